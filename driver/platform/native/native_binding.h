@@ -1,0 +1,24 @@
+// How the native host attaches the native driver to a simulated PC.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+class Pc;
+}
+
+namespace wy700::platform {
+
+struct NativeLayout {
+  uint16_t codeSegment;  // the DOS block the driver pretends to live in
+};
+
+// Binds the driver to `machine` and puts its state back to load time.
+void bindNative(pc::Pc& machine, NativeLayout layout);
+void unbindNative();
+
+// Image layout figures the native build reports, taken from the DOS image
+// so that both builds agree: see image_layout.h.
+uint16_t imageLoadParagraphs();
+
+}  // namespace wy700::platform

@@ -1,0 +1,42 @@
+// The one seam through which the driver touches the machine: far memory,
+// the frame buffer, DOS and BIOS services, ports and the interrupt flag.
+// Each build supplies the same inline functions in namespace wy700::platform:
+//
+//   uint8_t  farRead8 (uint16_t seg, uint16_t off);
+//   void     farWrite8(uint16_t seg, uint16_t off, uint8_t value);
+//   uint16_t farRead16 (seg, off);            two byte accesses, offset wraps
+//   void     farWrite16(seg, off, value);
+//   void     farFill16(seg, off, words, value);   offsets wrap in the segment
+//
+//   void     selectFrameBuffer();             make fb* reach segment 0xA000
+//   uint8_t  fbRead(uint16_t off);
+//   void     fbWrite(off, v); fbOr(off, m); fbXor(off, m); fbAnd(off, m);
+//   void     fbFill(uint16_t off, uint16_t count, uint8_t value);
+//   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
+//
+//   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
+//   void     dosFree(uint16_t segment);                     DOS 49h
+//   void     dosResize(uint16_t segment, uint16_t paras);   DOS 4Ah
+//   void     dosPrint(const char* dollarTerminated);        DOS 09h
+//   void     biosReadVideoState(uint8_t& mode, uint8_t& page);   int 10h/0Fh
+//   void     biosSetMode(uint8_t mode);                          int 10h/00h
+//   void     biosSelectPage(uint8_t page);                       int 10h/05h
+//   void     biosSetCursor(uint8_t page, uint8_t row, uint8_t col); 10h/02h
+//   void     portOut16(uint16_t port, uint16_t value);
+//   void     interruptsOff();  void interruptsOn();
+//
+//   uint16_t codeSegment();        segment of the driver's own block
+//   uint16_t dataAreaStart();      offset of the data area in that segment
+//   uint16_t dataAreaLastByte();   offset of the data area's last byte,
+//                                  counted from the data area's start
+//
+// Offsets are always 16-bit: a far access never reaches past its segment.
+#pragma once
+
+#include "platform/platform_types.h"
+
+#if defined(WY700_REALMODE)
+#include "realmode/platform_realmode.h"
+#else
+#include "native/platform_native.h"
+#endif

@@ -1,0 +1,31 @@
+// How a writer that honours the raster mode puts a mask into a frame-buffer
+// byte. Writers are templates over one of these, and the raster mode picks
+// the instantiation once, when the mode changes.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace wy700 {
+
+struct OrInk {
+  static void apply(uint16_t off, uint8_t mask) { platform::fbOr(off, mask); }
+  // count whole bytes of ink starting at off
+  static void fill(uint16_t off, uint16_t count) { platform::fbFill(off, count, 0xFF); }
+};
+
+struct XorInk {
+  static void apply(uint16_t off, uint8_t mask) { platform::fbXor(off, mask); }
+  static void fill(uint16_t off, uint16_t count) { platform::fbNot(off, count); }
+};
+
+// The writes that ignore the raster mode (ClearRect, InvertRect).
+struct ClearInk {
+  static void apply(uint16_t off, uint8_t mask) {
+    platform::fbAnd(off, static_cast<uint8_t>(~mask));
+  }
+  static void fill(uint16_t off, uint16_t count) { platform::fbFill(off, count, 0x00); }
+};
+
+using ToggleInk = XorInk;
+
+}  // namespace wy700

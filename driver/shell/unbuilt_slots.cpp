@@ -1,0 +1,52 @@
+// Operations whose subsystem is not built yet. Each is a weak definition
+// that changes nothing (its stub still removes the arguments), so hosts can
+// call every slot; the real operation, once built, replaces it at link time.
+#include "shell/dispatch.h"
+
+namespace wy700 {
+
+#define WY700_UNBUILT(handler) \
+  __attribute__((weak)) uint32_t handler(const uint16_t*) { return 0; }
+
+WY700_UNBUILT(opShowIdent)
+WY700_UNBUILT(opGetZoom)
+WY700_UNBUILT(opSetZoom)
+WY700_UNBUILT(opSetClipWindow)
+WY700_UNBUILT(opSetOrigin)
+WY700_UNBUILT(opUpdateCursor)
+WY700_UNBUILT(opSetCursorStyle)
+WY700_UNBUILT(opDrawArc)
+WY700_UNBUILT(opBusLine)
+WY700_UNBUILT(opBusLineRel)
+WY700_UNBUILT(opDrawOval)
+WY700_UNBUILT(opDrawOvalRel)
+WY700_UNBUILT(opDashedLine)
+WY700_UNBUILT(opDashedLineRel)
+WY700_UNBUILT(opDrawGrid)
+WY700_UNBUILT(opDrawGridOffset)
+WY700_UNBUILT(opDrawDots)
+WY700_UNBUILT(opDrawLine)
+WY700_UNBUILT(opDrawLineRel)
+WY700_UNBUILT(opMoveTo)
+WY700_UNBUILT(opMoveRel)
+WY700_UNBUILT(opDrawBitmap)
+WY700_UNBUILT(opBitmapTextC)
+WY700_UNBUILT(opBitmapTextCRel)
+WY700_UNBUILT(opStrokeTextC)
+WY700_UNBUILT(opStrokeTextCRel)
+WY700_UNBUILT(opBitmapText)
+WY700_UNBUILT(opBitmapTextRel)
+WY700_UNBUILT(opStrokeText)
+WY700_UNBUILT(opStrokeTextRel)
+WY700_UNBUILT(opDrawTrace)
+WY700_UNBUILT(opDrawTraceRel)
+WY700_UNBUILT(opClearRect)
+WY700_UNBUILT(opFillRect)
+WY700_UNBUILT(opInvertRect)
+WY700_UNBUILT(opSaveRegion)
+WY700_UNBUILT(opRestoreRegion)
+WY700_UNBUILT(opCopyRows)
+
+#undef WY700_UNBUILT
+
+}  // namespace wy700

@@ -1,0 +1,51 @@
+// The native host: the driver compiled for this machine, bound to the
+// simulated PC. Its state is one static record, so one native host lives at
+// a time.
+#include <stdexcept>
+
+#include "host/host.h"
+#include "platform/native/native_binding.h"
+#include "shell/dispatch.h"
+
+namespace wy700::host {
+
+namespace {
+bool nativeHostAlive = false;
+
+class NativeHost final : public Host {
+ public:
+  NativeHost() {
+    if (nativeHostAlive) throw std::logic_error("only one native host can exist at a time");
+    allocateDriverBlock(platform::imageLoadParagraphs());
+    platform::bindNative(machine_, {driverSegment_});
+    nativeHostAlive = true;
+  }
+  ~NativeHost() override {
+    platform::unbindNative();
+    nativeHostAlive = false;
+  }
+
+  std::string_view kind() const override { return "native"; }
+
+ protected:
+  CallResult rawEntry(FarPtr block) override {
+    const uint16_t args[2] = {block.segment, block.offset};
+    return split(DriverEntry(args));
+  }
+
+  CallResult rawCall(int slot, std::span<const uint16_t> args) override {
+    uint16_t words[MAX_ARGUMENT_WORDS] = {};
+    for (std::size_t i = 0; i < args.size() && i < MAX_ARGUMENT_WORDS; ++i) words[i] = args[i];
+    return split(dispatchSlot(static_cast<uint16_t>(slot), words));
+  }
+
+ private:
+  static CallResult split(uint32_t dxax) {
+    return {static_cast<uint16_t>(dxax), static_cast<uint16_t>(dxax >> 16)};
+  }
+};
+}  // namespace
+
+std::unique_ptr<Host> makeNativeHost() { return std::make_unique<NativeHost>(); }
+
+}  // namespace wy700::host

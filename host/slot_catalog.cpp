@@ -1,0 +1,81 @@
+#include "host/slot_catalog.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace wy700::host {
+
+namespace {
+struct RawSlot {
+  int number;
+  const char* name;
+  int words;
+  const char* arguments;
+};
+
+constexpr RawSlot kRawSlots[] = {
+#define WY700_SLOT(number, Name, words, handler, arguments) {number, #Name, words, arguments},
+#include "shell/slots.def"
+#undef WY700_SLOT
+};
+
+struct KindInfo {
+  const char* text;
+  ArgKind kind;
+  int words;
+};
+constexpr KindInfo kKinds[] = {
+    {"word", ArgKind::Word, 1},   {"int", ArgKind::Int, 1},
+    {"out16", ArgKind::Out16, 2}, {"out8", ArgKind::Out8, 2},
+    {"outrows", ArgKind::OutRows, 2}, {"cstr", ArgKind::CountedString, 2},
+    {"zstr", ArgKind::CString, 2}, {"points", ArgKind::Points, 3},
+    {"bitmap", ArgKind::Bitmap, 2},
+};
+
+SlotSpec parse(const RawSlot& raw) {
+  SlotSpec spec{raw.number, raw.name, raw.words, {}};
+  std::istringstream in(raw.arguments);
+  std::string item;
+  int words = 0;
+  while (in >> item) {
+    const auto colon = item.find(':');
+    const std::string kind = item.substr(0, colon);
+    const std::string name = item.substr(colon + 1);
+    bool found = false;
+    for (const KindInfo& k : kKinds) {
+      if (kind == k.text) {
+        spec.args.push_back({k.kind, name, k.words});
+        words += k.words;
+        found = true;
+      }
+    }
+    if (!found) throw std::logic_error("slot list: unknown argument kind " + kind);
+  }
+  if (words != raw.words)
+    throw std::logic_error(std::string("slot list: argument words disagree for ") + raw.name);
+  return spec;
+}
+}  // namespace
+
+const std::vector<SlotSpec>& slotCatalog() {
+  static const std::vector<SlotSpec> catalog = [] {
+    std::vector<SlotSpec> out;
+    for (const RawSlot& raw : kRawSlots) out.push_back(parse(raw));
+    return out;
+  }();
+  return catalog;
+}
+
+std::optional<int> slotNumber(std::string_view name) {
+  for (const SlotSpec& s : slotCatalog())
+    if (s.name == name) return s.number;
+  return std::nullopt;
+}
+
+const char* argKindName(ArgKind kind) {
+  for (const KindInfo& k : kKinds)
+    if (k.kind == kind) return k.text;
+  return "?";
+}
+
+}  // namespace wy700::host

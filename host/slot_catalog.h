@@ -1,0 +1,31 @@
+// What a host knows about the 52 slots, taken from the driver's slot list.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wy700::host {
+
+enum class ArgKind { Word, Int, Out16, Out8, OutRows, CountedString, CString, Points, Bitmap };
+
+struct ArgSpec {
+  ArgKind kind;
+  std::string name;
+  int words;  // words this argument occupies on the stack
+};
+
+struct SlotSpec {
+  int number;
+  std::string_view name;
+  int words;
+  std::vector<ArgSpec> args;
+};
+
+const std::vector<SlotSpec>& slotCatalog();
+// The first slot with this name (SetXorMode answers 46).
+std::optional<int> slotNumber(std::string_view name);
+const char* argKindName(ArgKind kind);
+
+}  // namespace wy700::host

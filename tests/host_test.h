@@ -1,0 +1,71 @@
+// Behaviour tests talk to the driver only through the host interface and
+// run once per host kind (WY700_TEST_HOSTS=native or =image picks one).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace wy700::testing {
+
+std::vector<std::string> testHostKinds();
+
+struct OpenResult {
+  host::FarPtr bufferSegment;
+  host::FarPtr status;
+  uint16_t segment() const;
+  uint8_t statusByte() const;
+  const host::Host* host = nullptr;
+};
+
+class HostTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override;
+
+  host::Host& h() { return *host_; }
+  // OpenDisplay / AllocZoomTable with fresh out-cells (0xCC filled).
+  OpenResult open(uint16_t maxZoom = 1, int slot = 0);
+  // Window, origin, zoom 1: the whole screen.
+  void fullScreenWindow();
+  bool pixel(int x, int y) const;
+  uint8_t fb(int offset) const { return host_->frameBuffer()[offset]; }
+  int setPixelsIn(int x1, int y1, int x2, int y2) const;
+  int setPixels() const { return setPixelsIn(0, 0, 1279, 399); }
+  // Rows y1..y2, columns x1..x2 as '#' (set) and '.' (clear), one line each.
+  std::string picture(int x1, int y1, int x2, int y2) const;
+  std::vector<std::pair<int, int>> setPixelList() const;
+  // Fills the frame buffer with `value` through the driver (FillRect/ClearRect
+  // may not exist yet), i.e. straight into the simulated memory.
+  void paintFrameBuffer(uint8_t value);
+
+  std::unique_ptr<host::Host> host_;
+};
+
+// Snapshot of all memory; checks afterwards that only what the driver may
+// write (see Host::driverWritableRanges) and the allowed cells changed.
+class MemoryGuard {
+ public:
+  explicit MemoryGuard(const host::Host& host);
+  void allow(host::FarPtr at, std::size_t bytes);
+  void allowRange(uint32_t begin, uint32_t end) { extra_.push_back({begin, end}); }
+  ::testing::AssertionResult onlyAllowedChanged() const;
+
+ private:
+  const host::Host& host_;
+  std::vector<uint8_t> before_;
+  std::vector<host::MemoryRange> ranges_;
+  std::vector<host::MemoryRange> extra_;
+};
+
+std::string hostName(const ::testing::TestParamInfo<std::string>& info);
+
+}  // namespace wy700::testing
+
+#define WY700_HOST_TESTS(Suite)                                                       \
+  INSTANTIATE_TEST_SUITE_P(Hosts, Suite,                                              \
+                           ::testing::ValuesIn(::wy700::testing::testHostKinds()), \
+                           ::wy700::testing::hostName)
