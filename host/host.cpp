@@ -31,11 +31,18 @@ void Host::allocateDriverBlock(uint16_t paragraphs) {
   machine_.dos.clearLog();
 }
 
-HandshakeResult Host::handshake(uint16_t hostMagic, uint16_t deviceInfo) {
+FarPtr Host::placeHandshakeBlock(uint16_t hostMagic, uint16_t deviceInfo) {
   const uint16_t words[5] = {0, 0, 0, hostMagic, deviceInfo};
   uint8_t bytes[10];
   std::memcpy(bytes, words, sizeof bytes);
-  const FarPtr block = place(bytes);
+  return place(bytes);
+}
+
+HandshakeResult Host::handshake(uint16_t hostMagic, uint16_t deviceInfo) {
+  return handshakeWith(placeHandshakeBlock(hostMagic, deviceInfo));
+}
+
+HandshakeResult Host::handshakeWith(FarPtr block) {
   HandshakeResult r;
   r.size = rawEntry(block).ax;
   auto word = [&](int i) { return read16({block.segment, static_cast<uint16_t>(block.offset + 2 * i)}); };
@@ -109,6 +116,9 @@ std::vector<MemoryRange> Host::driverWritableRanges() const {
   std::vector<MemoryRange> out;
   const uint32_t fb = pc::linear(pc::kFrameBufferSegment, 0);
   out.push_back({fb, fb + pc::kFrameBufferBytes});
+  // The text buffers the driver blanks when it closes the display.
+  const uint32_t text = pc::linear(pc::kTextSegment, 0);
+  out.push_back({text, text + 0xFFFE});
   for (const pc::ArenaBlock& b : machine_.dos.blocks()) {
     if (b.segment == hostData_ || b.segment == hostStack_) continue;
     if (b.owner == 0 && b.segment != driverSegment_) continue;

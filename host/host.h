@@ -61,6 +61,9 @@ class Host {
   // The handshake: a HandshakeBlock in host memory with hostMagic and the
   // given initial fifth word, a far call to the entry, the block read back.
   HandshakeResult handshake(uint16_t hostMagic = 0xA55A, uint16_t deviceInfo = 0);
+  // The same with a block the caller placed (ten bytes).
+  HandshakeResult handshakeWith(FarPtr block);
+  FarPtr placeHandshakeBlock(uint16_t hostMagic, uint16_t deviceInfo);
 
   // Calls slot 0..51 with its argument words in push order (first pushed
   // first). The number of words must be the slot's.
@@ -93,8 +96,9 @@ class Host {
   uint16_t driverSegment() const { return driverSegment_; }
 
   // Memory the driver may write during a call, apart from the out-cells a
-  // test handed it: the frame buffer, the driver's own block, every block
-  // it allocated and the DOS control blocks.
+  // test handed it: the frame buffer, the text buffers (blanked on close),
+  // the driver's own block, every block it allocated, the DOS control
+  // blocks and the host's stack below the caller's stack pointer.
   std::vector<MemoryRange> driverWritableRanges() const;
 
   // Instructions the last call executed (image host); 0 where not counted.

@@ -25,7 +25,12 @@ std::string hostName(const ::testing::TestParamInfo<std::string>& info) { return
 uint16_t OpenResult::segment() const { return host->read16(bufferSegment); }
 uint8_t OpenResult::statusByte() const { return host->read8(status); }
 
-void HostTest::SetUp() { host_ = host::makeHost(GetParam()); }
+void HostTest::SetUp() { restart(); }
+
+void HostTest::restart() {
+  host_.reset();
+  host_ = host::makeHost(GetParam());
+}
 
 OpenResult HostTest::open(uint16_t maxZoom, int slot) {
   OpenResult r;

@@ -25,6 +25,8 @@ struct OpenResult {
 class HostTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override;
+  // A fresh simulated PC and driver.
+  void restart();
 
   host::Host& h() { return *host_; }
   // OpenDisplay / AllocZoomTable with fresh out-cells (0xCC filled).
