@@ -4,7 +4,8 @@ namespace pc {
 
 namespace {
 constexpr uint16_t kBlankCell = 0x0720;
-constexpr uint16_t kTextPageBytes = 4096;
+// Display memory a text mode clears: 4 KB monochrome, 16 KB colour.
+uint16_t textBytes(uint8_t mode) { return mode == 7 ? 0x1000 : 0x4000; }
 }  // namespace
 
 void BiosVideo::readState(uint8_t& mode, uint8_t& columns, uint8_t& page) const {
@@ -21,7 +22,7 @@ void BiosVideo::setMode(uint8_t mode) {
   state_.textDisplayed = m <= 3 || m == 7;
   if (state_.textDisplayed && (mode & 0x80) == 0) {
     const uint16_t seg = textSegment(m);
-    for (uint16_t off = 0; off < 8 * kTextPageBytes; off += 2) memory_.write16(seg, off, kBlankCell);
+    for (uint16_t off = 0; off < textBytes(m); off += 2) memory_.write16(seg, off, kBlankCell);
   }
 }
 

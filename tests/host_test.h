@@ -29,6 +29,7 @@ class HostTest : public ::testing::TestWithParam<std::string> {
   void restart();
 
   host::Host& h() { return *host_; }
+  const host::Host& h() const { return *host_; }
   // OpenDisplay / AllocZoomTable with fresh out-cells (0xCC filled).
   OpenResult open(uint16_t maxZoom = 1, int slot = 0);
   // Window, origin, zoom 1: the whole screen.

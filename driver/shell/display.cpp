@@ -41,6 +41,14 @@ platform::DosAllocation AllocHigh(uint16_t n) {
   return block;
 }
 
+// Entry i = i. A table of more than 32,768 entries spans more than one
+// segment, so each entry is addressed from its own paragraph.
+void fillIdentity(uint16_t tableSegment, uint16_t entries) {
+  for (uint16_t i = 0; i < entries; ++i)
+    platform::farWrite16(static_cast<uint16_t>(tableSegment + (i >> 3)),
+                         static_cast<uint16_t>((i & 7) << 1), i);
+}
+
 void writeStatus(FarArg status, uint8_t value) {
   platform::farWrite8(status.segment, status.offset, value);
 }
@@ -115,8 +123,7 @@ void AllocZoomTable(const uint16_t* args) {
       }
       state.zoomTableSeg = block.segment;
       state.zoomTableParagraphs = paragraphs;
-      for (uint16_t i = 0; i < entries; ++i)
-        platform::farWrite16(block.segment, static_cast<uint16_t>(i << 1), i);
+      fillIdentity(block.segment, entries);
     }
   }
   AllocWorkBuffer(bufferSegment, status);
