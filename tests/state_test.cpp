@@ -85,6 +85,41 @@ TEST_P(StateTest, ColourSurvivesOpeningAndClosing) {
   EXPECT_EQ(colour(), 0);
 }
 
+TEST_P(StateTest, RestoreBeforeAnySaveGivesThePointWindowAtTheOrigin) {
+  open(4);
+  fullScreenWindow();
+  h().call("SetOrigin", {30, 40});
+  h().call("MoveTo", {7, 9});
+  h().call("SetZoom", {2});
+  h().call("RestoreState", {});
+  EXPECT_EQ(h().call("GetZoom", {}).ax, 1);
+  h().call("DrawLineRel", {0, 0});  // at the restored position (0, 0)
+  h().call("DrawLine", {1, 0, 1, 0});  // outside the one-point window
+  EXPECT_EQ(setPixelList(), (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST_P(StateTest, RestoreBringsBackWindowOriginPositionAndZoom) {
+  open(4);
+  h().call("SetClipWindow", {0, 0, 600, 300});
+  h().call("SetOrigin", {2, 3});
+  h().call("MoveTo", {10, 20});
+  h().call("SaveState", {});
+  h().call("SetClipWindow", {100, 100, 200, 200});
+  h().call("SetOrigin", {50, 60});
+  h().call("MoveTo", {150, 150});
+  h().call("SetZoom", {3});
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    SCOPED_TRACE(repeat);
+    h().call("RestoreState", {});
+    EXPECT_EQ(h().call("GetZoom", {}).ax, 1);
+    paintFrameBuffer(0);
+    h().call("DrawLineRel", {0, 0});
+    h().call("DrawLine", {600, 300, 600, 300});  // the window's far corner
+    EXPECT_EQ(setPixelList(), (std::vector<std::pair<int, int>>{{12, 23}, {602, 303}}));
+    h().call("MoveTo", {0, 0});
+  }
+}
+
 WY700_HOST_TESTS(StateTest);
 
 }  // namespace
