@@ -1,4 +1,13 @@
 // Device-coordinate solid and dashed line writers.
+//
+// Both take device pixels, draw both ends and combine each pixel through
+// an Ink (OR or XOR), so no pixel tests the raster mode. Every walk finds
+// its first byte through RowTable once and then steps the byte offset: 160
+// per row, one byte when the mask passes a byte edge.
+//
+// A line whose two ends lie on the device lies on it entirely, so the one
+// check of the ends at entry keeps every write inside the frame buffer; a
+// line with an end off the device is not drawn.
 #pragma once
 
 #include <stdint.h>
@@ -7,17 +16,232 @@
 
 namespace wy700 {
 
-// PLACEHOLDER until the line writers land: plots the two ends only.
-template <class Ink>
-void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  SelectFrameBuffer();
-  putPixelFastWith<Ink>(x1, y1);
-  if (x1 != x2 || y1 != y2) putPixelFastWith<Ink>(x2, y2);
+// Two pixels on, two off, counted from the start of the walk.
+extern const uint8_t DASH_PATTERN[4];
+
+namespace line_walk {
+
+constexpr uint16_t ROW_UP = static_cast<uint16_t>(0 - ROW_BYTES);
+
+inline uint16_t absDiff(int16_t a, int16_t b) {
+  return a < b ? static_cast<uint16_t>(b - a) : static_cast<uint16_t>(a - b);
 }
 
+// A position on the walk: frame-buffer byte and the pixel's mask in it.
+struct Cursor {
+  uint16_t offset;
+  uint8_t mask;
+
+  static Cursor at(int16_t x, int16_t y) {
+    const PixelLocation p = PixelAddress(x, y);
+    return {p.offset, BitMask[p.index]};
+  }
+  void right() {
+    mask = static_cast<uint8_t>(mask >> 1);
+    if (mask == 0) {
+      mask = 0x80;
+      ++offset;
+    }
+  }
+  void left() {
+    mask = static_cast<uint8_t>(mask << 1);
+    if (mask == 0) {
+      mask = 0x01;
+      --offset;
+    }
+  }
+  void step(int8_t dx) {
+    if (dx > 0)
+      right();
+    else
+      left();
+  }
+  void down() { offset = static_cast<uint16_t>(offset + ROW_BYTES); }
+};
+
+// Plots every pixel of the walk.
+template <class Ink>
+struct SolidPlot {
+  void operator()(const Cursor& c) { Ink::apply(c.offset, c.mask); }
+};
+
+// Plots the pixels whose walk position is 0 or 1 modulo 4.
+template <class Ink>
+struct DashedPlot {
+  uint8_t dashPhase = 0;
+  void operator()(const Cursor& c) {
+    const uint8_t m = static_cast<uint8_t>(c.mask & DASH_PATTERN[dashPhase]);
+    if (m != 0) Ink::apply(c.offset, m);
+    dashPhase = static_cast<uint8_t>((dashPhase + 1) & 3);
+  }
+};
+
+// x-major Bresenham walk (w >= h) from the end with the smaller x; the
+// minor axis steps only when the error term is positive, so exact halves
+// stay toward the start row.
+template <class Plot>
+void walkXMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (x2 < x1) {
+    const int16_t tx = x1, ty = y1;
+    x1 = x2, y1 = y2, x2 = tx, y2 = ty;
+  }
+  const int16_t w = static_cast<int16_t>(x2 - x1);
+  const int16_t h = static_cast<int16_t>(absDiff(y1, y2));
+  const uint16_t rowStep = y2 >= y1 ? ROW_BYTES : ROW_UP;
+  const int16_t straight = static_cast<int16_t>(2 * h);
+  const int16_t diagonal = static_cast<int16_t>(2 * h - 2 * w);
+  int16_t e = static_cast<int16_t>(2 * h - w);
+  Cursor c = Cursor::at(x1, y1);
+  for (int16_t k = 0;; ++k) {
+    plot(c);
+    if (k == w) break;
+    c.right();
+    if (e > 0) {
+      c.offset = static_cast<uint16_t>(c.offset + rowStep);
+      e = static_cast<int16_t>(e + diagonal);
+    } else {
+      e = static_cast<int16_t>(e + straight);
+    }
+  }
+}
+
+// y-major walk (h > w) from the end with the smaller y.
+template <class Plot>
+void walkYMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (y2 < y1) {
+    const int16_t tx = x1, ty = y1;
+    x1 = x2, y1 = y2, x2 = tx, y2 = ty;
+  }
+  const int16_t h = static_cast<int16_t>(y2 - y1);
+  const int16_t w = static_cast<int16_t>(absDiff(x1, x2));
+  const int8_t sx = x2 >= x1 ? 1 : -1;
+  const int16_t straight = static_cast<int16_t>(2 * w);
+  const int16_t diagonal = static_cast<int16_t>(2 * w - 2 * h);
+  int16_t e = static_cast<int16_t>(2 * w - h);
+  Cursor c = Cursor::at(x1, y1);
+  for (int16_t k = 0;; ++k) {
+    plot(c);
+    if (k == h) break;
+    c.down();
+    if (e > 0) {
+      c.step(sx);
+      e = static_cast<int16_t>(e + diagonal);
+    } else {
+      e = static_cast<int16_t>(e + straight);
+    }
+  }
+}
+
+inline bool lineOnDevice(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  return onScreen(x1, y1) && onScreen(x2, y2);
+}
+
+// Pixels x1..x2 (x1 <= x2) of row y: a masked byte at each end, whole
+// bytes between. The last byte is written even when its mask is full.
+template <class Ink>
+void horizontalRun(int16_t x1, int16_t x2, int16_t y) {
+  const PixelLocation at = PixelAddress(x1, y);
+  uint16_t offset = at.offset;
+  const uint8_t b = at.index;
+  const uint16_t span = static_cast<uint16_t>(x2 - x1);
+  uint16_t n = span;  // pixels after the first whole-byte run's first pixel
+  if (b != 0) {
+    if (span + b <= 7) {
+      Ink::apply(offset, static_cast<uint8_t>(LeftMask[b] & RightMask[span + b]));
+      return;
+    }
+    Ink::apply(offset, LeftMask[b]);
+    ++offset;
+    n = static_cast<uint16_t>(span + b - 8);
+  }
+  const uint16_t whole = static_cast<uint16_t>(n >> 3);
+  if (whole != 0) Ink::fill(offset, whole);
+  Ink::apply(static_cast<uint16_t>(offset + whole), RightMask[n & 7]);
+}
+
+// Pixels (x, y1) .. (x, y2), y1 <= y2.
+template <class Ink>
+void verticalRun(int16_t x, int16_t y1, int16_t y2) {
+  Cursor c = Cursor::at(x, y1);
+  for (int16_t y = y1;; ++y) {
+    Ink::apply(c.offset, c.mask);
+    if (y == y2) break;
+    c.down();
+  }
+}
+
+// 45 degrees: one row down per pixel from the end with the smaller y.
+template <class Ink>
+void diagonalRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (y2 < y1) {
+    const int16_t tx = x1, ty = y1;
+    x1 = x2, y1 = y2, x2 = tx, y2 = ty;
+  }
+  Cursor c = Cursor::at(x1, y1);
+  const int16_t h = static_cast<int16_t>(y2 - y1);
+  if (x2 > x1) {
+    for (int16_t i = 0;; ++i) {
+      Ink::apply(c.offset, c.mask);
+      if (i == h) break;
+      c.down();
+      c.right();
+    }
+  } else {
+    for (int16_t i = 0;; ++i) {
+      Ink::apply(c.offset, c.mask);
+      if (i == h) break;
+      c.down();
+      c.left();
+    }
+  }
+}
+
+}  // namespace line_walk
+
+// Solid line, both ends included. Horizontal and vertical lines are taken
+// in either order (the callers order them; a reversed one is drawn the same).
+template <class Ink>
+void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  using namespace line_walk;
+  if (!lineOnDevice(x1, y1, x2, y2)) return;
+  SelectFrameBuffer();
+  if (y1 == y2) {
+    if (x1 <= x2)
+      horizontalRun<Ink>(x1, x2, y1);
+    else
+      horizontalRun<Ink>(x2, x1, y1);
+    return;
+  }
+  if (x1 == x2) {
+    if (y1 <= y2)
+      verticalRun<Ink>(x1, y1, y2);
+    else
+      verticalRun<Ink>(x1, y2, y1);
+    return;
+  }
+  const uint16_t w = absDiff(x1, x2);
+  const uint16_t h = absDiff(y1, y2);
+  SolidPlot<Ink> plot;
+  if (w == h)
+    diagonalRun<Ink>(x1, y1, x2, y2);
+  else if (w > h)
+    walkXMajor(plot, x1, y1, x2, y2);
+  else
+    walkYMajor(plot, x1, y1, x2, y2);
+}
+
+// Dashed line: the pattern restarts at the walk's start on every call; the
+// walk is x-major when w >= h, y-major otherwise, for every slope.
 template <class Ink>
 void putDashedLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  putLineWith<Ink>(x1, y1, x2, y2);
+  using namespace line_walk;
+  if (!lineOnDevice(x1, y1, x2, y2)) return;
+  SelectFrameBuffer();
+  DashedPlot<Ink> plot;
+  if (absDiff(x1, x2) >= absDiff(y1, y2))
+    walkXMajor(plot, x1, y1, x2, y2);
+  else
+    walkYMajor(plot, x1, y1, x2, y2);
 }
 
 }  // namespace wy700

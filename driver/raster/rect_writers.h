@@ -1,14 +1,128 @@
 // Device-coordinate rectangle writers.
+//
+// One algorithm, three inks: each row is a masked first byte, whole bytes
+// and a masked last byte; rows that span the whole screen width are one
+// block. The rectangle is cut to the device at entry, so nothing outside
+// the frame buffer is ever written whatever the caller passes.
 #pragma once
 
 #include <stdint.h>
 
+#include "raster/ink.h"
+#include "raster/line_writers.h"
 #include "raster/pixel.h"
 
 namespace wy700 {
 
-// PLACEHOLDER until the rectangle writers land.
+namespace rect_detail {
+
+struct DeviceRect {
+  int16_t x1, y1, x2, y2;
+};
+
+// Cuts r to the device; false when nothing of it is left (or it is inverted).
+inline bool clampToDevice(DeviceRect& r) {
+  if (r.x1 > r.x2 || r.y1 > r.y2) return false;
+  if (r.x2 < 0 || r.x1 > MAX_X || r.y2 < 0 || r.y1 > MAX_Y) return false;
+  if (r.x1 < 0) r.x1 = 0;
+  if (r.y1 < 0) r.y1 = 0;
+  if (r.x2 > MAX_X) r.x2 = MAX_X;
+  if (r.y2 > MAX_Y) r.y2 = MAX_Y;
+  return true;
+}
+
+// The masks of one row of pixels x1..x2, the same for every row.
+struct RowPlan {
+  uint8_t firstMask;   // applied to the first byte when `leading`
+  bool leading;        // the row starts inside a byte
+  bool single;         // the whole row lies in that first byte
+  uint16_t whole;      // 0xFF bytes after the first byte
+  uint8_t lastMask;    // the byte after them, always written unless `single`
+};
+
+inline RowPlan planRow(int16_t x1, int16_t x2) {
+  RowPlan p{};
+  const uint8_t b = static_cast<uint8_t>(x1 & 7);
+  uint16_t n = static_cast<uint16_t>(x2 - x1);
+  if (b != 0) {
+    p.leading = true;
+    if (n + b <= 7) {
+      p.single = true;
+      p.firstMask = static_cast<uint8_t>(LeftMask[b] & RightMask[n + b]);
+      return p;
+    }
+    p.firstMask = LeftMask[b];
+    n = static_cast<uint16_t>(n + b - 8);
+  }
+  p.whole = static_cast<uint16_t>(n >> 3);
+  p.lastMask = RightMask[n & 7];
+  return p;
+}
+
 template <class Ink>
-void fillRectWith(int16_t, int16_t, int16_t, int16_t) {}
+void writeRows(const DeviceRect& r) {
+  uint16_t rowStart = PixelAddress(r.x1, r.y1).offset;
+  if (r.x1 == 0 && r.x2 == MAX_X) {  // whole rows: one contiguous block
+    const uint16_t bytes =
+        static_cast<uint16_t>(RowTable.offset[r.y2] + ROW_BYTES - RowTable.offset[r.y1]);
+    Ink::fill(rowStart, bytes);
+    return;
+  }
+  const RowPlan p = planRow(r.x1, r.x2);
+  for (int16_t y = r.y1;; ++y) {
+    uint16_t offset = rowStart;
+    if (p.leading) {
+      Ink::apply(offset, p.firstMask);
+      ++offset;
+    }
+    if (!p.single) {
+      if (p.whole != 0) Ink::fill(offset, p.whole);
+      Ink::apply(static_cast<uint16_t>(offset + p.whole), p.lastMask);
+    }
+    if (y == r.y2) break;
+    rowStart = static_cast<uint16_t>(rowStart + ROW_BYTES);
+  }
+}
+
+// One column, for the writers that do not go through PutLine.
+template <class Ink>
+void writeColumn(const DeviceRect& r) {
+  line_walk::verticalRun<Ink>(r.x1, r.y1, r.y2);
+}
+
+}  // namespace rect_detail
+
+// FillRectWriter in the raster mode of Ink; a one-column rectangle is drawn
+// as a vertical line by the line writer of the same mode.
+template <class Ink>
+void fillRectWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  rect_detail::DeviceRect r{x1, y1, x2, y2};
+  if (!rect_detail::clampToDevice(r)) return;
+  if (r.x1 == r.x2) {
+    putLineWith<Ink>(r.x1, r.y1, r.x2, r.y2);
+    return;
+  }
+  SelectFrameBuffer();
+  rect_detail::writeRows<Ink>(r);
+}
+
+// ClearRectWriter and InvertRectWriter: fixed inks, whatever the mode.
+template <class Ink>
+void fixedInkRectWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  rect_detail::DeviceRect r{x1, y1, x2, y2};
+  if (!rect_detail::clampToDevice(r)) return;
+  SelectFrameBuffer();
+  if (r.x1 == r.x2)
+    rect_detail::writeColumn<Ink>(r);
+  else
+    rect_detail::writeRows<Ink>(r);
+}
+
+inline void ClearRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  fixedInkRectWith<ClearInk>(x1, y1, x2, y2);
+}
+inline void InvertRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  fixedInkRectWith<ToggleInk>(x1, y1, x2, y2);
+}
 
 }  // namespace wy700

@@ -62,6 +62,8 @@ struct DriverState {
   uint16_t zoomTableSeg = 0;
   // Paragraphs of the ZoomTable block; bounds every table lookup.
   uint16_t zoomTableParagraphs = 0;
+  // Entries the last table build wrote (meaningful while tableZoom == zoom).
+  uint16_t zoomTableWritten = 0;
   uint8_t displayOpen = 0;
   uint8_t altGlyphNext = 0;
   uint8_t savedBiosMode = 7;

@@ -1,0 +1,411 @@
+// Solid and dashed lines: the device writers' pixel sets (seen through
+// DrawLine / DashedLine with a full-screen window at zoom 1, where logical
+// and device points coincide), clipping, mapping and the current position.
+#include <algorithm>
+#include <array>
+#include <random>
+#include <sstream>
+
+#include "tests/host_test.h"
+#include "tests/line_reference.h"
+
+namespace wy700::testing {
+namespace {
+
+std::vector<uint16_t> words(std::initializer_list<int> values) {
+  std::vector<uint16_t> out;
+  for (int v : values) out.push_back(static_cast<uint16_t>(v));
+  return out;
+}
+
+class LinesTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    h().handshake();
+    open(8);
+    fullScreenWindow();
+  }
+
+  void line(int x1, int y1, int x2, int y2) { h().call(28, words({x1, y1, x2, y2})); }
+  void dashed(int x1, int y1, int x2, int y2) { h().call(23, words({x1, y1, x2, y2})); }
+  void lineRel(int dx, int dy) { h().call(29, words({dx, dy})); }
+  void dashedRel(int dx, int dy) { h().call(24, words({dx, dy})); }
+  void window(int x1, int y1, int x2, int y2) { h().call(11, words({x1, y1, x2, y2})); }
+  void moveTo(int x, int y) { h().call(30, words({x, y})); }
+  void moveRel(int dx, int dy) { h().call(31, words({dx, dy})); }
+  void zoom(int z) { h().call(10, words({z})); }
+  void clearScreen() { paintFrameBuffer(0); }
+
+  std::vector<Pixel> sorted(std::vector<Pixel> p) const {
+    std::sort(p.begin(), p.end());
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    return p;
+  }
+  std::vector<Pixel> drawn() const { return sorted(setPixelList()); }
+
+  ::testing::AssertionResult screenIs(const Screen& want) const {
+    const auto fbNow = h_const().frameBuffer();
+    std::ostringstream msg;
+    int bad = 0;
+    for (int i = 0; i < 64000; ++i)
+      if (fbNow[i] != want.bytes[i] && bad++ < 6)
+        msg << "byte " << i << " (row " << i / 160 << ", x " << (i % 160) * 8 << ".." << (i % 160) * 8 + 7
+            << ") is 0x" << std::hex << int(fbNow[i]) << " want 0x" << int(want.bytes[i]) << std::dec << "\n";
+    if (bad == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << bad << " bytes differ:\n" << msg.str();
+  }
+  const host::Host& h_const() const { return *host_; }
+
+  // The current position, found by a probe: move it by (10 - x, 10 - y) and
+  // draw a zero-length line; it lands on (10, 10) exactly when the position
+  // was (x, y). Needs a window containing (10, 10) at zoom 1, origin 0.
+  ::testing::AssertionResult positionIs(int x, int y) {
+    clearScreen();
+    moveRel(10 - x, 10 - y);
+    lineRel(0, 0);
+    const std::vector<Pixel> got = drawn();
+    clearScreen();
+    moveRel(x - 10, y - 10);
+    if (got == std::vector<Pixel>{{10, 10}}) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the current position is not (" << x << ", " << y << ")";
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Device writers (window = screen, zoom 1: logical points are device points)
+
+struct PixelCase {
+  int x1, y1, x2, y2;
+  std::vector<Pixel> pixels;
+};
+
+TEST_P(LinesTest, SolidLinesSetTheGivenPixels) {
+  const PixelCase cases[] = {
+      {5, 3, 5, 3, {{5, 3}}},
+      // x-major: exact halves keep the start row, so not (1, 1) and (3, 2)
+      {0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+      {4, 2, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+      {0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
+      {0, 5, 5, 0, {{0, 5}, {1, 4}, {2, 3}, {3, 2}, {4, 1}, {5, 0}}},
+      {7, 2, 9, 4, {{7, 2}, {8, 3}, {9, 4}}},  // diagonal across a byte edge
+      {9, 2, 7, 4, {{7, 4}, {8, 3}, {9, 2}}},
+  };
+  for (const PixelCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+    clearScreen();
+    line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(drawn(), sorted(c.pixels));
+  }
+}
+
+TEST_P(LinesTest, ShallowLinesStepTheMinorAxisOnlyPastHalves) {
+  line(0, 0, 12, 3);
+  EXPECT_EQ(picture(0, 0, 12, 3),
+            "###..........\n"
+            "...####......\n"
+            ".......####..\n"
+            "...........##\n");
+}
+
+struct ByteCase {
+  int x1, x2;
+  std::vector<std::pair<int, uint8_t>> bytes;  // offset, value; all others 0
+};
+
+TEST_P(LinesTest, HorizontalRunsAreWrittenByteAtATime) {
+  const ByteCase cases[] = {
+      {2, 5, {{0, 0x3C}}},
+      {3, 12, {{0, 0x1F}, {1, 0xF8}}},
+      {0, 15, {{0, 0xFF}, {1, 0xFF}}},
+      {0, 7, {{0, 0xFF}}},
+      {7, 8, {{0, 0x01}, {1, 0x80}}},
+      {5, 40, {{0, 0x07}, {1, 0xFF}, {2, 0xFF}, {3, 0xFF}, {4, 0xFF}, {5, 0x80}}},
+      {1272, 1279, {{159, 0xFF}}},
+  };
+  for (const ByteCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << ".." << c.x2);
+    clearScreen();
+    line(c.x1, 0, c.x2, 0);
+    Screen want;
+    for (auto [offset, value] : c.bytes) want.bytes[offset] = value;
+    EXPECT_TRUE(screenIs(want));
+  }
+}
+
+// Every slope and direction, each pixel of the walk's closed form; in XOR
+// mode the same line drawn again clears the screen.
+TEST_P(LinesTest, EveryKindOfSolidLineMatchesTheWalkAndUndoesInXor) {
+  std::mt19937 rng(5);
+  std::vector<std::array<int, 4>> lines = {
+      {0, 0, 1279, 399}, {1279, 0, 0, 399}, {0, 399, 1279, 399}, {1279, 0, 1279, 399},
+      {100, 100, 500, 101}, {100, 101, 101, 399}, {640, 200, 240, 0}, {3, 9, 3, 9},
+  };
+  for (int i = 0; i < 60; ++i) {
+    std::uniform_int_distribution<int> x(0, 1279), y(0, 399), near(-40, 40);
+    const int x1 = x(rng), y1 = y(rng);
+    if (i % 2)
+      lines.push_back({x1, y1, std::clamp(x1 + near(rng), 0, 1279), std::clamp(y1 + near(rng), 0, 399)});
+    else
+      lines.push_back({x1, y1, x(rng), y(rng)});
+  }
+  h().call("SetXorMode", {});
+  for (const auto& l : lines) {
+    SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
+    Screen want;
+    want.set(lineWalk(l[0], l[1], l[2], l[3]));
+    line(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(screenIs(want));
+    line(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(screenIs(Screen{}));
+  }
+}
+
+TEST_P(LinesTest, OrModeAddsToWhatIsThere) {
+  paintFrameBuffer(0x55);
+  line(0, 0, 15, 0);
+  EXPECT_EQ(fb(0), 0xFF);
+  EXPECT_EQ(fb(1), 0xFF);
+  EXPECT_EQ(fb(2), 0x55);
+  line(0, 0, 15, 0);
+  EXPECT_EQ(fb(0), 0xFF);
+}
+
+TEST_P(LinesTest, DashedLinesSetTwoPixelsOfEveryFour) {
+  const PixelCase cases[] = {
+      {0, 0, 9, 0, {{0, 0}, {1, 0}, {4, 0}, {5, 0}, {8, 0}, {9, 0}}},
+      {9, 0, 0, 0, {{0, 0}, {1, 0}, {4, 0}, {5, 0}, {8, 0}, {9, 0}}},
+      {0, 0, 0, 9, {{0, 0}, {0, 1}, {0, 4}, {0, 5}, {0, 8}, {0, 9}}},
+      {0, 5, 5, 0, {{0, 5}, {1, 4}, {4, 1}, {5, 0}}},  // walked from the smaller x
+      {0, 0, 3, 7, {{0, 0}, {0, 1}, {2, 4}, {2, 5}}},
+      {7, 7, 7, 7, {{7, 7}}},
+  };
+  for (const PixelCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+    clearScreen();
+    dashed(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(drawn(), sorted(c.pixels));
+  }
+}
+
+TEST_P(LinesTest, DashPatternRestartsOnEveryCall) {
+  dashed(0, 0, 5, 0);
+  dashedRel(6, 0);  // from (5, 0): on at 5, 6 and 9, 10
+  EXPECT_EQ(picture(0, 0, 11, 0), "##..###..##.\n");
+}
+
+TEST_P(LinesTest, EveryKindOfDashedLineMatchesTheWalkAndUndoesInXor) {
+  std::mt19937 rng(7);
+  std::vector<std::array<int, 4>> lines = {{0, 0, 1279, 399}, {1279, 0, 0, 399}, {5, 5, 105, 105},
+                                           {105, 5, 5, 105},  {0, 3, 1279, 3},   {9, 0, 9, 399}};
+  for (int i = 0; i < 40; ++i) {
+    std::uniform_int_distribution<int> x(0, 1279), y(0, 399);
+    lines.push_back({x(rng), y(rng), x(rng), y(rng)});
+  }
+  h().call("SetXorMode", {});
+  for (const auto& l : lines) {
+    SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
+    Screen want;
+    want.set(dashedWalk(l[0], l[1], l[2], l[3]));
+    dashed(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(screenIs(want));
+    dashed(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(screenIs(Screen{}));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Clipping (window (0, 0)-(99, 99), zoom 1, origin 0)
+
+struct ClipCase {
+  int x1, y1, x2, y2;
+  bool drawn;
+  int dx1, dy1, dx2, dy2;  // the device line the clipped ends give
+};
+
+const ClipCase kClipCases[] = {
+    {5, 5, 5, 5, true, 5, 5, 5, 5},
+    {120, 10, 150, 40, false},
+    // exact crossing 64.7; q = -15.3 truncated toward zero gives 65
+    {50, 50, 150, 80, true, 99, 65, 50, 50},
+    {50, 50, 150, 20, true, 99, 35, 50, 50},  // q = 15.3 -> 15
+    // start moved to (0, 25), then the end to (148, 99) and on to (99, 75)
+    {-50, 0, 150, 100, true, 99, 75, 0, 25},
+    {-50, 50, 50, 150, false},  // the start lands on (0, 100), beyond the window
+    {30, 80, 30, 10, true, 30, 10, 30, 80},
+    {60, 40, 10, 40, true, 10, 40, 60, 40},
+    {-10, 120, 120, -10, true, 99, 11, 11, 99},
+    {99, -1, 99, 100, true, 99, 0, 99, 99},
+    {100, -5, 100, 105, false},
+    {-5, 99, 200, 99, true, 0, 99, 99, 99},
+    {-5, 100, 200, 100, false},
+};
+
+TEST_P(LinesTest, SolidLinesAreClippedExactly) {
+  window(0, 0, 99, 99);
+  for (const ClipCase& c : kClipCases) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+    clearScreen();
+    line(c.x1, c.y1, c.x2, c.y2);
+    Screen want;
+    if (c.drawn) want.set(lineWalk(c.dx1, c.dy1, c.dx2, c.dy2));
+    EXPECT_TRUE(screenIs(want));
+    EXPECT_TRUE(positionIs(c.x2, c.y2));
+  }
+}
+
+TEST_P(LinesTest, DashedLinesAreClippedTheSameWay) {
+  window(0, 0, 99, 99);
+  for (const ClipCase& c : kClipCases) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+    clearScreen();
+    dashed(c.x1, c.y1, c.x2, c.y2);
+    Screen want;
+    if (c.drawn) want.set(dashedWalk(c.dx1, c.dy1, c.dx2, c.dy2));
+    EXPECT_TRUE(screenIs(want));
+    EXPECT_TRUE(positionIs(c.x2, c.y2));
+  }
+}
+
+TEST_P(LinesTest, ClippedLineInPicture) {
+  window(2, 1, 9, 4);
+  h().call("SetOrigin", {2, 1});  // device pixels = logical points
+  line(0, 0, 12, 6);
+  // Clipped in logical units to (2, 1)-(8, 4), then walked: (9, 4), which
+  // the unclipped line would set inside the window, is not drawn.
+  EXPECT_EQ(picture(0, 0, 12, 6),
+            ".............\n"
+            "..##.........\n"
+            "....##.......\n"
+            "......##.....\n"
+            "........#....\n"
+            ".............\n"
+            ".............\n");
+}
+
+TEST_P(LinesTest, RelativeLinesStartAtTheCurrentPositionAndMoveIt) {
+  moveTo(10, 20);
+  lineRel(5, 0);
+  lineRel(0, 3);
+  dashedRel(-5, 0);
+  EXPECT_EQ(picture(10, 20, 15, 23),
+            "######\n"
+            ".....#\n"
+            ".....#\n"
+            "##..##\n");
+  EXPECT_TRUE(positionIs(10, 23));
+}
+
+TEST_P(LinesTest, ZeroLengthLineOutsideTheWindowDrawsNothing) {
+  window(0, 0, 99, 99);
+  moveTo(150, 50);
+  lineRel(0, 0);
+  dashedRel(0, 0);
+  EXPECT_EQ(setPixels(), 0);
+  EXPECT_TRUE(positionIs(150, 50));
+}
+
+TEST_P(LinesTest, ZoomedEndsOnOnePixelGiveThatPixel) {
+  window(0, 0, 99, 99);
+  zoom(4);
+  line(8, 0, 11, 3);
+  EXPECT_EQ(drawn(), (std::vector<Pixel>{{2, 0}}));
+  clearScreen();
+  line(8, 0, 9, 30);
+  EXPECT_EQ(drawn(), sorted(lineWalk(2, 0, 2, 7)));
+  clearScreen();
+  dashed(8, 30, 9, 0);
+  EXPECT_EQ(drawn(), sorted(dashedWalk(2, 0, 2, 7)));
+}
+
+TEST_P(LinesTest, ZoomAndOriginMapBothEnds) {
+  window(100, 50, 739, 249);
+  h().call("SetOrigin", {10, 20});
+  zoom(3);
+  line(107, 58, 400, 100);  // (12, 22) to (110, 36)
+  EXPECT_EQ(drawn(), sorted(lineWalk(12, 22, 110, 36)));
+}
+
+// Ends so far apart that their differences need 17 bits: clipping still
+// gives the exact truncated crossings.
+TEST_P(LinesTest, FarApartEndsClipWithoutOverflow) {
+  window(0, 0, 99, 99);
+  const ClipCase cases[] = {
+      {-30000, -30000, 30000, 30000, true, 0, 0, 99, 99},
+      {-32768, -32768, 32767, 32767, true, 0, 0, 99, 99},
+      // start: y = 99 * 32768 / 65535 = 49.5 -> 49; end: 99 - 49.8 -> 50
+      {-32768, 0, 32767, 99, true, 0, 49, 99, 50},
+      {32767, 99, -32768, 0, true, 0, 49, 99, 50},
+      {-32768, 5, 32767, 5, true, 0, 5, 99, 5},
+      {40, -32768, 40, 32767, true, 40, 0, 40, 99},
+      {-32668, 32767, 32767, -32668, true, 0, 99, 99, 0},
+      {-32768, 32767, -32768, -32768, false},
+      {32767, -32768, 32767, 32767, false},
+  };
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+    MemoryGuard guard(h());
+    clearScreen();
+    line(c.x1, c.y1, c.x2, c.y2);
+    Screen want;
+    if (c.drawn) want.set(lineWalk(c.dx1, c.dy1, c.dx2, c.dy2));
+    EXPECT_TRUE(screenIs(want));
+    clearScreen();
+    dashed(c.x1, c.y1, c.x2, c.y2);
+    Screen wantDashed;
+    if (c.drawn) wantDashed.set(dashedWalk(c.dx1, c.dy1, c.dx2, c.dy2));
+    EXPECT_TRUE(screenIs(wantDashed));
+    EXPECT_TRUE(guard.onlyAllowedChanged());
+  }
+}
+
+TEST_P(LinesTest, RelativeEndsWrapAround) {
+  window(0, 0, 99, 99);
+  moveTo(32767, 10);
+  lineRel(1, 0);  // to (-32768, 10): a line across the whole 16-bit range
+  EXPECT_TRUE(positionIs(-32768, 10));
+  clearScreen();
+  moveTo(32000, 10);
+  lineRel(2000, 0);  // wraps to -31536: the line runs back through the window
+  EXPECT_EQ(drawn(), sorted(lineWalk(0, 10, 99, 10)));
+}
+
+// Windows the host should never set: inverted ones draw nothing; windows
+// bigger than the screen, and origins that push the window off it, draw
+// what lands on the device and never write past the frame buffer.
+TEST_P(LinesTest, HostileWindowsAndOriginsWriteOnlyTheFrameBuffer) {
+  MemoryGuard guard(h());
+  window(50, 0, 10, 99);
+  line(0, 0, 99, 99);
+  dashed(0, 0, 99, 99);
+  line(30, 0, 30, 99);
+  line(0, 30, 99, 30);
+  window(0, 99, 99, 0);
+  line(0, 0, 99, 99);
+  line(0, 30, 99, 30);
+  dashed(0, 30, 99, 30);
+  EXPECT_EQ(setPixels(), 0);
+
+  const int windows[][4] = {{-32768, -32768, 32767, 32767}, {0, 0, 5000, 5000}, {-3000, -3000, 100, 100}};
+  const int origins[][2] = {{0, 0}, {-500, -200}, {1200, 350}, {32767, 32767}, {-32768, -32768}};
+  const int lines[][4] = {{-32768, -32768, 32767, 32767}, {0, 0, 2000, 900},    {-20, 5, 3000, 5},
+                          {7, -9000, 7, 9000},            {1279, 399, 1280, 400}, {300, 300, -300, 300}};
+  for (const auto& w : windows)
+    for (const auto& o : origins)
+      for (int z : {1, 3, 8}) {
+        window(w[0], w[1], w[2], w[3]);
+        h().call(12, words({o[0], o[1]}));
+        zoom(z);
+        for (const auto& l : lines) {
+          line(l[0], l[1], l[2], l[3]);
+          dashed(l[0], l[1], l[2], l[3]);
+          lineRel(l[2], l[3]);
+        }
+      }
+  EXPECT_TRUE(guard.onlyAllowedChanged());
+}
+
+WY700_HOST_TESTS(LinesTest);
+
+}  // namespace
+}  // namespace wy700::testing
