@@ -8,7 +8,6 @@ namespace wy700 {
 #define WY700_UNBUILT(handler) \
   __attribute__((weak)) uint32_t handler(const uint16_t*) { return 0; }
 
-WY700_UNBUILT(opShowIdent)
 WY700_UNBUILT(opUpdateCursor)
 WY700_UNBUILT(opSetCursorStyle)
 WY700_UNBUILT(opDrawArc)
@@ -20,12 +19,8 @@ WY700_UNBUILT(opDrawGrid)
 WY700_UNBUILT(opDrawGridOffset)
 WY700_UNBUILT(opDrawDots)
 WY700_UNBUILT(opDrawBitmap)
-WY700_UNBUILT(opBitmapTextC)
-WY700_UNBUILT(opBitmapTextCRel)
 WY700_UNBUILT(opStrokeTextC)
 WY700_UNBUILT(opStrokeTextCRel)
-WY700_UNBUILT(opBitmapText)
-WY700_UNBUILT(opBitmapTextRel)
 WY700_UNBUILT(opStrokeText)
 WY700_UNBUILT(opStrokeTextRel)
 WY700_UNBUILT(opDrawTrace)

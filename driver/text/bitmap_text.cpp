@@ -1,0 +1,95 @@
+#include "text/bitmap_text.h"
+
+#include "raster/raster_mode.h"
+#include "shell/dispatch.h"
+#include "shell/driver_state.h"
+#include "text/text_buffer.h"
+
+namespace wy700 {
+
+namespace {
+
+constexpr int32_t CELL_WIDTH = 8;
+constexpr int32_t CELL_TOP = 7;  // rows above the bottom row
+
+// The whole string is dropped when it lies left of, right of, below or
+// above the window, or when not all eight rows of its cells fit. Edges are
+// computed in 32 bits so that a string reaching past x = 32767 is cut
+// there instead of wrapping round to the left.
+bool stringRejected(int32_t x, int32_t y, uint8_t n) {
+  return x + CELL_WIDTH * n < state.clipXMin || x > state.clipXMax || y > state.clipYMax ||
+         y - CELL_TOP < state.clipYMin;
+}
+
+void moveCurrent(int16_t deltaX, int16_t deltaY) {
+  state.curX = static_cast<int16_t>(state.curX + deltaX);
+  state.curY = static_cast<int16_t>(state.curY + deltaY);
+}
+
+}  // namespace
+
+void RenderBitmapString(const CountedText& text) {
+  if (state.zoom != 1) return;
+  const uint8_t n = text.count();
+  if (n == 0) return;
+  const int32_t x = state.curX;
+  const int32_t y = state.curY;
+  if (stringRejected(x, y, n)) return;
+  // Zoom 1: device = logical - window minimum + origin.
+  const int16_t deviceX = static_cast<int16_t>(x - state.clipXMin + state.originX);
+  const int16_t deviceY = static_cast<int16_t>(y - state.clipYMin + state.originY);
+  for (uint8_t i = 0; i < n; ++i) {
+    const int32_t left = x + CELL_WIDTH * i;
+    if (left < state.clipXMin) continue;          // cells left of the window are skipped
+    if (left + CELL_WIDTH > state.clipXMax) break;  // the first that does not fit ends the string
+    PutGlyph(text.character(i), static_cast<int16_t>(deviceX + CELL_WIDTH * i), deviceY);
+  }
+}
+
+void BitmapText(const CountedText& text, int16_t x, int16_t y) {
+  state.curX = x;
+  state.curY = y;
+  RenderBitmapString(text);
+}
+
+void BitmapTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY) {
+  moveCurrent(deltaX, deltaY);
+  RenderBitmapString(text);
+}
+
+// Arguments: text (far), x, y.
+uint32_t opBitmapText(const uint16_t* args) {
+  BitmapText(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3));
+  return 0;
+}
+
+uint32_t opBitmapTextRel(const uint16_t* args) {
+  BitmapTextRel(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3));
+  return 0;
+}
+
+namespace {
+// The C-string forms: the position is set first, and only at zoom 1 is the
+// string converted and drawn.
+void bitmapTextFromCString(int16_t maxLen, FarArg text) {
+  if (state.zoom != 1) return;
+  CopyToTextBuffer(maxLen, text);
+  RenderBitmapString(CountedText::inTextBuffer());
+}
+}  // namespace
+
+// Arguments: maxLen, text (far), x, y.
+uint32_t opBitmapTextC(const uint16_t* args) {
+  state.curX = argInt(args, 3);
+  state.curY = argInt(args, 4);
+  bitmapTextFromCString(argInt(args, 0), argFar(args, 1));
+  return 0;
+}
+
+uint32_t opBitmapTextCRel(const uint16_t* args) {
+  moveCurrent(argInt(args, 3), argInt(args, 4));
+  bitmapTextFromCString(argInt(args, 0), argFar(args, 1));
+  return 0;
+}
+
+}  // namespace wy700

@@ -1,0 +1,19 @@
+// Bitmap text: strings in the 8 x 8 font at logical positions, zoom 1 only.
+#pragma once
+
+#include <stdint.h>
+
+#include "text/counted_text.h"
+
+namespace wy700 {
+
+// Draws `text` with the bottom-left of its first cell at (curX, curY);
+// the current position does not change.
+void RenderBitmapString(const CountedText& text);
+
+// curX, curY := (x, y), then RenderBitmapString.
+void BitmapText(const CountedText& text, int16_t x, int16_t y);
+// curX, curY += (deltaX, deltaY), then RenderBitmapString.
+void BitmapTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY);
+
+}  // namespace wy700

@@ -1,0 +1,38 @@
+// A CountedString as the text operations read it: one count byte n and
+// n character bytes, either in host memory (far pointer; offsets wrap
+// within the host's segment, so nothing past it is read) or in the
+// driver's own TextBuffer.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+#include "shell/dispatch.h"
+#include "shell/driver_state.h"
+
+namespace wy700 {
+
+class CountedText {
+ public:
+  static CountedText inHost(FarArg text) { return CountedText(nullptr, text.segment, text.offset); }
+  static CountedText inTextBuffer() { return CountedText(state.textBuffer, 0, 0); }
+
+  uint8_t count() const { return byteAt(0); }
+  // Character i (0 = first), i < count().
+  uint8_t character(uint16_t i) const { return byteAt(static_cast<uint16_t>(i + 1)); }
+
+ private:
+  CountedText(const uint8_t* local, uint16_t segment, uint16_t offset)
+      : local_(local), segment_(segment), offset_(offset) {}
+
+  uint8_t byteAt(uint16_t i) const {
+    if (local_ != nullptr) return local_[i];
+    return platform::farRead8(segment_, static_cast<uint16_t>(offset_ + i));
+  }
+
+  const uint8_t* local_;
+  uint16_t segment_;
+  uint16_t offset_;
+};
+
+}  // namespace wy700
