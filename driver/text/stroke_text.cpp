@@ -1,0 +1,160 @@
+#include "text/stroke_text.h"
+
+#include "geometry/lines.h"
+#include "shell/dispatch.h"
+#include "shell/driver_state.h"
+#include "text/bitmap_text.h"
+#include "text/stroke_font.h"
+#include "text/text_buffer.h"
+
+namespace wy700 {
+
+namespace {
+
+constexpr uint8_t OVERBAR_FLAG = 0x80;
+constexpr uint8_t CODE_MASK = 0x7F;
+constexpr uint8_t LAST_BLANK = 0x20;  // one-character strings up to here keep the strokes
+constexpr int16_t ADVANCE = 8;        // font units: cell width, overbar height and length
+constexpr int16_t LINE_PITCH = 10;    // font units between the rows of vertical text
+
+// Products are kept to 16 bits: a scale large enough to overflow wraps.
+int16_t scaled(int16_t units, uint16_t scale) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(units)) * scale));
+}
+
+void moveCurrent(int16_t deltaX, int16_t deltaY) {
+  state.curX = static_cast<int16_t>(state.curX + deltaX);
+  state.curY = static_cast<int16_t>(state.curY + deltaY);
+}
+
+bool isAltGlyphMarker(const CountedText& text) {
+  return text.count() == 0 && text.character(0) == ALT_GLYPH_MARKER_BYTE;
+}
+
+// Size 1 at zoom 1 goes to bitmap text, except a lone blank or control
+// character (a symbol keeps its strokes; the bitmap font has no glyph for it).
+bool takesBitmapPath(const CountedText& text, int16_t size) {
+  if (size != 1 || state.zoom != 1) return false;
+  return !(text.count() == 1 && text.character(0) <= LAST_BLANK);
+}
+
+// The index entry for a code; a pending alternate request is used up by
+// the first character, whatever its code.
+uint8_t glyphEntry(uint8_t code) {
+  if (state.altGlyphNext == 0) return code;
+  state.altGlyphNext = 0;
+  return code < SYMBOL_COUNT ? static_cast<uint8_t>(ALTERNATE_ENTRY_BASE + code) : code;
+}
+
+// A line 8 units long, 8 units above the character origin; the current
+// position is left at the origin.
+void drawOverbar(uint16_t scale) {
+  const int16_t x = state.curX;
+  const int16_t y = state.curY;
+  state.curY = static_cast<int16_t>(y - scaled(ADVANCE, scale));
+  DrawLineRel(scaled(ADVANCE, scale), 0);
+  state.curX = x;
+  state.curY = y;
+}
+
+// Runs one glyph program from the current position; it ends at the next
+// character's origin.
+void runProgram(const StrokeWord* w, uint16_t scale) {
+  for (; *w != STROKE_END; ++w) {
+    const int16_t dx = scaled(strokeStepX(*w), scale);
+    const int16_t dy = scaled(strokeStepY(*w), scale);
+    if (strokePenDown(*w)) {
+      DrawLineRel(dx, dy);
+    } else {
+      moveCurrent(dx, dy);
+    }
+  }
+}
+
+void drawCharacters(const CountedText& text, int16_t size) {
+  const uint8_t n = text.count();
+  if (n == 0 || size == 0) return;
+  const uint16_t scale = static_cast<uint16_t>(size < 0 ? -size : size);
+  int16_t stepX = 0;
+  int16_t stepY = 0;
+  if (size < 0) {  // vertical: each character starts one line pitch below the last
+    stepX = static_cast<int16_t>(-scaled(ADVANCE, scale));
+    stepY = scaled(LINE_PITCH, scale);
+    moveCurrent(static_cast<int16_t>(-stepX), static_cast<int16_t>(-stepY));
+  }
+  for (uint8_t i = 0; i < n; ++i) {
+    moveCurrent(stepX, stepY);
+    const uint8_t c = text.character(i);
+    if ((c & OVERBAR_FLAG) != 0) drawOverbar(scale);
+    runProgram(strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK))), scale);
+  }
+}
+
+// From the current position; afterwards it is back at the start and the
+// alternate request is gone.
+void drawStrokes(const CountedText& text, int16_t size) {
+  const int16_t startX = state.curX;
+  const int16_t startY = state.curY;
+  drawCharacters(text, size);
+  state.curX = startX;
+  state.curY = startY;
+  state.altGlyphNext = 0;
+}
+
+}  // namespace
+
+void StrokeText(const CountedText& text, int16_t x, int16_t y, int16_t size) {
+  if (isAltGlyphMarker(text)) {
+    state.altGlyphNext = 1;
+    return;
+  }
+  if (takesBitmapPath(text, size)) {
+    BitmapText(text, x, y);
+    state.altGlyphNext = 0;
+    return;
+  }
+  state.curX = x;
+  state.curY = y;
+  drawStrokes(text, size);
+}
+
+void StrokeTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY, int16_t size) {
+  if (takesBitmapPath(text, size)) {
+    BitmapTextRel(text, deltaX, deltaY);
+    state.altGlyphNext = 0;
+    return;
+  }
+  moveCurrent(deltaX, deltaY);
+  drawStrokes(text, size);
+}
+
+// Arguments: text (far), x, y, size.
+uint32_t opStrokeText(const uint16_t* args) {
+  StrokeText(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3), argInt(args, 4));
+  return 0;
+}
+
+uint32_t opStrokeTextRel(const uint16_t* args) {
+  StrokeTextRel(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3), argInt(args, 4));
+  return 0;
+}
+
+// Arguments: maxLen, text (far), x, y, size. The C-string forms convert at
+// any zoom and end in StrokeText, so an empty string after a conversion
+// that left 0xFF in the buffer's first character reads as the marker.
+uint32_t opStrokeTextC(const uint16_t* args) {
+  state.curX = argInt(args, 3);
+  state.curY = argInt(args, 4);
+  CopyToTextBuffer(argInt(args, 0), argFar(args, 1));
+  StrokeText(CountedText::inTextBuffer(), state.curX, state.curY, argInt(args, 5));
+  return 0;
+}
+
+uint32_t opStrokeTextCRel(const uint16_t* args) {
+  moveCurrent(argInt(args, 3), argInt(args, 4));
+  CopyToTextBuffer(argInt(args, 0), argFar(args, 1));
+  StrokeText(CountedText::inTextBuffer(), state.curX, state.curY, argInt(args, 5));
+  return 0;
+}
+
+}  // namespace wy700
