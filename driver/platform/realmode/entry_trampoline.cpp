@@ -1,0 +1,13 @@
+// The one C++ function the real-mode entry stubs call (image_entry.S), with
+// the slot number and the argument words copied from the host's stack in
+// push order. ENTRY_SLOT marks the handshake.
+#include "shell/dispatch.h"
+
+namespace {
+constexpr uint16_t ENTRY_SLOT = 0xFF;
+}
+
+extern "C" uint32_t wy700RealmodeDispatch(uint32_t slot, const uint16_t* args) {
+  if (slot == ENTRY_SLOT) return wy700::DriverEntry(args);
+  return wy700::dispatchSlot(static_cast<uint16_t>(slot), args);
+}

@@ -1,0 +1,214 @@
+// The out-of-line parts of the real-mode platform seam: runs of bytes in the
+// frame buffer, DOS and BIOS calls, and the memory functions the compiler
+// may call on its own.
+#include <stddef.h>
+
+#include "platform/platform.h"
+
+namespace wy700::platform {
+
+namespace {
+
+inline void fbWrite32(uint16_t off, uint32_t v) {
+  asm volatile("movl %1, %%gs:(%0)" : : "r"(realmode::ea(off)), "r"(v));
+}
+inline void fbNot32(uint16_t off) { asm volatile("notl %%gs:(%0)" : : "r"(realmode::ea(off))); }
+
+// Sixteen bytes per round, four 32-bit stores. `off` is 16-byte aligned,
+// so no store crosses the end of the segment; the offset wraps in 16 bits.
+inline uint16_t fbFillGroups(uint16_t off, uint32_t groups, uint32_t pattern) {
+  uint32_t at = realmode::ea(off);
+  asm volatile(
+      "1:\n\t"
+      "movl %2, %%gs:(%0)\n\t"
+      "movl %2, %%gs:4(%0)\n\t"
+      "movl %2, %%gs:8(%0)\n\t"
+      "movl %2, %%gs:12(%0)\n\t"
+      "addw $16, %w0\n\t"
+      "loopl 1b"
+      : "+r"(at), "+c"(groups)
+      : "r"(pattern)
+      : "cc");
+  return static_cast<uint16_t>(at);
+}
+
+inline uint16_t fbNotGroups(uint16_t off, uint32_t groups) {
+  uint32_t at = realmode::ea(off);
+  asm volatile(
+      "1:\n\t"
+      "notl %%gs:(%0)\n\t"
+      "notl %%gs:4(%0)\n\t"
+      "notl %%gs:8(%0)\n\t"
+      "notl %%gs:12(%0)\n\t"
+      "addw $16, %w0\n\t"
+      "loopl 1b"
+      : "+r"(at), "+c"(groups)
+      :
+      : "cc");
+  return static_cast<uint16_t>(at);
+}
+
+// Bytes up to a 4-byte boundary, 32-bit words up to a 16-byte boundary,
+// rounds of 16 bytes, then 32-bit words and bytes for the rest.
+template <class Byte, class Word, class Groups>
+void forRun(uint16_t off, uint16_t count, Byte byte, Word word, Groups groups) {
+  while (count != 0 && (off & 3) != 0) {
+    byte(off);
+    ++off;
+    --count;
+  }
+  while (count >= 4 && (off & 15) != 0) {
+    word(off);
+    off = static_cast<uint16_t>(off + 4);
+    count = static_cast<uint16_t>(count - 4);
+  }
+  if (count >= 16) {
+    off = groups(off, static_cast<uint32_t>(count >> 4));
+    count &= 15;
+  }
+  while (count >= 4) {
+    word(off);
+    off = static_cast<uint16_t>(off + 4);
+    count = static_cast<uint16_t>(count - 4);
+  }
+  while (count != 0) {
+    byte(off);
+    ++off;
+    --count;
+  }
+}
+
+// int 10h with everything the BIOS might disturb saved or declared.
+#define WY700_BIOS_CALL "pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+
+}  // namespace
+
+void fbFill(uint16_t off, uint16_t count, uint8_t value) {
+  const uint32_t pattern = value * 0x01010101u;
+  forRun(
+      off, count, [value](uint16_t o) { fbWrite(o, value); },
+      [pattern](uint16_t o) { fbWrite32(o, pattern); },
+      [pattern](uint16_t o, uint32_t g) { return fbFillGroups(o, g, pattern); });
+}
+
+void fbNot(uint16_t off, uint16_t count) {
+  forRun(
+      off, count, [](uint16_t o) { fbXor(o, 0xFF); }, [](uint16_t o) { fbNot32(o); },
+      [](uint16_t o, uint32_t g) { return fbNotGroups(o, g); });
+}
+
+void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
+  for (; words != 0; --words) {
+    farWrite16(seg, off, value);
+    off = static_cast<uint16_t>(off + 2);
+  }
+}
+
+DosAllocation dosAllocate(uint16_t paragraphs) {
+  uint16_t ax = 0x4800;
+  uint16_t bx = paragraphs;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "=@ccc"(carry) : : "memory");
+  if (!carry) return {true, ax, 0, 0};
+  return {false, 0, ax, bx};
+}
+
+void dosFree(uint16_t segment) {
+  uint16_t ax = 0x4900;
+  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(ax)
+               : "r"(segment)
+               : "cc", "memory");
+}
+
+void dosResize(uint16_t segment, uint16_t paragraphs) {
+  uint16_t ax = 0x4A00;
+  uint16_t bx = paragraphs;
+  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(ax), "+b"(bx)
+               : "r"(segment)
+               : "cc", "memory");
+}
+
+// DS:DX = the text; DS is the driver's segment while driver code runs.
+void dosPrint(const char* dollarTerminated) {
+  uint16_t ax = 0x0900;
+  asm volatile("int $0x21" : "+a"(ax) : "d"(dollarTerminated) : "cc", "memory");
+}
+
+void biosReadVideoState(uint8_t& mode, uint8_t& page) {
+  uint16_t ax = 0x0F00;
+  uint16_t bx;
+  asm volatile(WY700_BIOS_CALL
+               : "+a"(ax), "=b"(bx)
+               :
+               : "ecx", "edx", "esi", "edi", "cc", "memory");
+  mode = static_cast<uint8_t>(ax);
+  page = static_cast<uint8_t>(bx >> 8);
+}
+
+void biosSetMode(uint8_t mode) {
+  uint16_t ax = mode;  // AH = 00h
+  asm volatile(WY700_BIOS_CALL
+               : "+a"(ax)
+               :
+               : "ebx", "ecx", "edx", "esi", "edi", "cc", "memory");
+}
+
+void biosSelectPage(uint8_t page) {
+  uint16_t ax = static_cast<uint16_t>(0x0500 | page);
+  asm volatile(WY700_BIOS_CALL
+               : "+a"(ax)
+               :
+               : "ebx", "ecx", "edx", "esi", "edi", "cc", "memory");
+}
+
+void biosSetCursor(uint8_t page, uint8_t row, uint8_t column) {
+  uint16_t ax = 0x0200;
+  uint16_t bx = static_cast<uint16_t>(page << 8);
+  uint16_t dx = static_cast<uint16_t>((row << 8) | column);
+  asm volatile(WY700_BIOS_CALL
+               : "+a"(ax), "+b"(bx), "+d"(dx)
+               :
+               : "ecx", "esi", "edi", "cc", "memory");
+}
+
+#undef WY700_BIOS_CALL
+
+}  // namespace wy700::platform
+
+// The compiler may emit calls to these for copies and fills of objects.
+// DS = ES = SS inside the driver, so the string instructions reach the
+// driver's own memory; the direction flag is clear (the entry stub clears it).
+extern "C" {
+
+void* memcpy(void* dest, const void* src, size_t n) {
+  void* d = dest;
+  asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+  return dest;
+}
+
+void* memmove(void* dest, const void* src, size_t n) {
+  if (dest <= src || static_cast<const char*>(src) + n <= static_cast<char*>(dest))
+    return memcpy(dest, src, n);
+  void* d = static_cast<char*>(dest) + n - 1;
+  const void* s = static_cast<const char*>(src) + n - 1;
+  asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+  return dest;
+}
+
+void* memset(void* dest, int value, size_t n) {
+  void* d = dest;
+  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+  return dest;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+  const unsigned char* p = static_cast<const unsigned char*>(a);
+  const unsigned char* q = static_cast<const unsigned char*>(b);
+  for (; n != 0; --n, ++p, ++q)
+    if (*p != *q) return *p < *q ? -1 : 1;
+  return 0;
+}
+
+}  // extern "C"

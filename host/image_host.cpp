@@ -1,0 +1,374 @@
+#include "host/image_host.h"
+
+#include <unicorn/unicorn.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "host/slot_catalog.h"
+
+namespace wy700::host {
+
+namespace {
+
+constexpr std::size_t kMzHeaderBytes = 0x1C;
+constexpr uint16_t kHostStackTop = 0x0400;  // the host stack block is 0x40 paragraphs
+// Where every call returns to: the BIOS reset vector, never executed.
+constexpr uint16_t kSentinelSegment = 0xF000;
+constexpr uint16_t kSentinelOffset = 0xFFF0;
+constexpr uint8_t kHostStackPattern = 0xA5;
+constexpr uint8_t kDriverStackPattern = 0x5A;
+// A call that comes this close to the bottom of the driver stack fails.
+constexpr unsigned kDriverStackReserve = 64;
+constexpr uint32_t kFlagCarry = 0x0001;
+constexpr uint32_t kFlagInterrupts = 0x0200;
+constexpr uint32_t kFlagDirection = 0x0400;
+
+uint16_t le16(const std::vector<uint8_t>& b, std::size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+std::string hex(unsigned v, int digits = 4) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+  return buf;
+}
+
+}  // namespace
+
+MzImage readMzImage(const std::string& path) {
+  auto bad = [&](const std::string& reason) {
+    return std::runtime_error("WY700 image '" + path + "': " + reason);
+  };
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw bad(std::string("cannot open it (") + std::strerror(errno) + ")");
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  if (file.size() < kMzHeaderBytes) throw bad("too short for an MZ header (" + std::to_string(file.size()) + " bytes)");
+  if (file[0] != 'M' || file[1] != 'Z') throw bad("not an MZ executable (no 'MZ' signature)");
+  const uint16_t lastPage = le16(file, 0x02);
+  const uint16_t pages = le16(file, 0x04);
+  const uint16_t relocations = le16(file, 0x06);
+  const std::size_t headerBytes = le16(file, 0x08) * 16u;
+  const std::size_t tableAt = le16(file, 0x18);
+  if (pages == 0 || lastPage >= 512) throw bad("garbled page counts in the MZ header");
+  const std::size_t imageBytes = (pages - 1u) * 512u + (lastPage == 0 ? 512u : lastPage);
+  if (imageBytes > file.size())
+    throw bad("truncated: the header describes " + std::to_string(imageBytes) + " bytes, the file has " +
+              std::to_string(file.size()));
+  if (headerBytes < kMzHeaderBytes || headerBytes >= imageBytes) throw bad("garbled header size");
+  if (tableAt + 4u * relocations > headerBytes) throw bad("relocation table lies outside the header");
+
+  MzImage image;
+  image.module.assign(file.begin() + static_cast<std::ptrdiff_t>(headerBytes),
+                      file.begin() + static_cast<std::ptrdiff_t>(imageBytes));
+  if (image.module.size() > 0xFFFF)
+    throw bad("load module of " + std::to_string(image.module.size()) + " bytes does not fit in one segment");
+  for (uint16_t i = 0; i < relocations; ++i) {
+    const uint32_t at = le16(file, tableAt + 4u * i) + le16(file, tableAt + 4u * i + 2) * 16u;
+    if (at + 2 > image.module.size()) throw bad("relocation " + std::to_string(i) + " points outside the load module");
+    image.relocations.push_back(static_cast<uint16_t>(at));
+  }
+  image.entryIp = le16(file, 0x14);
+  image.stackPointer = le16(file, 0x10);
+
+  namespace L = image_layout;
+  const auto& m = image.module;
+  if (m.size() < L::kStackBounds + 4u) throw bad("load module too short for the image header");
+  if (m[L::kEntryJump] != 0xE9) throw bad("no near jump at offset 0");
+  if (m[L::kInterruptsOff] != 0xFA || m[L::kInterruptsOn] != 0xFB)
+    throw bad("the interrupt helpers are not at 0x00DB and 0x00DE");
+  const uint16_t stackBottom = le16(m, L::kStackBounds);
+  const uint16_t stackTop = le16(m, L::kStackBounds + 2);
+  if (stackBottom >= stackTop || stackTop > m.size() || stackTop - stackBottom <= kDriverStackReserve)
+    throw bad("garbled driver stack bounds");
+  return image;
+}
+
+struct ImageHost::Registers {
+  uint16_t ds, es, ss, fs, gs;
+  uint32_t ebp, esi, edi;
+};
+
+ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
+  allocateDriverBlock(image_.loadParagraphs());
+  uint8_t* memory = machine_.memory.data();
+  const uint32_t base = pc::linear(driverSegment_, 0);
+  std::memcpy(memory + base, image_.module.data(), image_.module.size());
+  for (uint16_t r : image_.relocations) {
+    const uint16_t word = machine_.memory.read16(driverSegment_, r);
+    machine_.memory.write16(driverSegment_, r, static_cast<uint16_t>(word + driverSegment_));
+  }
+  driverStackBottom_ = machine_.memory.read16(driverSegment_, image_layout::kStackBounds);
+  driverStackTop_ = machine_.memory.read16(driverSegment_, image_layout::kStackBounds + 2);
+  std::memset(memory + base + driverStackBottom_, kDriverStackPattern, driverStackTop_ - driverStackBottom_);
+
+  auto check = [&](uc_err e, const char* what) {
+    if (e != UC_ERR_OK) {
+      if (uc_ != nullptr) uc_close(uc_);
+      uc_ = nullptr;
+      throw std::runtime_error(std::string("unicorn: ") + what + ": " + uc_strerror(e));
+    }
+  };
+  check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "open");
+  const std::size_t mapped = (pc::kMemoryBytes + 0xFFF) & ~std::size_t{0xFFF};
+  if (mapped > machine_.memory.size()) throw std::logic_error("simulated memory is not a whole number of pages");
+  check(uc_mem_map_ptr(uc_, 0, mapped, UC_PROT_ALL, memory), "map memory");
+  check(uc_hook_add(uc_, &intHook_, UC_HOOK_INTR, reinterpret_cast<void*>(&ImageHost::onInterrupt), this, 1, 0),
+        "interrupt hook");
+  check(uc_hook_add(uc_, &outHook_, UC_HOOK_INSN, reinterpret_cast<void*>(&ImageHost::onOut), this, 1, 0,
+                    UC_X86_INS_OUT),
+        "out hook");
+  check(uc_hook_add(uc_, &helperHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInterruptHelper), this,
+                    base + image_layout::kInterruptsOff, base + image_layout::kInterruptsOn),
+        "interrupt helper hook");
+}
+
+ImageHost::~ImageHost() {
+  if (uc_ != nullptr) uc_close(uc_);
+}
+
+void ImageHost::countInstructions(bool on) {
+  if (on == counting_) return;
+  if (on) {
+    uc_hook_add(uc_, &countHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInstruction), this, 1, 0);
+  } else {
+    uc_hook_del(uc_, countHook_);
+  }
+  // Code translated before the change carries the old set of hooks.
+  uc_ctl_flush_tlb(uc_);
+  counting_ = on;
+  lastCount_ = 0;
+}
+
+uint16_t ImageHost::tableEntry(int slot) const {
+  return machine_.memory.read16(driverSegment_, static_cast<uint16_t>(image_layout::kDispatchTable + 2 * slot));
+}
+
+CallResult ImageHost::rawEntry(FarPtr block) {
+  const uint16_t words[2] = {block.segment, block.offset};
+  return farCall("DriverEntry", image_layout::kEntryJump, words);
+}
+
+CallResult ImageHost::rawCall(int slot, std::span<const uint16_t> args) {
+  const std::string what = std::string(slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")";
+  return farCall(what, tableEntry(slot), args);
+}
+
+std::string ImageHost::where() const {
+  uint16_t cs = 0, ip = 0;
+  uc_reg_read(uc_, UC_X86_REG_CS, &cs);
+  uc_reg_read(uc_, UC_X86_REG_IP, &ip);
+  return hex(cs) + ":" + hex(ip);
+}
+
+void ImageHost::fail(const std::string& what, const std::string& reason) {
+  throw std::runtime_error("image host: " + what + ": " + reason);
+}
+
+CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<const uint16_t> words) {
+  // The host's stack: the argument words in push order, then the far
+  // return address to the sentinel.
+  uint16_t sp = kHostStackTop;
+  const uint16_t spBefore = sp;
+  auto push = [&](uint16_t w) {
+    sp = static_cast<uint16_t>(sp - 2);
+    machine_.memory.write16(hostStack_, sp, w);
+  };
+  for (uint16_t w : words) push(w);
+  push(kSentinelSegment);
+  push(kSentinelOffset);
+  const uint16_t spAtEntry = sp;
+  std::memset(machine_.memory.data() + pc::linear(hostStack_, 0), kHostStackPattern, spAtEntry);
+
+  // Distinctive values in everything the driver must preserve; DF set, so
+  // that a driver relying on a clear direction flag shows.
+  const Registers before{hostData_, 0xE5E5, hostStack_, 0xF5F5, 0x6565, 0xB0B0B0B0, 0x51515151, 0xD1D1D1D1};
+  uint32_t eflags = 0x0002 | kFlagDirection | (machine_.interruptsEnabled ? kFlagInterrupts : 0);
+  const uint32_t esp = sp;
+  const uint32_t garbage = 0x9C9C9C9C;
+  uint16_t cs = driverSegment_;
+  uc_reg_write(uc_, UC_X86_REG_DS, &before.ds);
+  uc_reg_write(uc_, UC_X86_REG_ES, &before.es);
+  uc_reg_write(uc_, UC_X86_REG_SS, &before.ss);
+  uc_reg_write(uc_, UC_X86_REG_FS, &before.fs);
+  uc_reg_write(uc_, UC_X86_REG_GS, &before.gs);
+  uc_reg_write(uc_, UC_X86_REG_EBP, &before.ebp);
+  uc_reg_write(uc_, UC_X86_REG_ESI, &before.esi);
+  uc_reg_write(uc_, UC_X86_REG_EDI, &before.edi);
+  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+  for (int r : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX}) uc_reg_write(uc_, r, &garbage);
+  uc_reg_write(uc_, UC_X86_REG_EFLAGS, &eflags);
+  uc_reg_write(uc_, UC_X86_REG_CS, &cs);
+
+  problem_.clear();
+  lastCount_ = 0;
+  const uint64_t begin = pc::linear(driverSegment_, ip);
+  const uint64_t until = pc::linear(kSentinelSegment, kSentinelOffset);
+  const uc_err err = uc_emu_start(uc_, begin, until, 0, budget_);
+
+  uc_reg_read(uc_, UC_X86_REG_EFLAGS, &eflags);
+  machine_.interruptsEnabled = (eflags & kFlagInterrupts) != 0;
+  if (!problem_.empty()) fail(what, problem_ + " at " + where());
+  if (err != UC_ERR_OK) fail(what, std::string("the emulator stopped: ") + uc_strerror(err) + " at " + where());
+  uint16_t ipNow = 0;
+  uc_reg_read(uc_, UC_X86_REG_CS, &cs);
+  uc_reg_read(uc_, UC_X86_REG_IP, &ipNow);
+  if (cs != kSentinelSegment || ipNow != kSentinelOffset)
+    fail(what, "did not return within " + std::to_string(budget_) + " instructions (stopped at " + where() + ")");
+
+  checkConvention(what, before, spBefore);
+  measureStacks(spAtEntry);
+  uint16_t ax = 0, dx = 0;
+  uc_reg_read(uc_, UC_X86_REG_AX, &ax);
+  uc_reg_read(uc_, UC_X86_REG_DX, &dx);
+  return {ax, dx};
+}
+
+void ImageHost::checkConvention(const std::string& what, const Registers& before, uint16_t spBefore) {
+  Registers after{};
+  uint32_t esp = 0;
+  uc_reg_read(uc_, UC_X86_REG_DS, &after.ds);
+  uc_reg_read(uc_, UC_X86_REG_ES, &after.es);
+  uc_reg_read(uc_, UC_X86_REG_SS, &after.ss);
+  uc_reg_read(uc_, UC_X86_REG_FS, &after.fs);
+  uc_reg_read(uc_, UC_X86_REG_GS, &after.gs);
+  uc_reg_read(uc_, UC_X86_REG_EBP, &after.ebp);
+  uc_reg_read(uc_, UC_X86_REG_ESI, &after.esi);
+  uc_reg_read(uc_, UC_X86_REG_EDI, &after.edi);
+  uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
+  std::string broken;
+  auto compare = [&](const char* name, uint32_t was, uint32_t is, int digits) {
+    if (was != is) broken += std::string(" ") + name + " " + hex(was, digits) + " -> " + hex(is, digits) + ";";
+  };
+  compare("SP", spBefore, esp, 4);
+  compare("SS", before.ss, after.ss, 4);
+  compare("DS", before.ds, after.ds, 4);
+  compare("ES", before.es, after.es, 4);
+  compare("FS", before.fs, after.fs, 4);
+  compare("GS", before.gs, after.gs, 4);
+  compare("EBP", before.ebp, after.ebp, 8);
+  compare("ESI", before.esi, after.esi, 8);
+  compare("EDI", before.edi, after.edi, 8);
+  if (!broken.empty()) fail(what, "calling convention broken:" + broken);
+}
+
+void ImageHost::measureStacks(uint16_t spAtEntry) {
+  const uint8_t* memory = machine_.memory.data();
+  const uint8_t* host = memory + pc::linear(hostStack_, 0);
+  uint16_t lowest = spAtEntry;
+  for (uint16_t off = 0; off < spAtEntry; ++off)
+    if (host[off] != kHostStackPattern) {
+      lowest = off;
+      break;
+    }
+  lastHostStack_ = spAtEntry - lowest;
+  maxHostStack_ = std::max(maxHostStack_, lastHostStack_);
+
+  const uint8_t* driver = memory + pc::linear(driverSegment_, 0);
+  uint16_t deepest = driverStackTop_;
+  for (uint16_t off = driverStackBottom_; off < driverStackTop_; ++off)
+    if (driver[off] != kDriverStackPattern) {
+      deepest = off;
+      break;
+    }
+  maxDriverStack_ = std::max<unsigned>(maxDriverStack_, driverStackTop_ - deepest);
+  if (deepest < driverStackBottom_ + kDriverStackReserve)
+    throw std::runtime_error("image host: the driver stack is nearly exhausted (" + std::to_string(maxDriverStack_) +
+                             " of " + std::to_string(driverStackBytes()) + " bytes used)");
+}
+
+void ImageHost::stopWith(const std::string& problem) {
+  if (problem_.empty()) problem_ = problem;
+  uc_emu_stop(uc_);
+}
+
+void ImageHost::onInterrupt(uc_struct*, uint32_t number, void* self) {
+  auto* h = static_cast<ImageHost*>(self);
+  if (number == 0x21) h->serveDos();
+  else if (number == 0x10) h->serveBios();
+  else h->stopWith("unexpected interrupt " + hex(number, 2) + "h");
+}
+
+void ImageHost::onOut(uc_struct*, uint32_t port, int size, uint32_t value, void* self) {
+  static_cast<ImageHost*>(self)->machine_.portOut(static_cast<uint16_t>(port), static_cast<uint16_t>(value),
+                                                  static_cast<uint8_t>(size));
+}
+
+void ImageHost::onInterruptHelper(uc_struct*, uint64_t address, uint32_t, void* self) {
+  auto* h = static_cast<ImageHost*>(self);
+  const uint64_t base = pc::linear(h->driverSegment_, 0);
+  if (address == base + image_layout::kInterruptsOff) h->machine_.setInterrupts(false);
+  else if (address == base + image_layout::kInterruptsOn) h->machine_.setInterrupts(true);
+}
+
+void ImageHost::onInstruction(uc_struct*, uint64_t, uint32_t, void* self) { ++static_cast<ImageHost*>(self)->lastCount_; }
+
+// int 21h with DOS's register conventions: the outcome in AX (and BX), CF
+// set on failure.
+void ImageHost::serveDos() {
+  uint16_t ax = 0, bx = 0, dx = 0, ds = 0, es = 0;
+  uc_reg_read(uc_, UC_X86_REG_AX, &ax);
+  uc_reg_read(uc_, UC_X86_REG_BX, &bx);
+  uc_reg_read(uc_, UC_X86_REG_DX, &dx);
+  uc_reg_read(uc_, UC_X86_REG_DS, &ds);
+  uc_reg_read(uc_, UC_X86_REG_ES, &es);
+  const uint8_t function = static_cast<uint8_t>(ax >> 8);
+  pc::DosOutcome o;
+  switch (function) {
+    case 0x48: o = machine_.dos.allocate(bx); break;
+    case 0x49: o = machine_.dos.release(es); break;
+    case 0x4A: o = machine_.dos.resize(es, bx); break;
+    case 0x09:
+      machine_.dosPrint(ds, dx);
+      ax = static_cast<uint16_t>((ax & 0xFF00) | '$');
+      uc_reg_write(uc_, UC_X86_REG_AX, &ax);
+      return;
+    default: stopWith("unexpected DOS function " + hex(function, 2) + "h"); return;
+  }
+  uint32_t eflags = 0;
+  uc_reg_read(uc_, UC_X86_REG_EFLAGS, &eflags);
+  if (o.ok) {
+    eflags &= ~kFlagCarry;
+    if (function == 0x48) uc_reg_write(uc_, UC_X86_REG_AX, &o.ax);
+  } else {
+    eflags |= kFlagCarry;
+    uc_reg_write(uc_, UC_X86_REG_AX, &o.ax);
+    if (function != 0x49) uc_reg_write(uc_, UC_X86_REG_BX, &o.bx);
+  }
+  uc_reg_write(uc_, UC_X86_REG_EFLAGS, &eflags);
+}
+
+void ImageHost::serveBios() {
+  uint16_t ax = 0, bx = 0, dx = 0;
+  uc_reg_read(uc_, UC_X86_REG_AX, &ax);
+  uc_reg_read(uc_, UC_X86_REG_BX, &bx);
+  uc_reg_read(uc_, UC_X86_REG_DX, &dx);
+  const uint8_t function = static_cast<uint8_t>(ax >> 8);
+  const uint8_t al = static_cast<uint8_t>(ax);
+  switch (function) {
+    case 0x0F: {
+      uint8_t mode = 0, columns = 0, page = 0;
+      machine_.bios.readState(mode, columns, page);
+      ax = static_cast<uint16_t>((columns << 8) | mode);
+      bx = static_cast<uint16_t>((page << 8) | (bx & 0xFF));
+      uc_reg_write(uc_, UC_X86_REG_AX, &ax);
+      uc_reg_write(uc_, UC_X86_REG_BX, &bx);
+      return;
+    }
+    case 0x00: machine_.bios.setMode(al); return;
+    case 0x05: machine_.bios.selectPage(al); return;
+    case 0x02:
+      machine_.bios.setCursor(static_cast<uint8_t>(bx >> 8), static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx));
+      return;
+    default: stopWith("unexpected BIOS video function " + hex(function, 2) + "h"); return;
+  }
+}
+
+std::unique_ptr<Host> makeImageHost(const std::string& path) { return std::make_unique<ImageHost>(path); }
+
+}  // namespace wy700::host

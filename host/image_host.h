@@ -1,0 +1,109 @@
+// The image host: loads WY700.DRV into a DOS block of the simulated PC and
+// runs it on the unicorn x86 emulator in 16-bit real mode. DOS (int 21h)
+// and the BIOS (int 10h) are served by the simulated PC, port writes go to
+// its port log, and the image's interrupt helpers drive its interrupt flag.
+//
+// After every call it checks the calling convention (returned to the far
+// return address, SP back above the arguments, DS ES SS BP SI DI FS GS
+// unchanged) and throws std::runtime_error naming the slot when it is
+// broken, when the call runs past the instruction budget, or when the
+// emulator faults.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+struct uc_struct;
+
+namespace wy700::host {
+
+// Fixed places of the image's load module (see image_entry.S).
+namespace image_layout {
+constexpr uint16_t kEntryJump = 0x0000;
+constexpr uint16_t kDescriptionPointer = 0x0003;
+constexpr uint16_t kBanner = 0x0007;
+constexpr uint16_t kDispatchTable = 0x0073;
+constexpr int kSlots = 52;
+constexpr uint16_t kInterruptsOff = 0x00DB;  // cli, retl
+constexpr uint16_t kInterruptsOn = 0x00DE;   // sti, retl
+constexpr uint16_t kStackBounds = 0x00E2;    // bottom, top
+}  // namespace image_layout
+
+// What the MZ file holds, checked.
+struct MzImage {
+  std::vector<uint8_t> module;      // the load module
+  std::vector<uint16_t> relocations;  // offsets (within the module) of segment words
+  uint16_t entryIp = 0;
+  uint16_t stackPointer = 0;
+  uint16_t loadParagraphs() const { return static_cast<uint16_t>((module.size() + 15) / 16); }
+};
+
+// Reads and checks an MZ file; throws std::runtime_error with the path and
+// the reason.
+MzImage readMzImage(const std::string& path);
+
+class ImageHost final : public Host {
+ public:
+  static constexpr uint64_t kDefaultInstructionBudget = 50'000'000;
+
+  explicit ImageHost(const std::string& path);
+  ~ImageHost() override;
+
+  std::string_view kind() const override { return "image"; }
+
+  uint64_t lastInstructionCount() const override { return lastCount_; }
+  void countInstructions(bool on) override;
+
+  // A call that executes more instructions than this fails.
+  void setInstructionBudget(uint64_t instructions) { budget_ = instructions; }
+
+  const MzImage& image() const { return image_; }
+  uint16_t tableEntry(int slot) const;
+  // Bytes of the host's stack the last call used below its far return
+  // address, and the deepest use of the driver's own stack since loading.
+  unsigned lastHostStackBytes() const { return lastHostStack_; }
+  unsigned maxHostStackBytes() const { return maxHostStack_; }
+  unsigned driverStackBytes() const { return driverStackTop_ - driverStackBottom_; }
+  unsigned maxDriverStackBytes() const { return maxDriverStack_; }
+
+ protected:
+  CallResult rawEntry(FarPtr block) override;
+  CallResult rawCall(int slot, std::span<const uint16_t> args) override;
+
+ private:
+  struct Registers;
+  CallResult farCall(const std::string& what, uint16_t ip, std::span<const uint16_t> words);
+  void checkConvention(const std::string& what, const Registers& before, uint16_t spBefore);
+  void measureStacks(uint16_t spAtEntry);
+  [[noreturn]] void fail(const std::string& what, const std::string& reason);
+  std::string where() const;
+
+  static void onInterrupt(uc_struct* uc, uint32_t number, void* self);
+  static void onOut(uc_struct* uc, uint32_t port, int size, uint32_t value, void* self);
+  static void onInterruptHelper(uc_struct* uc, uint64_t address, uint32_t size, void* self);
+  static void onInstruction(uc_struct* uc, uint64_t address, uint32_t size, void* self);
+  void serveDos();
+  void serveBios();
+  void stopWith(const std::string& problem);
+
+  MzImage image_;
+  uc_struct* uc_ = nullptr;
+  std::size_t helperHook_ = 0;
+  std::size_t intHook_ = 0;
+  std::size_t outHook_ = 0;
+  std::size_t countHook_ = 0;
+  bool counting_ = false;
+  uint64_t budget_ = kDefaultInstructionBudget;
+  uint64_t lastCount_ = 0;
+  std::string problem_;  // set by a hook that stopped the emulator
+  uint16_t driverStackBottom_ = 0;
+  uint16_t driverStackTop_ = 0;
+  unsigned lastHostStack_ = 0;
+  unsigned maxHostStack_ = 0;
+  unsigned maxDriverStack_ = 0;
+};
+
+}  // namespace wy700::host
