@@ -296,6 +296,19 @@ TEST_P(LinesTest, RelativeLinesStartAtTheCurrentPositionAndMoveIt) {
   EXPECT_TRUE(positionIs(10, 23));
 }
 
+TEST_P(LinesTest, MoveRelWrapsAndTheSetUpCallsLeaveThePositionAlone) {
+  moveTo(32767, 10);
+  moveRel(1, 0);
+  EXPECT_TRUE(positionIs(-32768, 10));
+  moveTo(30, 40);
+  window(5, 5, 50, 50);
+  h().call("SetOrigin", {3, 3});
+  zoom(2);
+  zoom(1);
+  fullScreenWindow();
+  EXPECT_TRUE(positionIs(30, 40));
+}
+
 TEST_P(LinesTest, ZeroLengthLineOutsideTheWindowDrawsNothing) {
   window(0, 0, 99, 99);
   moveTo(150, 50);

@@ -25,14 +25,20 @@ uint16_t zoomLookup(uint16_t v);
 // map(v): the device offset of logical offset v >= 0 from the window minimum.
 inline uint16_t mapOffset(uint16_t v) { return state.zoom == 1 ? v : zoomLookup(v); }
 
+// map(offset) + origin. A window the screen cannot show can push this past
+// 32767; it is held there, so an off-screen point never wraps around onto
+// the screen (the writers drop or cut what lies off the device).
+inline int16_t toDevice(uint16_t offset, int16_t origin) {
+  const int32_t d = static_cast<int32_t>(mapOffset(offset)) + origin;
+  return d > INT16_MAX ? INT16_MAX : static_cast<int16_t>(d);
+}
+
 // Device column / row of a logical x / y that clipping has put in the window.
 inline int16_t deviceX(int16_t x) {
-  const uint16_t offset = static_cast<uint16_t>(x - state.clipXMin);
-  return static_cast<int16_t>(mapOffset(offset) + static_cast<uint16_t>(state.originX));
+  return toDevice(static_cast<uint16_t>(x - state.clipXMin), state.originX);
 }
 inline int16_t deviceY(int16_t y) {
-  const uint16_t offset = static_cast<uint16_t>(y - state.clipYMin);
-  return static_cast<int16_t>(mapOffset(offset) + static_cast<uint16_t>(state.originY));
+  return toDevice(static_cast<uint16_t>(y - state.clipYMin), state.originY);
 }
 inline DevicePoint mapPoint(int16_t x, int16_t y) { return {deviceX(x), deviceY(y)}; }
 

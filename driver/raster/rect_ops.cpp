@@ -27,10 +27,6 @@ bool clampAxis(int16_t lo, int16_t hi, int16_t min, int16_t max, OffsetRange& ou
   return true;
 }
 
-int16_t toDevice(uint16_t offset, int16_t origin) {
-  return static_cast<int16_t>(mapOffset(offset) + static_cast<uint16_t>(origin));
-}
-
 void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectWriter writer) {
   if (clipWindowInverted()) return;
   OffsetRange x, y;
