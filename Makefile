@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo examples bench clean
 
 all: build
 
@@ -19,9 +19,13 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Renders every example script into out/examples/ and says where.
 demo: build
-	@mkdir -p out
-	@$(BUILD)/tools/wy700_demo_pixels out/demo.png
+	@bash tools/render-examples.sh $(BUILD)/tools/wy700 out/examples
+
+# Regenerates the expected pictures examples/NAME.png from examples/NAME.w7.
+examples: build
+	@bash tools/render-examples.sh $(BUILD)/tools/wy700 examples
 
 clean:
 	rm -rf $(BUILD) out

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The wy700 command from outside: exit statuses 0, 1 and 2, messages with
+# SCRIPT:LINE, and no output file left behind when the run fails.
+#   tests/cli/wy700_cli_test.sh PATH/TO/wy700
+set -uo pipefail
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_status STATUS COMMAND...: runs COMMAND, keeps its output in out.txt.
+expect_status() {
+  local want=$1
+  shift
+  "$@" >out.txt 2>&1
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "exit $got, not $want: $* -- $(cat out.txt)"
+}
+
+expect_output() {
+  grep -qF -- "$1" out.txt || fail "output lacks '$1': $(cat out.txt)"
+}
+
+no_outputs() {
+  local leftover
+  leftover=$(ls -A out 2>/dev/null)
+  [ -z "$leftover" ] || fail "files left behind after an error: $leftover"
+}
+
+mkdir -p out
+cat >good.w7 <<'EOF'
+OpenDisplay 1
+expect status 0
+fill 0 160 0xFF
+expect pixels 0 0 1279 0 1280
+EOF
+cat >failing.w7 <<'EOF'
+fill 0 1 0x80
+expect pixel 0 0 0
+expect fb 0 0x80
+EOF
+cat >broken.w7 <<'EOF'
+fill 0 160 0xFF
+DrawLine 0 0 1
+EOF
+
+# 0: the script ran and every expectation held; both outputs are whole.
+expect_status 0 "$tool" run good.w7 -o out/good.png --raw out/good.bin
+[ -f out/good.png ] && [ "$(head -c 8 out/good.png | od -v -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
+  fail "good.png is not a PNG"
+[ "$(stat -c %s out/good.bin 2>/dev/null)" = 64000 ] || fail "good.bin is not 64000 bytes"
+[ "$(head -c 160 out/good.bin | od -v -An -tx1 | tr -d ' \n' | tr -d 'f')" = "" ] || fail "row 0 of good.bin is not set"
+rm -f out/*
+
+# --trace prints one line per call.
+expect_status 0 "$tool" run good.w7 --trace
+expect_output "good.w7: (start) Entry 0xA55A -> 0x0"
+expect_output "good.w7:1: OpenDisplay 1 -> 0  bufferSegment=0x"
+
+# 1: an expectation failed; the screen is still written.
+expect_status 1 "$tool" run failing.w7 -o out/failing.png
+expect_output "failing.w7:2: expected pixel (0,0) to be 0, got 1"
+[ -f out/failing.png ] || fail "no picture after a failed expectation"
+rm -f out/*
+
+# 2: a fault in the script; nothing runs, nothing is written.
+expect_status 2 "$tool" run broken.w7 -o out/broken.png --raw out/broken.bin
+expect_output "broken.w7:2: y2 is missing; write: DrawLine x1 y1 x2 y2"
+no_outputs
+
+# 2: an unreadable script, a missing image, an unwritable output.
+expect_status 2 "$tool" run missing.w7 -o out/missing.png
+expect_output "missing.w7: cannot read the script"
+no_outputs
+expect_status 2 "$tool" run good.w7 --image no-such.drv -o out/image.png
+expect_output "no-such.drv"
+no_outputs
+expect_status 2 "$tool" run good.w7 --raw out/good.bin -o no-such-dir/good.png
+expect_output "cannot write no-such-dir/good.png"
+no_outputs
+expect_status 2 "$tool" info --image no-such.drv
+
+# 2: the command line itself is wrong.
+expect_status 2 "$tool"
+expect_status 2 "$tool" run
+expect_status 2 "$tool" run good.w7 --no-such-option
+expect_status 2 "$tool" frobnicate
+
+# --help everywhere.
+expect_status 0 "$tool" --help
+expect_output "run"
+expect_status 0 "$tool" run --help
+expect_output "--trace"
+expect_status 0 "$tool" info --help
+expect_output "--image"
+
+# info: the handshake, the banner, the description and the slots.
+expect_status 0 "$tool" info
+expect_output "driverCode 13, tableOffset 0x0073"
+expect_output " paragraphs ("
+expect_output "WY-700 1280 x 400 monochrome display driver V4.02"
+expect_output "WYse WY-700 Graphics Card 1280x400 B&W"
+expect_output "51  CopyRows"
+expect_output "bufferSegment:out16 maxZoom:word status:out8"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all wy700 command checks passed"

@@ -1,0 +1,454 @@
+// The script parser: every line is parsed (and every file it names read)
+// before anything runs, so a script with a fault runs nothing.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/png_writer.h"
+#include "tools/script/lexer.h"
+#include "tools/script/script.h"
+
+namespace wy700::script {
+
+namespace {
+
+using host::ArgKind;
+namespace fs = std::filesystem;
+
+constexpr int kWordMin = -32768;
+constexpr int kWordMax = 65535;
+constexpr std::size_t kHostDataBytes = 0x10000;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string show(const Token& t) { return t.spelling; }
+
+// The call a value expectation refers to: the last call before it.
+struct LastCall {
+  std::string what;  // "the handshake", "DrawLine on line 4"
+  ResultKind result = ResultKind::Size;
+  std::vector<ReportedName> names = handshakeNames();
+};
+
+class Parser {
+ public:
+  Parser(const std::string& name, const std::string& directory) {
+    out_.script.name = name;
+    out_.script.directory = directory;
+    last_.what = "the handshake at the start";
+  }
+
+  void line(int number, std::string_view text) {
+    line_ = number;
+    try {
+      const std::vector<Token> tokens = tokenize(text);
+      if (tokens.empty()) return;
+      Statement st;
+      st.line = number;
+      st.source = stripComment(text);
+      st.action = statement(tokens);
+      out_.script.statements.push_back(std::move(st));
+    } catch (const LineError& e) {
+      out_.errors.push_back({out_.script.name, number, e.what()});
+    }
+  }
+
+  ParseOutcome finish() { return std::move(out_); }
+
+ private:
+  [[noreturn]] static void fail(const std::string& message) { throw LineError(message); }
+
+  // ---- numbers ----
+
+  static int64_t integer(const Token& t, const std::string& what) {
+    if (t.kind != TokenKind::Bare) fail(what + " must be a number, not " + show(t));
+    const auto v = parseInteger(t.spelling);
+    if (!v) {
+      if (t.spelling.size() > 1 && (t.spelling[0] == '-' || t.spelling[0] == '+') &&
+          parseInteger(t.spelling.substr(1)))
+        fail(what + ": '" + t.spelling + "' is not a number (a sign goes only before a decimal number)");
+      fail(what + ": '" + t.spelling + "' is not a number (decimal, or hexadecimal as 0x1F)");
+    }
+    return *v;
+  }
+
+  static int64_t ranged(const Token& t, const std::string& what, int64_t lo, int64_t hi) {
+    const int64_t v = integer(t, what);
+    if (v < lo || v > hi)
+      fail(what + ": " + t.spelling + " is out of range (" + std::to_string(lo) + " to " +
+           std::to_string(hi) + ")");
+    return v;
+  }
+
+  static uint16_t word(const Token& t, const std::string& what) {
+    return static_cast<uint16_t>(ranged(t, what, kWordMin, kWordMax));
+  }
+
+  static int64_t rangedText(std::string_view spelling, const std::string& what, int64_t lo, int64_t hi) {
+    Token t;
+    t.spelling = std::string(spelling);
+    return ranged(t, what, lo, hi);
+  }
+
+  static void count(const std::vector<Token>& tokens, std::size_t n, const std::string& usage) {
+    if (tokens.size() < n) fail("too few arguments; write: " + usage);
+    if (tokens.size() > n) fail("too many arguments (" + show(tokens[n]) + "...); write: " + usage);
+  }
+
+  // ---- files ----
+
+  std::string resolve(const std::string& file) const {
+    const fs::path p(file);
+    if (p.is_absolute() || out_.script.directory.empty()) return p.string();
+    return (fs::path(out_.script.directory) / p).string();
+  }
+
+  std::vector<uint8_t> readFile(const std::string& file, const std::string& what) const {
+    const std::string path = resolve(file);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) fail("cannot read " + what + " '" + file + "': it is a directory");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + what + " '" + file + "': " + std::strerror(errno));
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // ---- statements ----
+
+  Action statement(const std::vector<Token>& tokens) {
+    const Token& head = tokens[0];
+    if (head.kind != TokenKind::Bare) fail("a line starts with an operation name, not " + show(head));
+    const std::string& word = head.spelling;
+    if (word == "expect") return expectation(tokens);
+    if (word == "Entry") return entry(tokens);
+    if (word == "Call") return rawCall(tokens);
+    if (word == "fill") return fill(tokens);
+    if (word == "pattern") return pattern(tokens);
+    if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
+    unknown(word);
+  }
+
+  [[noreturn]] static void unknown(const std::string& word) {
+    const std::string key = lower(word);
+    for (const char* keyword : {"expect", "Entry", "Call", "fill", "pattern"})
+      if (lower(keyword) == key) fail("unknown operation '" + word + "'; did you mean " + keyword + "?");
+    for (const host::SlotSpec& s : host::slotCatalog())
+      if (lower(s.name) == key)
+        fail("unknown operation '" + word + "'; did you mean " + std::string(s.name) + "?");
+    fail("unknown operation '" + word +
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, pattern)");
+  }
+
+  static std::string usage(const host::SlotSpec& spec) {
+    std::string u(spec.name);
+    for (const host::ArgSpec& a : spec.args) {
+      switch (a.kind) {
+        case ArgKind::Word:
+        case ArgKind::Int: u += " " + a.name; break;
+        case ArgKind::CountedString:
+        case ArgKind::CString: u += " \"" + a.name + "\""; break;
+        case ArgKind::Points: u += " count (x,y)..."; break;
+        case ArgKind::Bitmap: u += " x\"HEX\"|@FILE"; break;
+        default: break;  // out-cells are placed by the tool
+      }
+    }
+    return u;
+  }
+
+  Action slotCall(int slot, const std::vector<Token>& tokens) {
+    const host::SlotSpec& spec = host::slotCatalog()[slot];
+    const std::string name(spec.name);
+    last_ = {name + " on line " + std::to_string(line_), resultKind(slot), reportedNames(slot)};
+    SlotCall call;
+    call.slot = slot;
+    std::size_t k = 1;
+    std::size_t placed = 0;
+    auto next = [&](const host::ArgSpec& a) -> const Token& {
+      if (k >= tokens.size()) fail(a.name + " is missing; write: " + usage(spec));
+      return tokens[k++];
+    };
+    for (const host::ArgSpec& a : spec.args) {
+      SlotArg arg;
+      arg.kind = a.kind;
+      arg.name = a.name;
+      const std::string what = a.name + " of " + name;
+      switch (a.kind) {
+        case ArgKind::Word:
+        case ArgKind::Int:
+          arg.word = word(next(a), what);
+          break;
+        case ArgKind::Out16: placed += 2 + 1; break;
+        case ArgKind::Out8: placed += 1 + 1; break;
+        case ArgKind::OutRows: placed += 6 + 1; break;
+        case ArgKind::CountedString: arg.bytes = countedString(next(a), what); break;
+        case ArgKind::CString: arg.bytes = cString(next(a), what); break;
+        case ArgKind::Points: arg.word = points(tokens, k, arg.bytes, name, usage(spec)); break;
+        case ArgKind::Bitmap: arg.bytes = bitmap(next(a), what); break;
+      }
+      if (!arg.bytes.empty() || a.kind == ArgKind::CountedString || a.kind == ArgKind::CString ||
+          a.kind == ArgKind::Bitmap)
+        placed += arg.bytes.size() + kPaddingBytes + 1;
+      call.args.push_back(std::move(arg));
+    }
+    if (k < tokens.size())
+      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(spec));
+    if (placed > kHostDataBytes)
+      fail("the data of this call (" + std::to_string(placed) +
+           " bytes with padding) does not fit in the host's 64 KB data segment");
+    return call;
+  }
+
+  static std::vector<uint8_t> countedString(const Token& t, const std::string& what) {
+    if (t.kind == TokenKind::Hex) return t.bytes;
+    if (t.kind != TokenKind::Text) fail(what + " must be \"text\" or x\"HEX\", not " + show(t));
+    if (t.bytes.size() > 255)
+      fail(what + ": a counted string holds at most 255 characters, this one has " +
+           std::to_string(t.bytes.size()));
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(t.bytes.size())};
+    bytes.insert(bytes.end(), t.bytes.begin(), t.bytes.end());
+    return bytes;
+  }
+
+  static std::vector<uint8_t> cString(const Token& t, const std::string& what) {
+    if (t.kind == TokenKind::Hex) return t.bytes;
+    if (t.kind != TokenKind::Text) fail(what + " must be \"text\" or x\"HEX\", not " + show(t));
+    std::vector<uint8_t> bytes = t.bytes;
+    bytes.push_back(0);
+    return bytes;
+  }
+
+  // The count word, then every (x,y) pair that follows; at least the base.
+  static uint16_t points(const std::vector<Token>& tokens, std::size_t& k, std::vector<uint8_t>& bytes,
+                         const std::string& slotName, const std::string& usage) {
+    if (k >= tokens.size()) fail("count is missing; write: " + usage);
+    const uint16_t n = word(tokens[k++], "count of " + slotName);
+    std::size_t pairs = 0;
+    while (k < tokens.size() && tokens[k].kind == TokenKind::Pair) {
+      const Token& p = tokens[k++];
+      for (const std::string* part : {&p.first, &p.second}) {
+        const auto v = static_cast<uint16_t>(rangedText(*part, "point " + p.spelling, kWordMin, kWordMax));
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+      }
+      ++pairs;
+    }
+    if (pairs == 0) fail("the point list needs at least the base point (x,y); write: " + usage);
+    return n;
+  }
+
+  std::vector<uint8_t> bitmap(const Token& t, const std::string& what) const {
+    if (t.kind == TokenKind::Hex) return t.bytes;
+    if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@')
+      return readFile(t.spelling.substr(1), "bitmap file");
+    fail(what + " must be x\"HEX\" or @FILE, not " + show(t));
+  }
+
+  Action entry(const std::vector<Token>& tokens) {
+    const std::string use = "Entry MAGIC [DEVICEINFO]";
+    if (tokens.size() < 2 || tokens.size() > 3)
+      fail(std::string(tokens.size() < 2 ? "too few" : "too many") + " arguments; write: " + use);
+    EntryCall e;
+    e.magic = word(tokens[1], "MAGIC of Entry");
+    if (tokens.size() == 3) e.deviceInfo = word(tokens[2], "DEVICEINFO of Entry");
+    last_ = {"Entry on line " + std::to_string(line_), ResultKind::Size, handshakeNames()};
+    return e;
+  }
+
+  Action rawCall(const std::vector<Token>& tokens) {
+    if (tokens.size() < 2) fail("too few arguments; write: Call SLOT word...");
+    const int slot = static_cast<int>(ranged(tokens[1], "SLOT of Call", 0, 51));
+    const host::SlotSpec& spec = host::slotCatalog()[slot];
+    RawCall call;
+    call.slot = slot;
+    for (std::size_t k = 2; k < tokens.size(); ++k)
+      call.words.push_back(word(tokens[k], "word " + std::to_string(k - 1) + " of Call"));
+    if (static_cast<int>(call.words.size()) != spec.words)
+      fail("slot " + std::to_string(slot) + " (" + std::string(spec.name) + ") takes " +
+           std::to_string(spec.words) + " words, not " + std::to_string(call.words.size()));
+    last_ = {"Call " + std::to_string(slot) + " on line " + std::to_string(line_), resultKind(slot), {}};
+    return call;
+  }
+
+  Action fill(const std::vector<Token>& tokens) {
+    count(tokens, 4, "fill OFFSET COUNT VALUE");
+    FillBytes f;
+    const int64_t offset = ranged(tokens[1], "OFFSET of fill", 0, kScreenLast);
+    const int64_t n = ranged(tokens[2], "COUNT of fill", 0, tools::kScreenBytes);
+    if (offset + n > static_cast<int64_t>(tools::kScreenBytes))
+      fail("fill " + std::to_string(offset) + " " + std::to_string(n) +
+           " runs past the frame buffer's 64000 bytes");
+    f.offset = static_cast<uint16_t>(offset);
+    f.count = static_cast<uint16_t>(n);
+    f.value = static_cast<uint8_t>(ranged(tokens[3], "VALUE of fill", 0, 255));
+    return f;
+  }
+
+  static Action pattern(const std::vector<Token>& tokens) {
+    count(tokens, 2, "pattern zeros|ones|checker");
+    const std::string& p = tokens[1].spelling;
+    if (tokens[1].kind == TokenKind::Bare) {
+      if (p == "zeros") return FillPattern{Pattern::Zeros};
+      if (p == "ones") return FillPattern{Pattern::Ones};
+      if (p == "checker") return FillPattern{Pattern::Checker};
+    }
+    fail("unknown pattern " + p + " (zeros, ones or checker)");
+  }
+
+  // ---- expectations ----
+
+  static constexpr int64_t kScreenLast = 63999;
+
+  Action expectation(const std::vector<Token>& tokens) {
+    if (tokens.size() < 2)
+      fail("expect what? (pixel, pixels, fb, result, image, console or a reported value)");
+    if (tokens[1].kind != TokenKind::Bare) fail("expect what? not " + show(tokens[1]));
+    const std::string& what = tokens[1].spelling;
+    if (what == "pixel") {
+      count(tokens, 5, "expect pixel X Y 0|1");
+      ExpectPixel e;
+      e.x = static_cast<int>(ranged(tokens[2], "X of expect pixel", 0, tools::kScreenWidth - 1));
+      e.y = static_cast<int>(ranged(tokens[3], "Y of expect pixel", 0, tools::kScreenHeight - 1));
+      e.set = ranged(tokens[4], "the pixel value", 0, 1) == 1;
+      return e;
+    }
+    if (what == "pixels") {
+      count(tokens, 7, "expect pixels X1 Y1 X2 Y2 N");
+      ExpectPixels e;
+      e.x1 = static_cast<int>(ranged(tokens[2], "X1 of expect pixels", 0, tools::kScreenWidth - 1));
+      e.y1 = static_cast<int>(ranged(tokens[3], "Y1 of expect pixels", 0, tools::kScreenHeight - 1));
+      e.x2 = static_cast<int>(ranged(tokens[4], "X2 of expect pixels", e.x1, tools::kScreenWidth - 1));
+      e.y2 = static_cast<int>(ranged(tokens[5], "Y2 of expect pixels", e.y1, tools::kScreenHeight - 1));
+      const int64_t area = int64_t{e.x2 - e.x1 + 1} * (e.y2 - e.y1 + 1);
+      e.count = static_cast<int>(ranged(tokens[6], "N of expect pixels", 0, area));
+      return e;
+    }
+    if (what == "fb") {
+      count(tokens, 4, "expect fb OFFSET VALUE");
+      ExpectFb e;
+      e.offset = static_cast<uint16_t>(ranged(tokens[2], "OFFSET of expect fb", 0, kScreenLast));
+      e.value = static_cast<uint8_t>(ranged(tokens[3], "VALUE of expect fb", 0, 255));
+      return e;
+    }
+    if (what == "result") return expectResult(tokens);
+    if (what == "image") {
+      count(tokens, 3, "expect image FILE.png");
+      const Token& t = tokens[2];
+      if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text)
+        fail("expect image needs a file name, not " + show(t));
+      const std::string file =
+          t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
+      ExpectImage e;
+      e.path = resolve(file);
+      std::string error;
+      auto fb = tools::readScreenPng(e.path, error);
+      if (!fb) fail("expect image: " + error);
+      e.frameBuffer = std::move(*fb);
+      return e;
+    }
+    if (what == "console") {
+      count(tokens, 3, "expect console \"text\"");
+      const Token& t = tokens[2];
+      if (t.kind != TokenKind::Text && t.kind != TokenKind::Hex)
+        fail("expect console needs \"text\" or x\"HEX\", not " + show(t));
+      return ExpectConsole{std::string(t.bytes.begin(), t.bytes.end())};
+    }
+    return expectReported(what, tokens);
+  }
+
+  Action expectResult(const std::vector<Token>& tokens) {
+    count(tokens, 3, "expect result VALUE");
+    ExpectResult e;
+    e.kind = last_.result;
+    const Token& t = tokens[2];
+    switch (last_.result) {
+      case ResultKind::None:
+        fail("the last call (" + last_.what + ") returns no result");
+      case ResultKind::Word:
+      case ResultKind::Size:
+        e.value = word(t, "the result");
+        break;
+      case ResultKind::Byte:
+        e.value = static_cast<uint16_t>(ranged(t, "the result (a byte)", 0, 255));
+        break;
+      case ResultKind::FarPointer: {
+        const std::size_t colon = t.spelling.find(':');
+        if (t.kind != TokenKind::Bare || colon == std::string::npos)
+          fail("the result of " + last_.what + " is a far pointer, written SEG:OFF (as 0x9BC0:0)");
+        e.segment = static_cast<uint16_t>(rangedText(t.spelling.substr(0, colon), "SEG", 0, 65535));
+        e.value = static_cast<uint16_t>(rangedText(t.spelling.substr(colon + 1), "OFF", 0, 65535));
+        break;
+      }
+    }
+    return e;
+  }
+
+  Action expectReported(const std::string& what, const std::vector<Token>& tokens) {
+    std::vector<std::string> known;
+    auto note = [&](const ReportedName& n) {
+      if (std::find(known.begin(), known.end(), n.name) == known.end()) known.push_back(n.name);
+    };
+    for (int s = 0; s < static_cast<int>(host::slotCatalog().size()); ++s)
+      for (const ReportedName& n : reportedNames(s)) note(n);
+    for (const ReportedName& n : handshakeNames()) note(n);
+    if (std::find(known.begin(), known.end(), what) == known.end()) {
+      std::string list;
+      for (const std::string& k : known) list += ", " + k;
+      fail("unknown expectation '" + what + "' (pixel, pixels, fb, result, image, console" + list + ")");
+    }
+    count(tokens, 3, "expect " + what + " VALUE");
+    for (const ReportedName& n : last_.names) {
+      if (n.name != what) continue;
+      ExpectReported e;
+      e.name = n;
+      e.value = n.byte ? static_cast<uint16_t>(ranged(tokens[2], what + " (a byte)", 0, 255))
+                       : word(tokens[2], what);
+      return e;
+    }
+    fail("the last call (" + last_.what + ") reports no " + what);
+  }
+
+  ParseOutcome out_;
+  LastCall last_;
+  int line_ = 0;
+};
+
+}  // namespace
+
+ParseOutcome parseScript(std::string_view text, const std::string& name, const std::string& directory) {
+  Parser parser(name, directory);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
+  int number = 0;
+  while (!text.empty() || number == 0) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    parser.line(++number, line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return parser.finish();
+}
+
+ParseOutcome parseScriptFile(const std::string& path) {
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (!in || fs::is_directory(path, ec)) {
+    ParseOutcome out;
+    out.script.name = path;
+    out.errors.push_back({path, 0, std::string("cannot read the script: ") +
+                                       (in ? "it is a directory" : std::strerror(errno))});
+    return out;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string directory = fs::path(path).parent_path().string();
+  return parseScript(text.str(), path, directory);
+}
+
+}  // namespace wy700::script

@@ -1,0 +1,291 @@
+#include "tools/script/runner.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "tools/png_writer.h"
+#include "tools/script/lexer.h"
+
+namespace wy700::script {
+
+namespace {
+
+using host::ArgKind;
+using host::FarPtr;
+
+std::string hex4(uint16_t v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", v);
+  return buf;
+}
+std::string hex2(uint8_t v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", v);
+  return buf;
+}
+std::string farText(FarPtr p) { return hex4(p.segment) + ":" + hex4(p.offset); }
+
+bool pixelOf(std::span<const uint8_t> fb, int x, int y) {
+  return (fb[y * (tools::kScreenWidth / 8) + x / 8] >> (7 - x % 8)) & 1;
+}
+
+struct Reported {
+  ReportedName name;
+  uint16_t value;
+};
+
+// What the last call handed back.
+struct LastCall {
+  ResultKind kind = ResultKind::Size;
+  host::CallResult result;
+  std::vector<Reported> values;
+};
+
+class Runner {
+ public:
+  Runner(const Script& script, host::Host& host, const RunOptions& options)
+      : script_(script), host_(host), options_(options) {}
+
+  RunOutcome run() {
+    try {
+      handshake(0xA55A, 0);
+      trace("(start) Entry 0xA55A");
+    } catch (const std::exception& e) {
+      outcome_.error = ScriptError{script_.name, 0, std::string("the handshake failed: ") + e.what()};
+      return outcome_;
+    }
+    for (const Statement& st : script_.statements) {
+      current_ = &st;
+      try {
+        std::visit([this](const auto& action) { perform(action); }, st.action);
+      } catch (const std::exception& e) {
+        outcome_.error = ScriptError{script_.name, st.line, e.what()};
+        break;
+      }
+    }
+    return outcome_;
+  }
+
+ private:
+  // ---- calls ----
+
+  void perform(const SlotCall& call) {
+    host_.forgetPlacements();
+    std::vector<uint16_t> words;
+    struct Cell {
+      FarPtr at;
+      ArgKind kind;
+      std::string name;
+    };
+    std::vector<Cell> cells;
+    std::string placedNote;
+    auto push = [&](FarPtr p) {
+      words.push_back(p.segment);
+      words.push_back(p.offset);
+    };
+    for (const SlotArg& a : call.args) {
+      switch (a.kind) {
+        case ArgKind::Word:
+        case ArgKind::Int: words.push_back(a.word); break;
+        case ArgKind::Out16:
+        case ArgKind::Out8:
+        case ArgKind::OutRows: {
+          const std::size_t size = a.kind == ArgKind::Out16 ? 2 : a.kind == ArgKind::Out8 ? 1 : 6;
+          const FarPtr p = host_.cell(size, kPaddingByte);
+          cells.push_back({p, a.kind, a.name});
+          push(p);
+          break;
+        }
+        case ArgKind::Points: words.push_back(a.word); [[fallthrough]];
+        case ArgKind::CountedString:
+        case ArgKind::CString:
+        case ArgKind::Bitmap: {
+          std::vector<uint8_t> bytes = a.bytes;
+          bytes.insert(bytes.end(), kPaddingBytes, kPaddingByte);
+          const FarPtr p = host_.place(bytes);
+          placedNote += "  " + a.name + "@" + farText(p);
+          push(p);
+          break;
+        }
+      }
+    }
+    last_ = {resultKind(call.slot), host_.call(call.slot, words), {}};
+    const std::vector<ReportedName> names = reportedNames(call.slot);
+    std::size_t n = 0;
+    for (const Cell& c : cells) {
+      if (c.kind == ArgKind::Out8) {
+        last_.values.push_back({names[n++], host_.read8(c.at)});
+        continue;
+      }
+      const int words16 = c.kind == ArgKind::OutRows ? 3 : 1;
+      for (int i = 0; i < words16; ++i)
+        last_.values.push_back(
+            {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
+    }
+    trace(current_->source, placedNote);
+  }
+
+  void perform(const RawCall& call) {
+    host_.forgetPlacements();
+    last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
+    trace(current_->source);
+  }
+
+  void perform(const EntryCall& e) {
+    host_.forgetPlacements();
+    handshake(e.magic, e.deviceInfo);
+    trace(current_->source);
+  }
+
+  void handshake(uint16_t magic, uint16_t deviceInfo) {
+    const host::HandshakeResult r = host_.handshake(magic, deviceInfo);
+    const std::vector<ReportedName> names = handshakeNames();
+    last_ = {ResultKind::Size, {r.size, 0}, {}};
+    const uint16_t values[] = {r.block.driverCode, r.block.tableOffset, r.block.tableSegment,
+                               r.block.deviceInfo};
+    for (std::size_t i = 0; i < names.size(); ++i) last_.values.push_back({names[i], values[i]});
+  }
+
+  void trace(const std::string& what, const std::string& note = "") {
+    if (options_.trace == nullptr) return;
+    std::string line = script_.name + ":" + (current_ ? std::to_string(current_->line) + ": " : " ") + what;
+    if (last_.kind != ResultKind::None)
+      line += " -> " + formatResult(last_.kind, last_.result.ax, last_.result.dx);
+    for (const Reported& r : last_.values)
+      line += "  " + r.name.name + "=" + formatValue(r.value, r.name.style);
+    *options_.trace << line << note << "\n";
+  }
+
+  // ---- the screen ----
+
+  uint8_t* frameBuffer() { return host_.machine().memory.data() + pc::linear(pc::kFrameBufferSegment, 0); }
+
+  void perform(const FillBytes& f) {
+    uint8_t* fb = frameBuffer();
+    for (uint32_t i = 0; i < f.count; ++i) fb[f.offset + i] = f.value;
+  }
+
+  void perform(const FillPattern& p) {
+    uint8_t* fb = frameBuffer();
+    for (std::size_t i = 0; i < tools::kScreenBytes; ++i) {
+      const bool oddRow = (i / (tools::kScreenWidth / 8)) % 2 == 1;
+      switch (p.pattern) {
+        case Pattern::Zeros: fb[i] = 0x00; break;
+        case Pattern::Ones: fb[i] = 0xFF; break;
+        case Pattern::Checker: fb[i] = oddRow ? 0x55 : 0xAA; break;
+      }
+    }
+  }
+
+  // ---- expectations ----
+
+  void failed(const std::string& message) {
+    outcome_.failures.push_back(script_.name + ":" + std::to_string(current_->line) + ": " + message);
+  }
+
+  void perform(const ExpectPixel& e) {
+    const bool got = pixelOf(host_.frameBuffer(), e.x, e.y);
+    if (got != e.set)
+      failed("expected pixel (" + std::to_string(e.x) + "," + std::to_string(e.y) + ") to be " +
+             (e.set ? "1" : "0") + ", got " + (got ? "1" : "0"));
+  }
+
+  void perform(const ExpectPixels& e) {
+    const auto fb = host_.frameBuffer();
+    int n = 0;
+    for (int y = e.y1; y <= e.y2; ++y)
+      for (int x = e.x1; x <= e.x2; ++x) n += pixelOf(fb, x, y);
+    if (n != e.count)
+      failed("expected " + std::to_string(e.count) + " set pixels in (" + std::to_string(e.x1) + "," +
+             std::to_string(e.y1) + ")-(" + std::to_string(e.x2) + "," + std::to_string(e.y2) +
+             "), got " + std::to_string(n));
+  }
+
+  void perform(const ExpectFb& e) {
+    const uint8_t got = host_.frameBuffer()[e.offset];
+    if (got != e.value)
+      failed("expected fb byte " + std::to_string(e.offset) + " to be " + hex2(e.value) + ", got " +
+             hex2(got));
+  }
+
+  void perform(const ExpectResult& e) {
+    const uint16_t ax = last_.result.ax, dx = last_.result.dx;
+    bool same = false;
+    switch (e.kind) {
+      case ResultKind::None: break;
+      case ResultKind::Word:
+      case ResultKind::Size: same = ax == e.value; break;
+      case ResultKind::Byte: same = (ax & 0xFF) == e.value; break;
+      case ResultKind::FarPointer: same = ax == e.value && dx == e.segment; break;
+    }
+    if (!same)
+      failed("expected result " + formatResult(e.kind, e.value, e.segment) + ", got " +
+             formatResult(e.kind, ax, dx));
+  }
+
+  void perform(const ExpectReported& e) {
+    for (const Reported& r : last_.values) {
+      if (r.name.name != e.name.name) continue;
+      if (r.value != e.value)
+        failed("expected " + e.name.name + " " + formatValue(e.value, e.name.style) + ", got " +
+               formatValue(r.value, e.name.style));
+      return;
+    }
+    failed("expected " + e.name.name + " " + formatValue(e.value, e.name.style) +
+           ", got no such value from the last call");
+  }
+
+  void perform(const ExpectImage& e) {
+    const auto fb = host_.frameBuffer();
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < tools::kScreenHeight; ++y) {
+      for (int x = 0; x < tools::kScreenWidth; ++x) {
+        const bool want = (e.frameBuffer[y * 160 + x / 8] >> (7 - x % 8)) & 1;
+        if (want == pixelOf(fb, x, y)) continue;
+        if (differing++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+      }
+    }
+    if (differing != 0)
+      failed("expected the screen to equal " + e.path + ", got " + std::to_string(differing) +
+             " differing pixels, the first at (" + std::to_string(firstX) + "," + std::to_string(firstY) +
+             ")");
+  }
+
+  void perform(const ExpectConsole& e) {
+    const std::string& got = host_.console();
+    if (got != e.text) failed("expected console " + quoteBytes(e.text) + ", got " + quoteBytes(got));
+  }
+
+  const Script& script_;
+  host::Host& host_;
+  const RunOptions& options_;
+  const Statement* current_ = nullptr;
+  LastCall last_;
+  RunOutcome outcome_;
+};
+
+}  // namespace
+
+std::string formatValue(uint16_t value, ValueStyle style) {
+  return style == ValueStyle::Hex ? hex4(value) : std::to_string(value);
+}
+
+std::string formatResult(ResultKind kind, uint16_t ax, uint16_t dx) {
+  switch (kind) {
+    case ResultKind::None: return "-";
+    case ResultKind::Word: return std::to_string(ax);
+    case ResultKind::Byte: return std::to_string(ax & 0xFF);
+    case ResultKind::FarPointer: return hex4(dx) + ":" + hex4(ax);
+    case ResultKind::Size: return hex4(ax);
+  }
+  return "-";
+}
+
+RunOutcome runScript(const Script& script, host::Host& host, const RunOptions& options) {
+  return Runner(script, host, options).run();
+}
+
+}  // namespace wy700::script

@@ -1,0 +1,34 @@
+// Runs a parsed script against a host: the silent handshake, then every
+// statement in order, checking expectations where they stand.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "tools/script/script.h"
+
+namespace wy700::script {
+
+struct RunOptions {
+  std::ostream* trace = nullptr;  // one line per call with its result and reported values
+};
+
+struct RunOutcome {
+  std::vector<std::string> failures;  // "SCRIPT:LINE: expected ..., got ..."
+  std::optional<ScriptError> error;   // the run stopped at this statement
+  // 0: every expectation held; 1: one failed; 2: the run stopped on an error.
+  int exitStatus() const { return error ? 2 : failures.empty() ? 0 : 1; }
+};
+
+// `host` must be fresh (no handshake yet). A failed expectation does not
+// stop the run; an error (a fault in the host or the driver) does.
+RunOutcome runScript(const Script& script, host::Host& host, const RunOptions& options = {});
+
+// Number styles shared by traces and messages.
+std::string formatValue(uint16_t value, ValueStyle style);
+std::string formatResult(ResultKind kind, uint16_t ax, uint16_t dx);
+
+}  // namespace wy700::script

@@ -1,0 +1,141 @@
+// A call script: driver calls, screen set-up and expectations, one per
+// line, as the wy700 tool and the tests run them. See docs/wy700-tool.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/slot_catalog.h"
+
+namespace wy700::script {
+
+// What a slot hands back in DX:AX, as the slot defines it.
+enum class ResultKind {
+  None,        // the result word is undefined
+  Word,        // AX
+  Byte,        // AL
+  FarPointer,  // DX:AX = segment:offset
+  Size,        // the handshake: AX, the driver's size in paragraphs
+};
+ResultKind resultKind(int slot);
+
+// How a reported value is shown: segments and offsets in hexadecimal.
+enum class ValueStyle { Decimal, Hex };
+
+// A value a call reports through an out-cell or the handshake block.
+struct ReportedName {
+  std::string name;
+  bool byte = false;  // an 8-bit cell
+  ValueStyle style = ValueStyle::Decimal;
+};
+
+// Every placed argument (strings, point lists, bitmaps) is followed in host
+// memory by this many bytes of kPaddingByte, so a driver that reads past
+// the given bytes sees a known value.
+constexpr std::size_t kPaddingBytes = 256;
+constexpr uint8_t kPaddingByte = 0xCC;
+// Out-cells start out holding kPaddingByte too.
+
+// One argument of a slot call, in the catalog's order.
+struct SlotArg {
+  host::ArgKind kind = host::ArgKind::Word;
+  std::string name;
+  uint16_t word = 0;           // Word, Int; the count of Points
+  std::vector<uint8_t> bytes;  // CountedString, CString, Points, Bitmap: what is placed
+};
+
+struct SlotCall {
+  int slot = 0;
+  std::vector<SlotArg> args;
+};
+struct RawCall {
+  int slot = 0;
+  std::vector<uint16_t> words;
+};
+struct EntryCall {
+  uint16_t magic = 0;
+  uint16_t deviceInfo = 0;
+};
+struct FillBytes {
+  uint16_t offset = 0;
+  uint16_t count = 0;
+  uint8_t value = 0;
+};
+enum class Pattern { Zeros, Ones, Checker };
+struct FillPattern {
+  Pattern pattern = Pattern::Zeros;
+};
+
+struct ExpectPixel {
+  int x = 0, y = 0;
+  bool set = false;
+};
+struct ExpectPixels {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int count = 0;
+};
+struct ExpectFb {
+  uint16_t offset = 0;
+  uint8_t value = 0;
+};
+struct ExpectResult {
+  ResultKind kind = ResultKind::Word;
+  uint16_t value = 0;    // AX, AL or the offset of a far pointer
+  uint16_t segment = 0;  // FarPointer only
+};
+struct ExpectReported {
+  ReportedName name;
+  uint16_t value = 0;
+};
+struct ExpectImage {
+  std::string path;                 // as resolved against the script
+  std::vector<uint8_t> frameBuffer;  // read while parsing
+};
+struct ExpectConsole {
+  std::string text;
+};
+
+using Action = std::variant<SlotCall, RawCall, EntryCall, FillBytes, FillPattern, ExpectPixel,
+                            ExpectPixels, ExpectFb, ExpectResult, ExpectReported, ExpectImage,
+                            ExpectConsole>;
+
+struct Statement {
+  int line = 0;
+  std::string source;  // the line as written, comment and outer blanks removed
+  Action action;
+};
+
+struct Script {
+  std::string name;       // the script's path as given, used in messages
+  std::string directory;  // where @FILE and expect image paths are resolved
+  std::vector<Statement> statements;
+};
+
+// "NAME:LINE: message", or "NAME: message" for line 0.
+struct ScriptError {
+  std::string file;
+  int line = 0;
+  std::string message;
+  std::string text() const;
+};
+
+struct ParseOutcome {
+  Script script;
+  std::vector<ScriptError> errors;  // empty when the whole script parsed
+  bool ok() const { return errors.empty(); }
+};
+
+// Reads and parses the file at `path`; the directory of `path` resolves
+// relative file names. Nothing is run.
+ParseOutcome parseScriptFile(const std::string& path);
+// Parses `text` as the script `name` with files relative to `directory`.
+ParseOutcome parseScript(std::string_view text, const std::string& name,
+                         const std::string& directory);
+
+// The names a call reports, in the order a trace shows them.
+std::vector<ReportedName> reportedNames(int slot);
+std::vector<ReportedName> handshakeNames();
+
+}  // namespace wy700::script

@@ -1,0 +1,36 @@
+// wy700: runs call scripts on the driver (native build or DOS image) and
+// shows what it did. See docs/wy700-tool.md.
+#include <CLI/CLI.hpp>
+
+#include "tools/wy700/commands.h"
+
+int main(int argc, char** argv) {
+  using namespace wy700::tool;
+  CLI::App app{"wy700: run call scripts on the WY-700 display driver and look at the screen"};
+  app.require_subcommand(1, 1);
+  app.footer("Exit status: 0 success, 1 a failed expectation, 2 any error. See docs/wy700-tool.md.");
+
+  RunArgs run;
+  CLI::App* runCmd = app.add_subcommand(
+      "run", "Run SCRIPT on a fresh simulated PC after the silent handshake (hostMagic 0xA55A)");
+  runCmd->add_option("SCRIPT", run.script, "the call script to run")->required();
+  runCmd->add_option("-o,--output", run.png, "write the 1280 x 400 screen as a 1-bit PNG");
+  runCmd->add_option("--raw", run.raw, "write the 64,000 frame-buffer bytes as they are");
+  runCmd->add_option("--image", run.image,
+                     "run the DOS image at PATH on the emulated CPU instead of the native build");
+  runCmd->add_flag("--trace", run.trace, "print one line per call with its result and reported values");
+
+  InfoArgs info;
+  CLI::App* infoCmd = app.add_subcommand(
+      "info", "Show the handshake, banner, device description and the 52 slots with their arguments");
+  infoCmd->add_option("--image", info.image, "ask the DOS image at PATH instead of the native build");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);  // prints help or the complaint
+    return status == 0 ? 0 : 2;
+  }
+  if (*runCmd) return runCommand(run);
+  return infoCommand(info);
+}

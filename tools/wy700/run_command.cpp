@@ -1,0 +1,104 @@
+// wy700 run: parse the whole script, run it, check its expectations and
+// write the screen. Output files appear whole or not at all.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "tools/png_writer.h"
+#include "tools/script/runner.h"
+#include "tools/wy700/commands.h"
+
+namespace wy700::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool writeRaw(const std::string& path, std::span<const uint8_t> fb, std::string& error) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(fb.data()), static_cast<std::streamsize>(tools::kScreenBytes));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+// Both outputs or neither: the raw dump goes first, and is taken back if
+// the PNG cannot be written.
+bool writeOutputs(const RunArgs& args, std::span<const uint8_t> fb) {
+  std::string error;
+  if (!args.raw.empty() && !writeRaw(args.raw, fb, error)) {
+    std::cerr << "wy700: " << error << "\n";
+    return false;
+  }
+  if (!args.png.empty() && !tools::writeScreenPng(args.png, fb, error)) {
+    std::cerr << "wy700: " << error << "\n";
+    if (!args.raw.empty()) {
+      std::error_code ignored;
+      fs::remove(args.raw, ignored);
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<host::Host> openHost(const std::string& image) {
+  if (!image.empty()) {
+    std::error_code ec;
+    if (!fs::is_regular_file(image, ec)) {
+      std::cerr << "wy700: no DOS image at " << image << "\n";
+      return nullptr;
+    }
+  }
+  try {
+    return image.empty() ? host::makeHost("native") : host::makeHost("image", image);
+  } catch (const std::exception& e) {
+    if (image.empty())
+      std::cerr << "wy700: cannot start the native build: " << e.what() << "\n";
+    else
+      std::cerr << "wy700: cannot load the DOS image " << image << ": " << e.what() << "\n";
+    return nullptr;
+  }
+}
+
+int runCommand(const RunArgs& args) {
+  const script::ParseOutcome parsed = script::parseScriptFile(args.script);
+  if (!parsed.ok()) {
+    for (const script::ScriptError& e : parsed.errors) std::cerr << e.text() << "\n";
+    return 2;
+  }
+  std::unique_ptr<host::Host> host = openHost(args.image);
+  if (!host) return 2;
+
+  script::RunOptions options;
+  if (args.trace) options.trace = &std::cout;
+  const script::RunOutcome outcome = script::runScript(parsed.script, *host, options);
+  std::cout.flush();
+  if (outcome.error) {
+    std::cerr << outcome.error->text() << "\n";
+    return 2;
+  }
+  for (const std::string& f : outcome.failures) std::cerr << f << "\n";
+  // The screen is written after failed expectations too: it shows what went wrong.
+  if (!writeOutputs(args, host->frameBuffer())) return 2;
+  return outcome.exitStatus();
+}
+
+}  // namespace wy700::tool
