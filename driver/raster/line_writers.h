@@ -21,9 +21,13 @@ extern const uint8_t DASH_PATTERN[4];
 
 namespace line_walk {
 
+// The per-pixel steps must stay in registers inside the walk loops; the
+// size-optimised real-mode build would otherwise make them calls.
+#define WY700_STEP inline __attribute__((always_inline))
+
 constexpr uint16_t ROW_UP = static_cast<uint16_t>(0 - ROW_BYTES);
 
-inline uint16_t absDiff(int16_t a, int16_t b) {
+WY700_STEP uint16_t absDiff(int16_t a, int16_t b) {
   return a < b ? static_cast<uint16_t>(b - a) : static_cast<uint16_t>(a - b);
 }
 
@@ -32,44 +36,44 @@ struct Cursor {
   uint16_t offset;
   uint8_t mask;
 
-  static Cursor at(int16_t x, int16_t y) {
+  WY700_STEP static Cursor at(int16_t x, int16_t y) {
     const PixelLocation p = PixelAddress(x, y);
     return {p.offset, BitMask[p.index]};
   }
-  void right() {
+  WY700_STEP void right() {
     mask = static_cast<uint8_t>(mask >> 1);
     if (mask == 0) {
       mask = 0x80;
       ++offset;
     }
   }
-  void left() {
+  WY700_STEP void left() {
     mask = static_cast<uint8_t>(mask << 1);
     if (mask == 0) {
       mask = 0x01;
       --offset;
     }
   }
-  void step(int8_t dx) {
+  WY700_STEP void step(int8_t dx) {
     if (dx > 0)
       right();
     else
       left();
   }
-  void down() { offset = static_cast<uint16_t>(offset + ROW_BYTES); }
+  WY700_STEP void down() { offset = static_cast<uint16_t>(offset + ROW_BYTES); }
 };
 
 // Plots every pixel of the walk.
 template <class Ink>
 struct SolidPlot {
-  void operator()(const Cursor& c) { Ink::apply(c.offset, c.mask); }
+  WY700_STEP void operator()(const Cursor& c) { Ink::apply(c.offset, c.mask); }
 };
 
 // Plots the pixels whose walk position is 0 or 1 modulo 4.
 template <class Ink>
 struct DashedPlot {
   uint8_t dashPhase = 0;
-  void operator()(const Cursor& c) {
+  WY700_STEP void operator()(const Cursor& c) {
     const uint8_t m = static_cast<uint8_t>(c.mask & DASH_PATTERN[dashPhase]);
     if (m != 0) Ink::apply(c.offset, m);
     dashPhase = static_cast<uint8_t>((dashPhase + 1) & 3);
@@ -132,7 +136,7 @@ void walkYMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   }
 }
 
-inline bool lineOnDevice(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+WY700_STEP bool lineOnDevice(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   return onScreen(x1, y1) && onScreen(x2, y2);
 }
 

@@ -1,0 +1,91 @@
+// Lines and rectangles: time per call on the native build, and
+// instructions per call in the DOS image (run on the emulated CPU).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/host.h"
+
+namespace {
+
+using wy700::host::Host;
+
+struct Shape {
+  const char* name;
+  int slot;
+  std::array<uint16_t, 4> args;
+  double frameBufferBytes;  // bytes the call writes (0: not a byte figure)
+  bool xorMode = false;
+};
+
+constexpr int DRAW_LINE = 28, DASHED_LINE = 23, CLEAR_RECT = 43, FILL_RECT = 44, INVERT_RECT = 45;
+
+const Shape kShapes[] = {
+    {"DrawLine/horizontal_1280", DRAW_LINE, {0, 200, 1279, 200}, 160},
+    {"DrawLine/vertical_400", DRAW_LINE, {640, 0, 640, 399}, 0},
+    {"DrawLine/diagonal_400", DRAW_LINE, {0, 0, 399, 399}, 0},
+    {"DrawLine/general_1280x400", DRAW_LINE, {0, 0, 1279, 399}, 0},
+    {"DrawLine/general_short", DRAW_LINE, {100, 100, 140, 113}, 0},
+    {"DrawLine/clipped_both_ends", DRAW_LINE, {static_cast<uint16_t>(-500), static_cast<uint16_t>(-100), 1800, 600}, 0},
+    {"DashedLine/general_1280x400", DASHED_LINE, {0, 0, 1279, 399}, 0},
+    {"FillRect/full_screen", FILL_RECT, {0, 0, 1279, 399}, 64000},
+    {"FillRect/full_screen_xor", FILL_RECT, {0, 0, 1279, 399}, 64000, true},
+    {"DrawLine/general_1280x400_xor", DRAW_LINE, {0, 0, 1279, 399}, 0, true},
+    {"FillRect/unaligned_1274x400", FILL_RECT, {3, 0, 1276, 399}, 64000},
+    {"ClearRect/full_screen", CLEAR_RECT, {0, 0, 1279, 399}, 64000},
+    {"InvertRect/full_screen", INVERT_RECT, {0, 0, 1279, 399}, 64000},
+};
+
+std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
+  std::unique_ptr<Host> h = wy700::host::makeHost(kind);
+  h->handshake();
+  const auto segment = h->cell(2);
+  const auto status = h->cell(1);
+  h->call("OpenDisplay", {segment.segment, segment.offset, 4, status.segment, status.offset});
+  h->call("SetClipWindow", {0, 0, 1279, 399});
+  h->call("SetOrigin", {0, 0});
+  if (xorMode) h->call("SetXorMode", {});
+  return h;
+}
+
+void nativeCall(benchmark::State& state, const Shape& shape) {
+  std::unique_ptr<Host> h = openHost("native", shape.xorMode);
+  for (auto _ : state) h->call(shape.slot, std::span<const uint16_t>(shape.args));
+  if (shape.frameBufferBytes > 0)
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shape.frameBufferBytes));
+}
+
+// Instructions the image executes for one call (host stub and driver).
+void imageInstructions(benchmark::State& state, const Shape& shape) {
+  std::unique_ptr<Host> h;
+  try {
+    h = openHost("image", shape.xorMode);
+  } catch (const std::exception& e) {
+    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
+    return;
+  }
+  h->countInstructions(true);
+  uint64_t count = 0;
+  for (auto _ : state) {
+    h->call(shape.slot, std::span<const uint16_t>(shape.args));
+    count = h->lastInstructionCount();
+  }
+  state.counters["instructions"] = static_cast<double>(count);
+  if (shape.frameBufferBytes > 0) state.counters["per_fb_byte"] = static_cast<double>(count) / shape.frameBufferBytes;
+}
+
+const bool registered = [] {
+  for (const Shape& s : kShapes) {
+    benchmark::RegisterBenchmark((std::string("native/") + s.name).c_str(), nativeCall, s);
+    benchmark::RegisterBenchmark((std::string("image/") + s.name).c_str(), imageInstructions, s)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
