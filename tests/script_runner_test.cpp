@@ -198,5 +198,31 @@ TEST_P(ScriptRun, EntryRunsTheHandshakeAgain) {
 
 WY700_HOST_TESTS(ScriptRun);
 
+// A host whose calls fail the way the image host reports a fault.
+class FaultingHost final : public host::Host {
+ public:
+  std::string_view kind() const override { return "faulting"; }
+  int calls = 0;
+
+ protected:
+  host::CallResult rawEntry(host::FarPtr) override { return {0x44D, 0}; }
+  host::CallResult rawCall(int slot, std::span<const uint16_t>) override {
+    ++calls;
+    if (slot == 28) throw std::runtime_error("image host: DrawLine: the emulator faulted");
+    return {};
+  }
+};
+
+TEST(ScriptRunErrors, AFaultStopsTheRunWithItsLine) {
+  FaultingHost host;
+  std::ostringstream trace;
+  const RunOutcome out = runOn(host, "SetOrMode\nexpect fb 0 1\n\nDrawLine 0 0 1 1\nSetOrMode\n", trace);
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.error->text(), "t.w7:4: image host: DrawLine: the emulator faulted");
+  EXPECT_EQ(out.exitStatus(), 2);
+  EXPECT_EQ(out.failures.size(), 1u);  // kept, but the error decides the status
+  EXPECT_EQ(host.calls, 2);             // nothing after the fault ran
+}
+
 }  // namespace
 }  // namespace wy700::testing

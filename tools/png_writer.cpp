@@ -21,7 +21,7 @@ bool writeScreenPng(const std::string& path, std::span<const uint8_t> fb, std::s
   // Frame-buffer rows are already 1-bit grey rows, bit 7 leftmost.
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png != nullptr && info != nullptr;
+  volatile bool ok = png != nullptr && info != nullptr;  // read again after a longjmp
   if (ok && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 1, PNG_COLOR_TYPE_GRAY,

@@ -85,6 +85,10 @@ expect_status 2 "$tool" run good.w7 --raw out/good.bin -o no-such-dir/good.png
 expect_output "cannot write no-such-dir/good.png"
 no_outputs
 expect_status 2 "$tool" info --image no-such.drv
+echo "not a DOS image" >junk.drv
+expect_status 2 "$tool" run good.w7 --image junk.drv -o out/junk.png
+expect_output "wy700: cannot load the DOS image junk.drv"
+no_outputs
 
 # 2: the command line itself is wrong.
 expect_status 2 "$tool"

@@ -254,10 +254,10 @@ class Parser {
     const std::string use = "Entry MAGIC [DEVICEINFO]";
     if (tokens.size() < 2 || tokens.size() > 3)
       fail(std::string(tokens.size() < 2 ? "too few" : "too many") + " arguments; write: " + use);
+    last_ = {"Entry on line " + std::to_string(line_), ResultKind::Size, handshakeNames()};
     EntryCall e;
     e.magic = word(tokens[1], "MAGIC of Entry");
     if (tokens.size() == 3) e.deviceInfo = word(tokens[2], "DEVICEINFO of Entry");
-    last_ = {"Entry on line " + std::to_string(line_), ResultKind::Size, handshakeNames()};
     return e;
   }
 
@@ -265,6 +265,7 @@ class Parser {
     if (tokens.size() < 2) fail("too few arguments; write: Call SLOT word...");
     const int slot = static_cast<int>(ranged(tokens[1], "SLOT of Call", 0, 51));
     const host::SlotSpec& spec = host::slotCatalog()[slot];
+    last_ = {"Call " + std::to_string(slot) + " on line " + std::to_string(line_), resultKind(slot), {}};
     RawCall call;
     call.slot = slot;
     for (std::size_t k = 2; k < tokens.size(); ++k)
@@ -272,7 +273,6 @@ class Parser {
     if (static_cast<int>(call.words.size()) != spec.words)
       fail("slot " + std::to_string(slot) + " (" + std::string(spec.name) + ") takes " +
            std::to_string(spec.words) + " words, not " + std::to_string(call.words.size()));
-    last_ = {"Call " + std::to_string(slot) + " on line " + std::to_string(line_), resultKind(slot), {}};
     return call;
   }
 

@@ -13,17 +13,21 @@ int main(int argc, char** argv) {
   RunArgs run;
   CLI::App* runCmd = app.add_subcommand(
       "run", "Run SCRIPT on a fresh simulated PC after the silent handshake (hostMagic 0xA55A)");
-  runCmd->add_option("SCRIPT", run.script, "the call script to run")->required();
-  runCmd->add_option("-o,--output", run.png, "write the 1280 x 400 screen as a 1-bit PNG");
-  runCmd->add_option("--raw", run.raw, "write the 64,000 frame-buffer bytes as they are");
+  runCmd->add_option("SCRIPT", run.script, "the call script to run")->required()->type_name("SCRIPT");
+  runCmd->add_option("-o,--output", run.png, "write the 1280 x 400 screen as a 1-bit PNG")
+      ->type_name("OUT.png");
+  runCmd->add_option("--raw", run.raw, "write the 64,000 frame-buffer bytes as they are")
+      ->type_name("OUT.bin");
   runCmd->add_option("--image", run.image,
-                     "run the DOS image at PATH on the emulated CPU instead of the native build");
+                     "run the DOS image at PATH on the emulated CPU instead of the native build")
+      ->type_name("PATH");
   runCmd->add_flag("--trace", run.trace, "print one line per call with its result and reported values");
 
   InfoArgs info;
   CLI::App* infoCmd = app.add_subcommand(
       "info", "Show the handshake, banner, device description and the 52 slots with their arguments");
-  infoCmd->add_option("--image", info.image, "ask the DOS image at PATH instead of the native build");
+  infoCmd->add_option("--image", info.image, "ask the DOS image at PATH instead of the native build")
+      ->type_name("PATH");
 
   try {
     app.parse(argc, argv);
