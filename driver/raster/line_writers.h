@@ -31,6 +31,14 @@ WY700_STEP uint16_t absDiff(int16_t a, int16_t b) {
   return a < b ? static_cast<uint16_t>(b - a) : static_cast<uint16_t>(a - b);
 }
 
+WY700_STEP void swapEnds(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
+  const int16_t x = x1, y = y1;
+  x1 = x2;
+  y1 = y2;
+  x2 = x;
+  y2 = y;
+}
+
 // A position on the walk: frame-buffer byte and the pixel's mask in it.
 struct Cursor {
   uint16_t offset;
@@ -85,10 +93,7 @@ struct DashedPlot {
 // stay toward the start row.
 template <class Plot>
 void walkXMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (x2 < x1) {
-    const int16_t tx = x1, ty = y1;
-    x1 = x2, y1 = y2, x2 = tx, y2 = ty;
-  }
+  if (x2 < x1) swapEnds(x1, y1, x2, y2);
   const int16_t w = static_cast<int16_t>(x2 - x1);
   const int16_t h = static_cast<int16_t>(absDiff(y1, y2));
   const uint16_t rowStep = y2 >= y1 ? ROW_BYTES : ROW_UP;
@@ -112,10 +117,7 @@ void walkXMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // y-major walk (h > w) from the end with the smaller y.
 template <class Plot>
 void walkYMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (y2 < y1) {
-    const int16_t tx = x1, ty = y1;
-    x1 = x2, y1 = y2, x2 = tx, y2 = ty;
-  }
+  if (y2 < y1) swapEnds(x1, y1, x2, y2);
   const int16_t h = static_cast<int16_t>(y2 - y1);
   const int16_t w = static_cast<int16_t>(absDiff(x1, x2));
   const int8_t sx = x2 >= x1 ? 1 : -1;
@@ -177,10 +179,7 @@ void verticalRun(int16_t x, int16_t y1, int16_t y2) {
 // 45 degrees: one row down per pixel from the end with the smaller y.
 template <class Ink>
 void diagonalRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (y2 < y1) {
-    const int16_t tx = x1, ty = y1;
-    x1 = x2, y1 = y2, x2 = tx, y2 = ty;
-  }
+  if (y2 < y1) swapEnds(x1, y1, x2, y2);
   Cursor c = Cursor::at(x1, y1);
   const int16_t h = static_cast<int16_t>(y2 - y1);
   if (x2 > x1) {
@@ -201,6 +200,8 @@ void diagonalRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 }  // namespace line_walk
+
+#undef WY700_STEP
 
 // Solid line, both ends included. Horizontal and vertical lines are taken
 // in either order (the callers order them; a reversed one is drawn the same).
