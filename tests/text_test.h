@@ -121,8 +121,13 @@ class TextTest : public HostTest {
 
   std::vector<uint8_t> screen() const { return {h_().frameBuffer().begin(), h_().frameBuffer().end()}; }
   PixelSet drawn() const {
-    const auto list = setPixelList();
-    return {list.begin(), list.end()};
+    PixelSet out;
+    const auto bytes = h_().frameBuffer();
+    for (int i = 0; i < 64000; ++i)
+      if (bytes[i] != 0)
+        for (int b = 0; b < 8; ++b)
+          if (bytes[i] & (0x80 >> b)) out.insert({(i % 160) * 8 + b, i / 160});
+    return out;
   }
   // The cell whose bottom-left pixel is (x, y): rows y - 7 .. y, 8 columns.
   std::string cell(int x, int y) const { return picture(x, y - 7, x + 7, y); }
