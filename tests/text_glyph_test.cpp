@@ -92,8 +92,8 @@ TEST_P(GlyphTest, ControlCodesDrawNothingNotEvenTheBar) {
 
 TEST_P(GlyphTest, OrModeAddsInkAndKeepsTheBackground) {
   paintFrameBuffer(0x24);
-  bitmapText("T", 8, 20);   // aligned, byte column 1
-  bitmapText("T", 21, 20);  // shifted by 5 across byte columns 2 and 3
+  bitmapText("T", 8, 20);             // aligned, byte column 1
+  bitmapText("T", 21, 20);            // shifted by 5 across byte columns 2 and 3
   EXPECT_EQ(fb(20 * 160 + 1), 0x24);  // the empty bottom row
   EXPECT_EQ(fb(19 * 160 + 1), 0x34);  // stem 0x10
   EXPECT_EQ(fb(13 * 160 + 1), 0xFE);  // top bar 0xFE
@@ -111,7 +111,7 @@ TEST_P(GlyphTest, XorModeTogglesAndASecondDrawRestores) {
   bitmapText(text, 3, 40);
   bitmapText(text, 64, 60);
   EXPECT_EQ(fb(53 * 160 + 8), static_cast<uint8_t>(~0x38));  // top row of the aligned 'A'
-  EXPECT_EQ(fb(50 * 160 + 10), 0x00);                         // the aligned overbar, ten rows up
+  EXPECT_EQ(fb(50 * 160 + 10), 0x00);                        // the aligned overbar, ten rows up
   bitmapText(text, 3, 40);
   bitmapText(text, 64, 60);
   EXPECT_EQ(screen(), std::vector<uint8_t>(64000, 0xFF));

@@ -11,6 +11,7 @@ namespace wy700::testing {
 namespace {
 
 constexpr const char* kStepsA = "d 0,-6; d 1,-1; d 2,0; d 1,1; d 0,6; m 0,-3; d -4,0; m 8,3";
+constexpr const char* kStepsL = "m 0,-7; d 0,7; d 4,0; m 4,0";
 constexpr const char* kTriangle = "d 8,0; d -8,-3; d 0,3";       // symbol 0
 constexpr const char* kBigTriangle = "d 12,0; d -12,-6; d 0,6";  // its alternate
 constexpr const char* kChevron = "d 8,-3; d -8,-3";              // symbol 5
@@ -38,7 +39,8 @@ TEST_P(StrokeTextTest, SizeOneAtZoomOneIsBitmapText) {
   EXPECT_EQ(screen(), want);
   EXPECT_TRUE(positionIs(101, 60));
   // The bitmap path cleared the marker's request: the next symbol is the main one.
-  EXPECT_TRUE(samePixels(strokesOf(std::string(1, '\0'), 100, 100, 2), drawSteps(kTriangle, 100, 100, 2).pixels));
+  EXPECT_TRUE(
+      samePixels(strokesOf(std::string(1, '\0'), 100, 100, 2), drawSteps(kTriangle, 100, 100, 2).pixels));
 }
 
 TEST_P(StrokeTextTest, LoneBlankAndControlCharactersKeepTheStrokes) {
@@ -73,13 +75,12 @@ TEST_P(StrokeTextTest, CharactersFollowEachOtherAlongTheBaseline) {
 }
 
 TEST_P(StrokeTextTest, NegativeSizesStackTheCharactersDownward) {
+  const char* const letters[3] = {kStepsA, kStepsL, kStepsA};
   for (int size : {1, 2}) {
     SCOPED_TRACE(size);
     PixelSet want;
     for (int i = 0; i < 3; ++i)
-      want = unite(want, drawSteps(i == 0 ? kStepsA : i == 1 ? "m 0,-7; d 0,7; d 4,0; m 4,0" : kStepsA, 200,
-                                   100 + 10 * size * i, size)
-                             .pixels);
+      want = unite(want, drawSteps(letters[i], 200, 100 + 10 * size * i, size).pixels);
     EXPECT_TRUE(samePixels(strokesOf("ALA", 200, 100, -size), want));
     EXPECT_TRUE(positionIs(200, 100));
   }
@@ -103,9 +104,9 @@ TEST_P(StrokeTextTest, OverbarIsDrawnEightUnitsAboveTheOrigin) {
   EXPECT_TRUE(samePixels(strokesOf("\xC1", 60, 100, 3), unite(bar, drawSteps(kStepsA, 60, 100, 3).pixels)));
   // Vertical text puts each bar above its own character.
   const PixelSet second = drawSteps("m 0,-8; d 8,0", 60, 130, 3).pixels;
-  EXPECT_TRUE(samePixels(strokesOf("A\xC1", 60, 100, -3),
-                         unite(unite(drawSteps(kStepsA, 60, 100, 3).pixels, second),
-                               drawSteps(kStepsA, 60, 130, 3).pixels)));
+  EXPECT_TRUE(samePixels(
+      strokesOf("A\xC1", 60, 100, -3),
+      unite(unite(drawSteps(kStepsA, 60, 100, 3).pixels, second), drawSteps(kStepsA, 60, 130, 3).pixels)));
 }
 
 TEST_P(StrokeTextTest, MarkerSelectsTheAlternateFormOfTheNextSymbolOnly) {
@@ -149,7 +150,12 @@ TEST_P(StrokeTextTest, EveryOtherStrokeCallClearsTheRequest) {
       {"empty string", [this] { strokeText("", 5, 30, 2); }, true},
       {"bitmap path", [this] { strokeText("AB", 5, 30, 1); }, true},
       {"bitmap text", [this] { bitmapText("AB", 5, 30); }, false},
-      {"a line", [this] { moveTo(5, 5); lineRel(10, 0); }, false},
+      {"a line",
+       [this] {
+         moveTo(5, 5);
+         lineRel(10, 0);
+       },
+       false},
   };
   for (const auto& [what, call, clears] : between) {
     SCOPED_TRACE(what);
@@ -193,7 +199,8 @@ TEST_P(StrokeTextTest, EmptyCStringAfterAConversionLeaving0xFFReadsAsTheMarker) 
   // the buffer still holds 0xFF after its count byte of 0.
   strokeTextC(5, std::string("\xFF\0", 2), 300, 300, 2);
   strokeTextC(5, std::string("\0", 1), 0, 0, 2);
-  EXPECT_TRUE(samePixels(strokesOf(std::string(1, '\0'), 100, 100, 2), drawSteps(kBigTriangle, 100, 100, 2).pixels));
+  EXPECT_TRUE(
+      samePixels(strokesOf(std::string(1, '\0'), 100, 100, 2), drawSteps(kBigTriangle, 100, 100, 2).pixels));
 }
 
 TEST_P(StrokeTextTest, XorStrokesDrawnTwiceRestoreTheScreen) {

@@ -111,7 +111,9 @@ class TextTest : public HostTest {
     h().call("StrokeText", {p.segment, p.offset, w16(x), w16(y), w16(size)});
   }
 
-  void window(int x1, int y1, int x2, int y2) { h().call("SetClipWindow", {w16(x1), w16(y1), w16(x2), w16(y2)}); }
+  void window(int x1, int y1, int x2, int y2) {
+    h().call("SetClipWindow", {w16(x1), w16(y1), w16(x2), w16(y2)});
+  }
   void origin(int x, int y) { h().call("SetOrigin", {w16(x), w16(y)}); }
   void zoom(int z) { h().call("SetZoom", {w16(z)}); }
   void moveTo(int x, int y) { h().call("MoveTo", {w16(x), w16(y)}); }
@@ -174,7 +176,8 @@ inline ::testing::AssertionResult samePixels(const PixelSet& got, const PixelSet
   if (got == want) return ::testing::AssertionSuccess();
   PixelSet extra, missing;
   std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::inserter(extra, extra.end()));
-  std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::inserter(missing, missing.end()));
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                      std::inserter(missing, missing.end()));
   return ::testing::AssertionFailure() << extra.size() << " extra:" << describe(extra) << "\n"
                                        << missing.size() << " missing:" << describe(missing);
 }

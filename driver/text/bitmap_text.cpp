@@ -40,7 +40,7 @@ void RenderBitmapString(const CountedText& text) {
   const int16_t deviceY = static_cast<int16_t>(y - state.clipYMin + state.originY);
   for (uint8_t i = 0; i < n; ++i) {
     const int32_t left = x + CELL_WIDTH * i;
-    if (left < state.clipXMin) continue;          // cells left of the window are skipped
+    if (left < state.clipXMin) continue;            // cells left of the window are skipped
     if (left + CELL_WIDTH > state.clipXMax) break;  // the first that does not fit ends the string
     PutGlyph(text.character(i), static_cast<int16_t>(deviceX + CELL_WIDTH * i), deviceY);
   }

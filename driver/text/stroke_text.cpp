@@ -19,7 +19,8 @@ constexpr int16_t LINE_PITCH = 10;    // font units between the rows of vertical
 
 // Products are kept to 16 bits: a scale large enough to overflow wraps.
 int16_t scaled(int16_t units, uint16_t scale) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(units)) * scale));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(units)) * scale));
 }
 
 void moveCurrent(int16_t deltaX, int16_t deltaY) {
