@@ -20,7 +20,6 @@ constexpr uint16_t kHostStackTop = 0x0400;  // the host stack block is 0x40 para
 // Where every call returns to: the BIOS reset vector, never executed.
 constexpr uint16_t kSentinelSegment = 0xF000;
 constexpr uint16_t kSentinelOffset = 0xFFF0;
-constexpr uint8_t kHostStackPattern = 0xA5;
 constexpr uint8_t kDriverStackPattern = 0x5A;
 // A call that comes this close to the bottom of the driver stack fails.
 constexpr unsigned kDriverStackReserve = 64;
@@ -84,7 +83,7 @@ MzImage readMzImage(const std::string& path) {
     throw bad("the interrupt helpers are not at 0x00DB and 0x00DE");
   const uint16_t stackBottom = le16(m, L::kStackBounds);
   const uint16_t stackTop = le16(m, L::kStackBounds + 2);
-  if (stackBottom >= stackTop || stackTop > m.size() || stackTop - stackBottom <= kDriverStackReserve)
+  if (stackBottom >= stackTop || stackTop > m.size() || static_cast<unsigned>(stackTop - stackBottom) <= kDriverStackReserve)
     throw bad("garbled driver stack bounds");
   return image;
 }
@@ -95,6 +94,9 @@ struct ImageHost::Registers {
 };
 
 ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
+  for (const pc::ArenaBlock& b : machine_.dos.blocks())
+    if (b.segment == hostStack_ && b.paragraphs * 16u < kHostStackTop)
+      throw std::logic_error("image host: the host stack block is smaller than the stack it uses");
   allocateDriverBlock(image_.loadParagraphs());
   uint8_t* memory = machine_.memory.data();
   const uint32_t base = pc::linear(driverSegment_, 0);
@@ -126,6 +128,11 @@ ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
   check(uc_hook_add(uc_, &helperHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInterruptHelper), this,
                     base + image_layout::kInterruptsOff, base + image_layout::kInterruptsOn),
         "interrupt helper hook");
+  // Writes to the host's stack block show how much of it a call needs.
+  const uint32_t hostStack = pc::linear(hostStack_, 0);
+  check(uc_hook_add(uc_, &stackHook_, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&ImageHost::onHostStackWrite),
+                    this, hostStack, hostStack + kHostStackTop - 1),
+        "host stack hook");
 }
 
 ImageHost::~ImageHost() {
@@ -140,7 +147,8 @@ void ImageHost::countInstructions(bool on) {
     uc_hook_del(uc_, countHook_);
   }
   // Code translated before the change carries the old set of hooks.
-  uc_ctl_flush_tlb(uc_);
+  const uint64_t base = pc::linear(driverSegment_, 0);
+  uc_ctl_remove_cache(uc_, base, base + image_.module.size());
   counting_ = on;
   lastCount_ = 0;
 }
@@ -183,7 +191,7 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
   push(kSentinelSegment);
   push(kSentinelOffset);
   const uint16_t spAtEntry = sp;
-  std::memset(machine_.memory.data() + pc::linear(hostStack_, 0), kHostStackPattern, spAtEntry);
+  lowestHostStackWrite_ = spAtEntry;
 
   // Distinctive values in everything the driver must preserve; DF set, so
   // that a driver relying on a clear direction flag shows.
@@ -258,18 +266,10 @@ void ImageHost::checkConvention(const std::string& what, const Registers& before
 }
 
 void ImageHost::measureStacks(uint16_t spAtEntry) {
-  const uint8_t* memory = machine_.memory.data();
-  const uint8_t* host = memory + pc::linear(hostStack_, 0);
-  uint16_t lowest = spAtEntry;
-  for (uint16_t off = 0; off < spAtEntry; ++off)
-    if (host[off] != kHostStackPattern) {
-      lowest = off;
-      break;
-    }
-  lastHostStack_ = spAtEntry - lowest;
+  lastHostStack_ = lowestHostStackWrite_ < spAtEntry ? spAtEntry - lowestHostStackWrite_ : 0;
   maxHostStack_ = std::max(maxHostStack_, lastHostStack_);
 
-  const uint8_t* driver = memory + pc::linear(driverSegment_, 0);
+  const uint8_t* driver = machine_.memory.data() + pc::linear(driverSegment_, 0);
   uint16_t deepest = driverStackTop_;
   for (uint16_t off = driverStackBottom_; off < driverStackTop_; ++off)
     if (driver[off] != kDriverStackPattern) {
@@ -304,6 +304,12 @@ void ImageHost::onInterruptHelper(uc_struct*, uint64_t address, uint32_t, void* 
   const uint64_t base = pc::linear(h->driverSegment_, 0);
   if (address == base + image_layout::kInterruptsOff) h->machine_.setInterrupts(false);
   else if (address == base + image_layout::kInterruptsOn) h->machine_.setInterrupts(true);
+}
+
+void ImageHost::onHostStackWrite(uc_struct*, int, uint64_t address, int, int64_t, void* self) {
+  auto* h = static_cast<ImageHost*>(self);
+  const uint32_t offset = static_cast<uint32_t>(address - pc::linear(h->hostStack_, 0));
+  if (offset < h->lowestHostStackWrite_) h->lowestHostStackWrite_ = static_cast<uint16_t>(offset);
 }
 
 void ImageHost::onInstruction(uc_struct*, uint64_t, uint32_t, void* self) { ++static_cast<ImageHost*>(self)->lastCount_; }

@@ -84,6 +84,7 @@ class ImageHost final : public Host {
   static void onInterrupt(uc_struct* uc, uint32_t number, void* self);
   static void onOut(uc_struct* uc, uint32_t port, int size, uint32_t value, void* self);
   static void onInterruptHelper(uc_struct* uc, uint64_t address, uint32_t size, void* self);
+  static void onHostStackWrite(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* self);
   static void onInstruction(uc_struct* uc, uint64_t address, uint32_t size, void* self);
   void serveDos();
   void serveBios();
@@ -95,12 +96,14 @@ class ImageHost final : public Host {
   std::size_t intHook_ = 0;
   std::size_t outHook_ = 0;
   std::size_t countHook_ = 0;
+  std::size_t stackHook_ = 0;
   bool counting_ = false;
   uint64_t budget_ = kDefaultInstructionBudget;
   uint64_t lastCount_ = 0;
   std::string problem_;  // set by a hook that stopped the emulator
   uint16_t driverStackBottom_ = 0;
   uint16_t driverStackTop_ = 0;
+  uint16_t lowestHostStackWrite_ = 0;
   unsigned lastHostStack_ = 0;
   unsigned maxHostStack_ = 0;
   unsigned maxDriverStack_ = 0;

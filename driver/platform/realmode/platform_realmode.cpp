@@ -97,7 +97,29 @@ void fbNot(uint16_t off, uint16_t count) {
       [](uint16_t o, uint32_t g) { return fbNotGroups(o, g); });
 }
 
+// Pairs of words as one 32-bit store while the offset is even and the
+// store stays below the end of the segment; the rest a word at a time.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
+  if ((off & 1) == 0) {
+    uint32_t pairs = words >> 1;
+    const uint32_t room = (0x10000u - off) >> 2;
+    if (pairs > room) pairs = room;
+    if (pairs != 0) {
+      uint32_t at = realmode::ea(off);
+      asm volatile(
+          "movw %w3, %%fs\n\t"
+          "1:\n\t"
+          "movl %2, %%fs:(%0)\n\t"
+          "addl $4, %0\n\t"
+          "loopl 1b"
+          : "+r"(at), "+c"(pairs)
+          : "r"(value * 0x00010001u), "r"(seg)
+          : "cc");
+      const uint32_t done = (at - off) >> 1;
+      off = static_cast<uint16_t>(at);
+      words = static_cast<uint16_t>(words - done);
+    }
+  }
   for (; words != 0; --words) {
     farWrite16(seg, off, value);
     off = static_cast<uint16_t>(off + 2);

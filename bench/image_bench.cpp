@@ -1,0 +1,105 @@
+// The DOS image's shell operations on the emulated CPU: instructions per
+// call (entry stub included), and the time the image host takes per call.
+#include <benchmark/benchmark.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace {
+
+using wy700::host::FarPtr;
+using wy700::host::Host;
+
+std::unique_ptr<Host> imageHost(benchmark::State& state) {
+  try {
+    std::unique_ptr<Host> h = wy700::host::makeHost("image");
+    h->countInstructions(true);
+    return h;
+  } catch (const std::exception& e) {
+    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
+    return nullptr;
+  }
+}
+
+struct OpenCells {
+  FarPtr segment, status;
+};
+OpenCells cells(Host& h) { return {h.cell(2), h.cell(1)}; }
+void open(Host& h, const OpenCells& c, uint16_t maxZoom) {
+  h.call("OpenDisplay", {c.segment.segment, c.segment.offset, maxZoom, c.status.segment, c.status.offset});
+}
+
+void report(benchmark::State& state, uint64_t instructions) {
+  state.counters["instructions"] = static_cast<double>(instructions);
+}
+
+// The cheapest call: entry stub, dispatch and one field read.
+void BM_ImageGetColor(benchmark::State& state) {
+  auto h = imageHost(state);
+  if (!h) return;
+  for (auto _ : state) h->call("GetColor", {});
+  report(state, h->lastInstructionCount());
+}
+BENCHMARK(BM_ImageGetColor);
+
+void BM_ImageHandshake(benchmark::State& state) {
+  auto h = imageHost(state);
+  if (!h) return;
+  const uint16_t magic = static_cast<uint16_t>(state.range(0));
+  for (auto _ : state) {
+    h->forgetPlacements();  // the block goes to the same place each time
+    h->handshake(magic);
+  }
+  report(state, h->lastInstructionCount());
+}
+BENCHMARK(BM_ImageHandshake)->Arg(0xA55A)->Arg(0xA55B);
+
+void BM_ImageSetXorMode(benchmark::State& state) {
+  auto h = imageHost(state);
+  if (!h) return;
+  for (auto _ : state) h->call("SetXorMode", {});
+  report(state, h->lastInstructionCount());
+}
+BENCHMARK(BM_ImageSetXorMode);
+
+// Opening: BIOS state, board set-up, clearing 64,000 bytes, the blocks.
+void BM_ImageOpenDisplay(benchmark::State& state) {
+  auto h = imageHost(state);
+  if (!h) return;
+  const OpenCells c = cells(*h);
+  const uint16_t maxZoom = static_cast<uint16_t>(state.range(0));
+  uint64_t openCount = 0;
+  for (auto _ : state) {
+    open(*h, c, maxZoom);
+    openCount = h->lastInstructionCount();
+    state.PauseTiming();
+    h->call("CloseDisplay", {});
+    state.ResumeTiming();
+  }
+  report(state, openCount);
+  state.counters["per_fb_byte"] = static_cast<double>(openCount) / 64000.0;
+}
+BENCHMARK(BM_ImageOpenDisplay)->Arg(1)->Arg(2)->Arg(51);
+
+// Closing: clearing the frame buffer, blanking 32,767 text words, BIOS calls.
+void BM_ImageCloseDisplay(benchmark::State& state) {
+  auto h = imageHost(state);
+  if (!h) return;
+  const OpenCells c = cells(*h);
+  uint64_t closeCount = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    open(*h, c, 1);
+    state.ResumeTiming();
+    h->call("CloseDisplay", {});
+    closeCount = h->lastInstructionCount();
+  }
+  report(state, closeCount);
+}
+BENCHMARK(BM_ImageCloseDisplay);
+
+}  // namespace
