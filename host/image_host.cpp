@@ -237,6 +237,25 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
   return {ax, dx};
 }
 
+int ImageHost::runAsProgram() {
+  const uint16_t ss = driverSegment_, cs = driverSegment_;
+  const uint32_t esp = image_.stackPointer;
+  uc_reg_write(uc_, UC_X86_REG_SS, &ss);
+  uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
+  uc_reg_write(uc_, UC_X86_REG_DS, &hostData_);  // the program segment prefix
+  uc_reg_write(uc_, UC_X86_REG_ES, &hostData_);
+  uc_reg_write(uc_, UC_X86_REG_CS, &cs);
+  problem_.clear();
+  exitCode_ = -1;
+  programRun_ = true;
+  const uc_err err = uc_emu_start(uc_, pc::linear(cs, image_.entryIp), 0, 0, budget_);
+  programRun_ = false;
+  if (!problem_.empty()) fail("the program", problem_ + " at " + where());
+  if (err != UC_ERR_OK) fail("the program", std::string("the emulator stopped: ") + uc_strerror(err));
+  if (exitCode_ < 0) fail("the program", "did not exit (stopped at " + where() + ")");
+  return exitCode_;
+}
+
 void ImageHost::checkConvention(const std::string& what, const Registers& before, uint16_t spBefore) {
   Registers after{};
   uint32_t esp = 0;
@@ -334,6 +353,13 @@ void ImageHost::serveDos() {
       ax = static_cast<uint16_t>((ax & 0xFF00) | '$');
       uc_reg_write(uc_, UC_X86_REG_AX, &ax);
       return;
+    case 0x4C:
+      if (programRun_) {
+        exitCode_ = static_cast<uint8_t>(ax);
+        uc_emu_stop(uc_);
+        return;
+      }
+      [[fallthrough]];
     default: stopWith("unexpected DOS function " + hex(function, 2) + "h"); return;
   }
   uint32_t eflags = 0;

@@ -60,6 +60,11 @@ class ImageHost final : public Host {
   // A call that executes more instructions than this fails.
   void setInstructionBudget(uint64_t instructions) { budget_ = instructions; }
 
+  // Starts the image as DOS would start a program (CS:IP and SS:SP from the
+  // MZ header) and returns its exit code (DOS 4Ch); the image is not meant
+  // to be run, and says so.
+  int runAsProgram();
+
   const MzImage& image() const { return image_; }
   uint16_t tableEntry(int slot) const;
   // Bytes of the host's stack the last call used below its far return
@@ -101,6 +106,8 @@ class ImageHost final : public Host {
   uint64_t budget_ = kDefaultInstructionBudget;
   uint64_t lastCount_ = 0;
   std::string problem_;  // set by a hook that stopped the emulator
+  bool programRun_ = false;
+  int exitCode_ = -1;
   uint16_t driverStackBottom_ = 0;
   uint16_t driverStackTop_ = 0;
   uint16_t lowestHostStackWrite_ = 0;

@@ -14,6 +14,7 @@
 
 #include "host/image_host.h"
 #include "host/slot_catalog.h"
+#include "shell/banner.h"
 #include "tests/host_test.h"
 
 namespace wy700::testing {
@@ -200,6 +201,13 @@ TEST_F(ImageHostTest, InstructionsAreCountedOnRequest) {
   h.countInstructions(false);
   h.call("GetColor", {});
   EXPECT_EQ(h.lastInstructionCount(), 0u);
+}
+
+TEST_F(ImageHostTest, RunAsAProgramTheImagePrintsItsBannerAndExitsWithAnError) {
+  host::ImageHost h(host::defaultImagePath());
+  EXPECT_EQ(h.runAsProgram(), 1);
+  EXPECT_EQ(h.console(), std::string(WY700_BANNER_TEXT) + "\r\n");
+  EXPECT_TRUE(h.machine().dos.log().empty()) << "no memory was touched";
 }
 
 TEST_F(ImageHostTest, SeveralImageHostsRunSideBySide) {
