@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/image_host.h"
 #include "host/slot_catalog.h"
@@ -27,12 +30,19 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::string path = ::testing::TempDir() + "wy700_" + name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
+// A file in the temporary directory, removed again when done with.
+struct TempFile {
+  TempFile(const std::string& name, const std::vector<uint8_t>& bytes)
+      // The process id keeps concurrent runs of the suite apart.
+      : path(::testing::TempDir() + "wy700_" + std::to_string(getpid()) + "_" + name) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  std::string path;
+};
 
 std::string failureOf(const std::function<void()>& f) {
   try {
@@ -57,11 +67,11 @@ class ImageHostTest : public ::testing::Test {
   }
   // A copy of the image with `bytes` written at `at` within the entry stub
   // of `slot` (mov bx, imm16 / call common / lret imm16).
-  std::string patchedStub(const std::string& name, int slot, std::size_t at, std::vector<uint8_t> bytes) const {
+  std::vector<uint8_t> patchedStub(int slot, std::size_t at, const std::vector<uint8_t>& bytes) const {
     std::vector<uint8_t> copy = file_;
     const std::size_t stub = moduleStart() + moduleWord(L::kDispatchTable + 2 * slot);
     std::copy(bytes.begin(), bytes.end(), copy.begin() + static_cast<std::ptrdiff_t>(stub + at));
-    return writeTemp(name, copy);
+    return copy;
   }
   std::vector<uint8_t> file_;
 };
@@ -92,9 +102,9 @@ TEST_F(ImageHostTest, GarbledImagesAreReportedWithTheReason) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> copy = file_;
     c.garble(copy);
-    const std::string path = writeTemp(std::string("garbled_") + c.name, copy);
-    const std::string error = failureOf([&] { host::makeHost("image", path); });
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    const TempFile file(std::string("garbled_") + c.name, copy);
+    const std::string error = failureOf([&] { host::makeHost("image", file.path); });
+    EXPECT_NE(error.find(file.path), std::string::npos) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
 }
@@ -135,7 +145,8 @@ TEST_F(ImageHostTest, BrokenConventionsAreCaughtAfterTheCall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host::ImageHost h(patchedStub(std::string("convention_") + c.name, c.slot, c.at, c.bytes));
+    const TempFile file(std::string("convention_") + c.name, patchedStub(c.slot, c.at, c.bytes));
+    host::ImageHost h(file.path);
     const std::string error = failureOf([&] { h.call(c.slot, std::vector<uint16_t>(c.slot == setColor ? 1 : 0, 0)); });
     EXPECT_NE(error.find(host::slotCatalog()[c.slot].name), std::string::npos) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
