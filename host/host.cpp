@@ -54,9 +54,9 @@ CallResult Host::call(int slot, std::span<const uint16_t> args) {
   const auto& catalog = slotCatalog();
   if (slot < 0 || slot >= static_cast<int>(catalog.size()))
     throw std::invalid_argument("no slot " + std::to_string(slot));
-  const SlotSpec& spec = catalog[slot];
-  if (static_cast<int>(args.size()) != spec.words)
-    throw std::invalid_argument(std::string(spec.name) + " takes " + std::to_string(spec.words) +
+  const SlotDescription& slotInfo = catalog[slot];
+  if (static_cast<int>(args.size()) != slotInfo.words)
+    throw std::invalid_argument(std::string(slotInfo.name) + " takes " + std::to_string(slotInfo.words) +
                                 " argument words, not " + std::to_string(args.size()));
   return rawCall(slot, args);
 }

@@ -32,8 +32,8 @@ constexpr KindInfo kKinds[] = {
     {"bitmap", ArgKind::Bitmap, 2},
 };
 
-SlotSpec parse(const RawSlot& raw) {
-  SlotSpec spec{raw.number, raw.name, raw.words, {}};
+SlotDescription parse(const RawSlot& raw) {
+  SlotDescription slotInfo{raw.number, raw.name, raw.words, {}};
   std::istringstream in(raw.arguments);
   std::string item;
   int words = 0;
@@ -44,7 +44,7 @@ SlotSpec parse(const RawSlot& raw) {
     bool found = false;
     for (const KindInfo& k : kKinds) {
       if (kind == k.text) {
-        spec.args.push_back({k.kind, name, k.words});
+        slotInfo.args.push_back({k.kind, name, k.words});
         words += k.words;
         found = true;
       }
@@ -53,13 +53,13 @@ SlotSpec parse(const RawSlot& raw) {
   }
   if (words != raw.words)
     throw std::logic_error(std::string("slot list: argument words disagree for ") + raw.name);
-  return spec;
+  return slotInfo;
 }
 }  // namespace
 
-const std::vector<SlotSpec>& slotCatalog() {
-  static const std::vector<SlotSpec> catalog = [] {
-    std::vector<SlotSpec> out;
+const std::vector<SlotDescription>& slotCatalog() {
+  static const std::vector<SlotDescription> catalog = [] {
+    std::vector<SlotDescription> out;
     for (const RawSlot& raw : kRawSlots) out.push_back(parse(raw));
     return out;
   }();
@@ -67,7 +67,7 @@ const std::vector<SlotSpec>& slotCatalog() {
 }
 
 std::optional<int> slotNumber(std::string_view name) {
-  for (const SlotSpec& s : slotCatalog())
+  for (const SlotDescription& s : slotCatalog())
     if (s.name == name) return s.number;
   return std::nullopt;
 }

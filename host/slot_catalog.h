@@ -10,20 +10,20 @@ namespace wy700::host {
 
 enum class ArgKind { Word, Int, Out16, Out8, OutRows, CountedString, CString, Points, Bitmap };
 
-struct ArgSpec {
+struct ArgDescription {
   ArgKind kind;
   std::string name;
   int words;  // words this argument occupies on the stack
 };
 
-struct SlotSpec {
+struct SlotDescription {
   int number;
   std::string_view name;
   int words;
-  std::vector<ArgSpec> args;
+  std::vector<ArgDescription> args;
 };
 
-const std::vector<SlotSpec>& slotCatalog();
+const std::vector<SlotDescription>& slotCatalog();
 // The first slot with this name (SetXorMode answers 46).
 std::optional<int> slotNumber(std::string_view name);
 const char* argKindName(ArgKind kind);

@@ -471,7 +471,7 @@ class RandomCalls {
 
   // One step: a call, or a few that keep the host's side of the contract.
   std::vector<PlannedCall> next() {
-    const host::SlotSpec& s = host::slotCatalog()[pick(0, 51)];
+    const host::SlotDescription& s = host::slotCatalog()[pick(0, 51)];
     const std::string_view n = s.name;
     if (n == "OpenDisplay" || n == "AllocZoomTable") return {openLike(n, maxZoom_)};
     if (n == "CloseDisplay" || n == "FreeZoomTable")
@@ -535,7 +535,7 @@ class RandomCalls {
     PlannedCall c;
     c.slot = s.number;
     const bool relative = n.ends_with("Rel");
-    for (const host::ArgSpec& a : s.args) {
+    for (const host::ArgDescription& a : s.args) {
       switch (a.kind) {
         case ArgKind::Word: word(c, any(0, 0xFFFF)); break;
         case ArgKind::Int:

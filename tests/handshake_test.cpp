@@ -114,10 +114,10 @@ TEST_P(HandshakeTest, EverySlotRemovesItsArgumentsAndReturns) {
   ASSERT_EQ(open().statusByte(), 0);
   fullScreenWindow();
   const host::FarPtr scratch = h().cell(64, 0);
-  for (const host::SlotSpec& slot : host::slotCatalog()) {
+  for (const host::SlotDescription& slot : host::slotCatalog()) {
     SCOPED_TRACE(std::string(slot.name));
     std::vector<uint16_t> words;
-    for (const host::ArgSpec& arg : slot.args) {
+    for (const host::ArgDescription& arg : slot.args) {
       if (arg.words == 1) {
         words.push_back(1);
       } else {

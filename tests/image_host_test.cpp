@@ -175,10 +175,10 @@ TEST_F(ImageHostTest, EveryCallNeedsTwoBytesOfHostStackBeyondItsReturnAddress) {
   h.call("OpenDisplay", {seg.segment, seg.offset, 2, status.segment, status.offset});
   h.call("SetClipWindow", {0, 0, 1279, 399});
   const host::FarPtr scratch = h.cell(64, 0);
-  for (const host::SlotSpec& slot : host::slotCatalog()) {
+  for (const host::SlotDescription& slot : host::slotCatalog()) {
     SCOPED_TRACE(std::string(slot.name));
     std::vector<uint16_t> words;
-    for (const host::ArgSpec& arg : slot.args) {
+    for (const host::ArgDescription& arg : slot.args) {
       if (arg.words == 1) {
         words.push_back(slot.name == "SetZoom" ? 2 : 20);
         continue;

@@ -139,16 +139,16 @@ class Parser {
     const std::string key = lower(word);
     for (const char* keyword : {"expect", "Entry", "Call", "fill", "pattern"})
       if (lower(keyword) == key) fail("unknown operation '" + word + "'; did you mean " + keyword + "?");
-    for (const host::SlotSpec& s : host::slotCatalog())
+    for (const host::SlotDescription& s : host::slotCatalog())
       if (lower(s.name) == key)
         fail("unknown operation '" + word + "'; did you mean " + std::string(s.name) + "?");
     fail("unknown operation '" + word +
          "' (a slot name such as DrawLine, or Entry, Call, expect, fill, pattern)");
   }
 
-  static std::string usage(const host::SlotSpec& spec) {
-    std::string u(spec.name);
-    for (const host::ArgSpec& a : spec.args) {
+  static std::string usage(const host::SlotDescription& slotInfo) {
+    std::string u(slotInfo.name);
+    for (const host::ArgDescription& a : slotInfo.args) {
       switch (a.kind) {
         case ArgKind::Word:
         case ArgKind::Int: u += " " + a.name; break;
@@ -163,18 +163,18 @@ class Parser {
   }
 
   Action slotCall(int slot, const std::vector<Token>& tokens) {
-    const host::SlotSpec& spec = host::slotCatalog()[slot];
-    const std::string name(spec.name);
+    const host::SlotDescription& slotInfo = host::slotCatalog()[slot];
+    const std::string name(slotInfo.name);
     last_ = {name + " on line " + std::to_string(line_), resultKind(slot), reportedNames(slot)};
     SlotCall call;
     call.slot = slot;
     std::size_t k = 1;
     std::size_t placed = 0;
-    auto next = [&](const host::ArgSpec& a) -> const Token& {
-      if (k >= tokens.size()) fail(a.name + " is missing; write: " + usage(spec));
+    auto next = [&](const host::ArgDescription& a) -> const Token& {
+      if (k >= tokens.size()) fail(a.name + " is missing; write: " + usage(slotInfo));
       return tokens[k++];
     };
-    for (const host::ArgSpec& a : spec.args) {
+    for (const host::ArgDescription& a : slotInfo.args) {
       SlotArg arg;
       arg.kind = a.kind;
       arg.name = a.name;
@@ -189,7 +189,7 @@ class Parser {
         case ArgKind::OutRows: placed += 6 + 1; break;
         case ArgKind::CountedString: arg.bytes = countedString(next(a), what); break;
         case ArgKind::CString: arg.bytes = cString(next(a), what); break;
-        case ArgKind::Points: arg.word = points(tokens, k, arg.bytes, name, usage(spec)); break;
+        case ArgKind::Points: arg.word = points(tokens, k, arg.bytes, name, usage(slotInfo)); break;
         case ArgKind::Bitmap: arg.bytes = bitmap(next(a), what); break;
       }
       if (!arg.bytes.empty() || a.kind == ArgKind::CountedString || a.kind == ArgKind::CString ||
@@ -198,7 +198,7 @@ class Parser {
       call.args.push_back(std::move(arg));
     }
     if (k < tokens.size())
-      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(spec));
+      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(slotInfo));
     if (placed > kHostDataBytes)
       fail("the data of this call (" + std::to_string(placed) +
            " bytes with padding) does not fit in the host's 64 KB data segment");
@@ -264,15 +264,15 @@ class Parser {
   Action rawCall(const std::vector<Token>& tokens) {
     if (tokens.size() < 2) fail("too few arguments; write: Call SLOT word...");
     const int slot = static_cast<int>(ranged(tokens[1], "SLOT of Call", 0, 51));
-    const host::SlotSpec& spec = host::slotCatalog()[slot];
+    const host::SlotDescription& slotInfo = host::slotCatalog()[slot];
     last_ = {"Call " + std::to_string(slot) + " on line " + std::to_string(line_), resultKind(slot), {}};
     RawCall call;
     call.slot = slot;
     for (std::size_t k = 2; k < tokens.size(); ++k)
       call.words.push_back(word(tokens[k], "word " + std::to_string(k - 1) + " of Call"));
-    if (static_cast<int>(call.words.size()) != spec.words)
-      fail("slot " + std::to_string(slot) + " (" + std::string(spec.name) + ") takes " +
-           std::to_string(spec.words) + " words, not " + std::to_string(call.words.size()));
+    if (static_cast<int>(call.words.size()) != slotInfo.words)
+      fail("slot " + std::to_string(slot) + " (" + std::string(slotInfo.name) + ") takes " +
+           std::to_string(slotInfo.words) + " words, not " + std::to_string(call.words.size()));
     return call;
   }
 

@@ -23,7 +23,7 @@ std::vector<ReportedName> reportedNames(int slot) {
   std::vector<ReportedName> out;
   const auto& catalog = host::slotCatalog();
   if (slot < 0 || slot >= static_cast<int>(catalog.size())) return out;
-  for (const host::ArgSpec& arg : catalog[slot].args) {
+  for (const host::ArgDescription& arg : catalog[slot].args) {
     switch (arg.kind) {
       case host::ArgKind::Out16:
         out.push_back({arg.name, false,

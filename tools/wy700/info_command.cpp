@@ -91,13 +91,13 @@ int infoCommand(const InfoArgs& args) {
     std::cout << "device        " << description << " (" << source << ")\n";
     std::cout << "slots         " << host::slotCatalog().size()
               << " (arguments in push order, name:kind; out-cells are placed by the tool)\n";
-    for (const host::SlotSpec& s : host::slotCatalog()) {
+    for (const host::SlotDescription& s : host::slotCatalog()) {
       char head[48];
       std::snprintf(head, sizeof head, "  %2d  %-16s %d words", s.number, std::string(s.name).c_str(),
                     s.words);
       std::string line = head;
       if (!s.args.empty()) line += " ";
-      for (const host::ArgSpec& a : s.args) line += " " + a.name + ":" + host::argKindName(a.kind);
+      for (const host::ArgDescription& a : s.args) line += " " + a.name + ":" + host::argKindName(a.kind);
       const std::string result = resultText(s.number);
       if (!result.empty()) line += "  " + result;
       std::cout << line << "\n";
