@@ -42,6 +42,18 @@ OpenResult HostTest::open(uint16_t maxZoom, int slot) {
   return r;
 }
 
+std::vector<uint16_t> words(std::initializer_list<int> values) {
+  std::vector<uint16_t> out;
+  for (int v : values) out.push_back(static_cast<uint16_t>(v));
+  return out;
+}
+
+void HostTest::openFullScreen(uint16_t maxZoom) {
+  host_->handshake();
+  open(maxZoom);
+  fullScreenWindow();
+}
+
 void HostTest::fullScreenWindow() {
   host_->call("SetClipWindow", {0, 0, 1279, 399});
   host_->call("SetOrigin", {0, 0});

@@ -14,6 +14,9 @@ namespace wy700::testing {
 
 std::vector<std::string> testHostKinds();
 
+// Argument words from ints, negative values as their 16-bit pattern.
+std::vector<uint16_t> words(std::initializer_list<int> values);
+
 struct OpenResult {
   host::FarPtr bufferSegment;
   host::FarPtr status;
@@ -32,8 +35,12 @@ class HostTest : public ::testing::TestWithParam<std::string> {
   const host::Host& h() const { return *host_; }
   // OpenDisplay / AllocZoomTable with fresh out-cells (0xCC filled).
   OpenResult open(uint16_t maxZoom = 1, int slot = 0);
-  // Window, origin, zoom 1: the whole screen.
+  // Window (0, 0)-(1279, 399) and origin (0, 0): logical points are device
+  // pixels at zoom 1.
   void fullScreenWindow();
+  // The usual start of a drawing test: handshake, OpenDisplay with this
+  // largest zoom, full-screen window.
+  void openFullScreen(uint16_t maxZoom);
   bool pixel(int x, int y) const;
   uint8_t fb(int offset) const { return host_->frameBuffer()[offset]; }
   int setPixelsIn(int x1, int y1, int x2, int y2) const;

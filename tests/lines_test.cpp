@@ -12,19 +12,11 @@
 namespace wy700::testing {
 namespace {
 
-std::vector<uint16_t> words(std::initializer_list<int> values) {
-  std::vector<uint16_t> out;
-  for (int v : values) out.push_back(static_cast<uint16_t>(v));
-  return out;
-}
-
 class LinesTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    h().handshake();
-    open(8);
-    fullScreenWindow();
+    openFullScreen(8);
   }
 
   void line(int x1, int y1, int x2, int y2) { h().call(28, words({x1, y1, x2, y2})); }

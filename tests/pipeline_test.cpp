@@ -6,12 +6,6 @@
 namespace wy700::testing {
 namespace {
 
-std::vector<uint16_t> words(std::initializer_list<int> values) {
-  std::vector<uint16_t> out;
-  for (int v : values) out.push_back(static_cast<uint16_t>(v));
-  return out;
-}
-
 class PipelineTest : public HostTest {
  protected:
   void SetUp() override {

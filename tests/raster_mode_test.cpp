@@ -8,9 +8,7 @@ class RasterModeTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    h().handshake();
-    open(1);
-    fullScreenWindow();
+    openFullScreen(1);
   }
   // DrawLine with both ends on one point plots a single pixel.
   void plot(uint16_t x, uint16_t y) { h().call("DrawLine", {x, y, x, y}); }

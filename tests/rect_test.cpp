@@ -11,21 +11,13 @@
 namespace wy700::testing {
 namespace {
 
-std::vector<uint16_t> words(std::initializer_list<int> values) {
-  std::vector<uint16_t> out;
-  for (int v : values) out.push_back(static_cast<uint16_t>(v));
-  return out;
-}
-
 enum class Op { Clear = 43, Fill = 44, Invert = 45 };
 
 class RectTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    h().handshake();
-    open(4);
-    fullScreenWindow();
+    openFullScreen(4);
   }
 
   void rect(Op op, int x1, int y1, int x2, int y2) { h().call(int(op), words({x1, y1, x2, y2})); }

@@ -64,9 +64,7 @@ class TextTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    h().handshake();
-    open(4);
-    fullScreenWindow();
+    openFullScreen(4);
   }
 
   host::FarPtr counted(std::string_view bytes) { return h().countedString(bytes); }
