@@ -73,8 +73,7 @@ uint32_t opMoveTo(const uint16_t* args) {
 }
 
 uint32_t opMoveRel(const uint16_t* args) {
-  state.curX = static_cast<int16_t>(state.curX + argInt(args, 0));
-  state.curY = static_cast<int16_t>(state.curY + argInt(args, 1));
+  MoveRel(argInt(args, 0), argInt(args, 1));
   return 0;
 }
 

@@ -42,6 +42,12 @@ inline int16_t deviceY(int16_t y) {
 }
 inline DevicePoint mapPoint(int16_t x, int16_t y) { return {deviceX(x), deviceY(y)}; }
 
+// Moves the current position by (deltaX, deltaY), wrapping modulo 65,536.
+inline void MoveRel(int16_t deltaX, int16_t deltaY) {
+  state.curX = static_cast<int16_t>(state.curX + deltaX);
+  state.curY = static_cast<int16_t>(state.curY + deltaY);
+}
+
 // A window whose minimum lies above its maximum on either axis. Drawing
 // operations draw nothing through such a window.
 inline bool clipWindowInverted() {

@@ -1,5 +1,6 @@
 #include "text/bitmap_text.h"
 
+#include "geometry/pipeline.h"
 #include "raster/raster_mode.h"
 #include "shell/dispatch.h"
 #include "shell/driver_state.h"
@@ -19,11 +20,6 @@ constexpr int32_t CELL_TOP = 7;  // rows above the bottom row
 bool stringRejected(int32_t x, int32_t y, uint8_t n) {
   return x + CELL_WIDTH * n < state.clipXMin || x > state.clipXMax || y > state.clipYMax ||
          y - CELL_TOP < state.clipYMin;
-}
-
-void moveCurrent(int16_t deltaX, int16_t deltaY) {
-  state.curX = static_cast<int16_t>(state.curX + deltaX);
-  state.curY = static_cast<int16_t>(state.curY + deltaY);
 }
 
 }  // namespace
@@ -53,7 +49,7 @@ void BitmapText(const CountedText& text, int16_t x, int16_t y) {
 }
 
 void BitmapTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY) {
-  moveCurrent(deltaX, deltaY);
+  MoveRel(deltaX, deltaY);
   RenderBitmapString(text);
 }
 
@@ -87,7 +83,7 @@ uint32_t opBitmapTextC(const uint16_t* args) {
 }
 
 uint32_t opBitmapTextCRel(const uint16_t* args) {
-  moveCurrent(argInt(args, 3), argInt(args, 4));
+  MoveRel(argInt(args, 3), argInt(args, 4));
   bitmapTextFromCString(argInt(args, 0), argFar(args, 1));
   return 0;
 }

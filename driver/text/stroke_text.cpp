@@ -1,6 +1,7 @@
 #include "text/stroke_text.h"
 
 #include "geometry/lines.h"
+#include "geometry/pipeline.h"
 #include "shell/dispatch.h"
 #include "shell/driver_state.h"
 #include "text/bitmap_text.h"
@@ -21,11 +22,6 @@ constexpr int16_t LINE_PITCH = 10;    // font units between the rows of vertical
 int16_t scaled(int16_t units, uint16_t scale) {
   return static_cast<int16_t>(
       static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(units)) * scale));
-}
-
-void moveCurrent(int16_t deltaX, int16_t deltaY) {
-  state.curX = static_cast<int16_t>(state.curX + deltaX);
-  state.curY = static_cast<int16_t>(state.curY + deltaY);
 }
 
 bool isAltGlyphMarker(const CountedText& text) {
@@ -67,7 +63,7 @@ void runProgram(const StrokeWord* w, uint16_t scale) {
     if (strokePenDown(*w)) {
       DrawLineRel(dx, dy);
     } else {
-      moveCurrent(dx, dy);
+      MoveRel(dx, dy);
     }
   }
 }
@@ -81,10 +77,10 @@ void drawCharacters(const CountedText& text, int16_t size) {
   if (size < 0) {  // vertical: each character starts one line pitch below the last
     stepX = static_cast<int16_t>(-scaled(ADVANCE, scale));
     stepY = scaled(LINE_PITCH, scale);
-    moveCurrent(static_cast<int16_t>(-stepX), static_cast<int16_t>(-stepY));
+    MoveRel(static_cast<int16_t>(-stepX), static_cast<int16_t>(-stepY));
   }
   for (uint8_t i = 0; i < n; ++i) {
-    moveCurrent(stepX, stepY);
+    MoveRel(stepX, stepY);
     const uint8_t c = text.character(i);
     if ((c & OVERBAR_FLAG) != 0) drawOverbar(scale);
     runProgram(strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK))), scale);
@@ -125,7 +121,7 @@ void StrokeTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY, int1
     state.altGlyphNext = 0;
     return;
   }
-  moveCurrent(deltaX, deltaY);
+  MoveRel(deltaX, deltaY);
   drawStrokes(text, size);
 }
 
@@ -152,7 +148,7 @@ uint32_t opStrokeTextC(const uint16_t* args) {
 }
 
 uint32_t opStrokeTextCRel(const uint16_t* args) {
-  moveCurrent(argInt(args, 3), argInt(args, 4));
+  MoveRel(argInt(args, 3), argInt(args, 4));
   CopyToTextBuffer(argInt(args, 0), argFar(args, 1));
   StrokeText(CountedText::inTextBuffer(), state.curX, state.curY, argInt(args, 5));
   return 0;
