@@ -88,9 +88,17 @@ MzImage readMzImage(const std::string& path) {
   return image;
 }
 
+// What the driver must give back as the host left it, with the value each
+// call starts with (DS and SS are the host's own segments, the rest
+// distinctive patterns).
 struct ImageHost::Registers {
-  uint16_t ds, es, ss, fs, gs;
-  uint32_t ebp, esi, edi;
+  struct Preserved {
+    int id;
+    const char* name;
+    uint32_t value;  // segment registers use the low 16 bits
+    int digits;
+  };
+  std::vector<Preserved> preserved;
 };
 
 ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
@@ -195,19 +203,19 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
 
   // Distinctive values in everything the driver must preserve; DF set, so
   // that a driver relying on a clear direction flag shows.
-  const Registers before{hostData_, 0xE5E5, hostStack_, 0xF5F5, 0x6565, 0xB0B0B0B0, 0x51515151, 0xD1D1D1D1};
+  const Registers before{{{UC_X86_REG_SS, "SS", hostStack_, 4},
+                          {UC_X86_REG_DS, "DS", hostData_, 4},
+                          {UC_X86_REG_ES, "ES", 0xE5E5, 4},
+                          {UC_X86_REG_FS, "FS", 0xF5F5, 4},
+                          {UC_X86_REG_GS, "GS", 0x6565, 4},
+                          {UC_X86_REG_EBP, "EBP", 0xB0B0B0B0, 8},
+                          {UC_X86_REG_ESI, "ESI", 0x51515151, 8},
+                          {UC_X86_REG_EDI, "EDI", 0xD1D1D1D1, 8}}};
   uint32_t eflags = 0x0002 | kFlagDirection | (machine_.interruptsEnabled ? kFlagInterrupts : 0);
   const uint32_t esp = sp;
   const uint32_t garbage = 0x9C9C9C9C;
   uint16_t cs = driverSegment_;
-  uc_reg_write(uc_, UC_X86_REG_DS, &before.ds);
-  uc_reg_write(uc_, UC_X86_REG_ES, &before.es);
-  uc_reg_write(uc_, UC_X86_REG_SS, &before.ss);
-  uc_reg_write(uc_, UC_X86_REG_FS, &before.fs);
-  uc_reg_write(uc_, UC_X86_REG_GS, &before.gs);
-  uc_reg_write(uc_, UC_X86_REG_EBP, &before.ebp);
-  uc_reg_write(uc_, UC_X86_REG_ESI, &before.esi);
-  uc_reg_write(uc_, UC_X86_REG_EDI, &before.edi);
+  for (const Registers::Preserved& r : before.preserved) uc_reg_write(uc_, r.id, &r.value);
   uc_reg_write(uc_, UC_X86_REG_ESP, &esp);
   for (int r : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX}) uc_reg_write(uc_, r, &garbage);
   uc_reg_write(uc_, UC_X86_REG_EFLAGS, &eflags);
@@ -257,30 +265,18 @@ int ImageHost::runAsProgram() {
 }
 
 void ImageHost::checkConvention(const std::string& what, const Registers& before, uint16_t spBefore) {
-  Registers after{};
-  uint32_t esp = 0;
-  uc_reg_read(uc_, UC_X86_REG_DS, &after.ds);
-  uc_reg_read(uc_, UC_X86_REG_ES, &after.es);
-  uc_reg_read(uc_, UC_X86_REG_SS, &after.ss);
-  uc_reg_read(uc_, UC_X86_REG_FS, &after.fs);
-  uc_reg_read(uc_, UC_X86_REG_GS, &after.gs);
-  uc_reg_read(uc_, UC_X86_REG_EBP, &after.ebp);
-  uc_reg_read(uc_, UC_X86_REG_ESI, &after.esi);
-  uc_reg_read(uc_, UC_X86_REG_EDI, &after.edi);
-  uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
   std::string broken;
   auto compare = [&](const char* name, uint32_t was, uint32_t is, int digits) {
     if (was != is) broken += std::string(" ") + name + " " + hex(was, digits) + " -> " + hex(is, digits) + ";";
   };
+  uint32_t esp = 0;
+  uc_reg_read(uc_, UC_X86_REG_ESP, &esp);
   compare("SP", spBefore, esp, 4);
-  compare("SS", before.ss, after.ss, 4);
-  compare("DS", before.ds, after.ds, 4);
-  compare("ES", before.es, after.es, 4);
-  compare("FS", before.fs, after.fs, 4);
-  compare("GS", before.gs, after.gs, 4);
-  compare("EBP", before.ebp, after.ebp, 8);
-  compare("ESI", before.esi, after.esi, 8);
-  compare("EDI", before.edi, after.edi, 8);
+  for (const Registers::Preserved& r : before.preserved) {
+    uint32_t now = 0;
+    uc_reg_read(uc_, r.id, &now);
+    compare(r.name, r.value, now, r.digits);
+  }
   if (!broken.empty()) fail(what, "calling convention broken:" + broken);
 }
 
