@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/platform_types.h"
+#include "platform/services.h"
 
 namespace wy700::platform {
 
@@ -52,14 +53,6 @@ inline void fbNot(uint16_t off, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) fbXor(static_cast<uint16_t>(off + i), 0xFF);
 }
 
-DosAllocation dosAllocate(uint16_t paragraphs);
-void dosFree(uint16_t segment);
-void dosResize(uint16_t segment, uint16_t paragraphs);
-void dosPrint(const char* dollarTerminated);
-void biosReadVideoState(uint8_t& mode, uint8_t& page);
-void biosSetMode(uint8_t mode);
-void biosSelectPage(uint8_t page);
-void biosSetCursor(uint8_t page, uint8_t row, uint8_t column);
 void portOut16(uint16_t port, uint16_t value);
 void interruptsOff();
 void interruptsOn();

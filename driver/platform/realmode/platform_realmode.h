@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "platform/platform_types.h"
+#include "platform/services.h"
 
 extern "C" {
 // The interrupt helpers sit at fixed offsets of the image (see
@@ -98,16 +99,7 @@ inline void fbAnd(uint16_t off, uint8_t m) {
 void fbFill(uint16_t off, uint16_t count, uint8_t value);
 void fbNot(uint16_t off, uint16_t count);
 
-// ---- DOS (int 21h) and BIOS video (int 10h)
-
-DosAllocation dosAllocate(uint16_t paragraphs);
-void dosFree(uint16_t segment);
-void dosResize(uint16_t segment, uint16_t paragraphs);
-void dosPrint(const char* dollarTerminated);
-void biosReadVideoState(uint8_t& mode, uint8_t& page);
-void biosSetMode(uint8_t mode);
-void biosSelectPage(uint8_t page);
-void biosSetCursor(uint8_t page, uint8_t row, uint8_t column);
+// ---- DOS (int 21h) and BIOS video (int 10h): platform/services.h
 
 // ---- ports and the interrupt flag
 
