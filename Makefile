@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo examples bench clean
+.PHONY: all deps configure build test demo examples bench fuzz clean
 
 all: build
 
@@ -26,6 +26,14 @@ demo: build
 # Regenerates the expected pictures examples/NAME.png from examples/NAME.w7.
 examples: build
 	@bash tools/render-examples.sh $(BUILD)/tools/wy700 examples
+
+# Native timings and instruction counts of the image, per call.
+bench: build
+	@$(BUILD)/bench/wy700_bench
+
+# Long random differential runs of both hosts (not part of the test suite).
+fuzz: build
+	@cmake --build $(BUILD) --target wy700_image_fuzz
 
 clean:
 	rm -rf $(BUILD) out
