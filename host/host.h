@@ -124,7 +124,6 @@ class Host {
 // Host kinds: "native" and "image". The image host loads `imagePath`, or
 // the built WY700.DRV when it is empty.
 std::unique_ptr<Host> makeHost(std::string_view kind, const std::string& imagePath = "");
-std::vector<std::string> hostKinds();
 std::string defaultImagePath();
 
 }  // namespace wy700::host

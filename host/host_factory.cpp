@@ -22,6 +22,4 @@ std::unique_ptr<Host> makeHost(std::string_view kind, const std::string& imagePa
   throw std::invalid_argument("unknown host kind " + std::string(kind) + " (native or image)");
 }
 
-std::vector<std::string> hostKinds() { return {"native", "image"}; }
-
 }  // namespace wy700::host
