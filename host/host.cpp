@@ -10,7 +10,6 @@ namespace wy700::host {
 
 namespace {
 constexpr uint16_t kHostDataParagraphs = 0x1000;  // one whole 64 KB segment
-constexpr uint16_t kHostStackParagraphs = 0x40;
 constexpr uint16_t kHostPsp = 0x0008;
 }  // namespace
 

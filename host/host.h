@@ -58,6 +58,9 @@ class Host {
 
   virtual std::string_view kind() const = 0;  // "native" or "image"
 
+  // The host's stack block; a call starts with SP at its top.
+  static constexpr uint16_t kHostStackParagraphs = 0x40;
+
   // The handshake: a HandshakeBlock in host memory with hostMagic and the
   // given initial fifth word, a far call to the entry, the block read back.
   HandshakeResult handshake(uint16_t hostMagic = 0xA55A, uint16_t deviceInfo = 0);

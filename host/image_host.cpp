@@ -16,7 +16,8 @@ namespace wy700::host {
 namespace {
 
 constexpr std::size_t kMzHeaderBytes = 0x1C;
-constexpr uint16_t kHostStackTop = 0x0400;  // the host stack block is 0x40 paragraphs
+// The host stack pointer before a call: the top of the host stack block.
+constexpr uint16_t kHostStackTop = Host::kHostStackParagraphs * 16;
 // Where every call returns to: the BIOS reset vector, never executed.
 constexpr uint16_t kSentinelSegment = 0xF000;
 constexpr uint16_t kSentinelOffset = 0xFFF0;
@@ -102,9 +103,6 @@ struct ImageHost::Registers {
 };
 
 ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
-  for (const pc::ArenaBlock& b : machine_.dos.blocks())
-    if (b.segment == hostStack_ && b.paragraphs * 16u < kHostStackTop)
-      throw std::logic_error("image host: the host stack block is smaller than the stack it uses");
   allocateDriverBlock(image_.loadParagraphs());
   uint8_t* memory = machine_.memory.data();
   const uint32_t base = pc::linear(driverSegment_, 0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "shell/dispatch.h"
 
 struct uc_struct;
 
@@ -25,8 +26,8 @@ namespace image_layout {
 constexpr uint16_t kEntryJump = 0x0000;
 constexpr uint16_t kDescriptionPointer = 0x0003;
 constexpr uint16_t kBanner = 0x0007;
-constexpr uint16_t kDispatchTable = 0x0073;
-constexpr int kSlots = 52;
+constexpr uint16_t kDispatchTable = TABLE_OFFSET;
+constexpr int kSlots = SLOT_COUNT;
 constexpr uint16_t kInterruptsOff = 0x00DB;  // cli, retl
 constexpr uint16_t kInterruptsOn = 0x00DE;   // sti, retl
 constexpr uint16_t kStackBounds = 0x00E2;    // bottom, top
