@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "host/real_mode_checker.h"
 #include "host/slot_catalog.h"
 
 namespace wy700::host {
@@ -139,6 +140,8 @@ ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
   check(uc_hook_add(uc_, &stackHook_, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&ImageHost::onHostStackWrite),
                     this, hostStack, hostStack + kHostStackTop - 1),
         "host stack hook");
+  checker_ = std::make_unique<RealModeChecker>(memory, machine_.memory.size());
+  updateInstructionHook();
 }
 
 ImageHost::~ImageHost() {
@@ -146,17 +149,34 @@ ImageHost::~ImageHost() {
 }
 
 void ImageHost::countInstructions(bool on) {
-  if (on == counting_) return;
-  if (on) {
-    uc_hook_add(uc_, &countHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInstruction), this, 1, 0);
+  counting_ = on;
+  lastCount_ = 0;
+  updateInstructionHook();
+}
+
+void ImageHost::checkMemoryAccesses(bool on) {
+  checking_ = on;
+  updateInstructionHook();
+}
+
+// One code hook serves counting and checking; without either it is removed,
+// so plain runs go at full speed. (A memory-read hook would be the obvious
+// way to watch reads, but in unicorn 2.0.1 any such hook corrupts the IP a
+// 16-bit far return has just popped.)
+void ImageHost::updateInstructionHook() {
+  const bool wanted = counting_ || checking_;
+  if (wanted == instructionHooked_) return;
+  if (wanted) {
+    if (uc_hook_add(uc_, &instructionHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInstruction), this,
+                    1, 0) != UC_ERR_OK)
+      throw std::runtime_error("unicorn: cannot add the instruction hook");
   } else {
-    uc_hook_del(uc_, countHook_);
+    uc_hook_del(uc_, instructionHook_);
   }
   // Code translated before the change carries the old set of hooks.
   const uint64_t base = pc::linear(driverSegment_, 0);
   uc_ctl_remove_cache(uc_, base, base + image_.module.size());
-  counting_ = on;
-  lastCount_ = 0;
+  instructionHooked_ = wanted;
 }
 
 uint16_t ImageHost::tableEntry(int slot) const {
@@ -220,6 +240,7 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
   uc_reg_write(uc_, UC_X86_REG_CS, &cs);
 
   problem_.clear();
+  problemNamesInstruction_ = false;
   lastCount_ = 0;
   const uint64_t begin = pc::linear(driverSegment_, ip);
   const uint64_t until = pc::linear(kSentinelSegment, kSentinelOffset);
@@ -227,7 +248,8 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
 
   uc_reg_read(uc_, UC_X86_REG_EFLAGS, &eflags);
   machine_.interruptsEnabled = (eflags & kFlagInterrupts) != 0;
-  if (!problem_.empty()) fail(what, problem_ + " at " + where());
+  // A problem found before an instruction ran names that instruction itself.
+  if (!problem_.empty()) fail(what, problemNamesInstruction_ ? problem_ : problem_ + " at " + where());
   if (err != UC_ERR_OK) fail(what, std::string("the emulator stopped: ") + uc_strerror(err) + " at " + where());
   uint16_t ipNow = 0;
   uc_reg_read(uc_, UC_X86_REG_CS, &cs);
@@ -252,11 +274,12 @@ int ImageHost::runAsProgram() {
   uc_reg_write(uc_, UC_X86_REG_ES, &hostData_);
   uc_reg_write(uc_, UC_X86_REG_CS, &cs);
   problem_.clear();
+  problemNamesInstruction_ = false;
   exitCode_ = -1;
   programRun_ = true;
   const uc_err err = uc_emu_start(uc_, pc::linear(cs, image_.entryIp), 0, 0, budget_);
   programRun_ = false;
-  if (!problem_.empty()) fail("the program", problem_ + " at " + where());
+  if (!problem_.empty()) fail("the program", problemNamesInstruction_ ? problem_ : problem_ + " at " + where());
   if (err != UC_ERR_OK) fail("the program", std::string("the emulator stopped: ") + uc_strerror(err));
   if (exitCode_ < 0) fail("the program", "did not exit (stopped at " + where() + ")");
   return exitCode_;
@@ -295,8 +318,11 @@ void ImageHost::measureStacks(uint16_t spAtEntry) {
                              " of " + std::to_string(driverStackBytes()) + " bytes used)");
 }
 
-void ImageHost::stopWith(const std::string& problem) {
-  if (problem_.empty()) problem_ = problem;
+void ImageHost::stopWith(const std::string& problem, bool namesInstruction) {
+  if (problem_.empty()) {
+    problem_ = problem;
+    problemNamesInstruction_ = namesInstruction;
+  }
   uc_emu_stop(uc_);
 }
 
@@ -325,7 +351,16 @@ void ImageHost::onHostStackWrite(uc_struct*, int, uint64_t address, int, int64_t
   if (offset < h->lowestHostStackWrite_) h->lowestHostStackWrite_ = static_cast<uint16_t>(offset);
 }
 
-void ImageHost::onInstruction(uc_struct*, uint64_t, uint32_t, void* self) { ++static_cast<ImageHost*>(self)->lastCount_; }
+void ImageHost::onInstruction(uc_struct* uc, uint64_t address, uint32_t, void* self) {
+  auto* h = static_cast<ImageHost*>(self);
+  if (h->counting_) ++h->lastCount_;
+  if (!h->checking_) return;
+  try {
+    if (auto problem = h->checker_->check(uc, address)) h->stopWith(*problem, true);
+  } catch (const std::exception& e) {  // nothing may unwind through the emulator
+    h->stopWith(std::string("the access check failed: ") + e.what());
+  }
+}
 
 // int 21h with DOS's register conventions: the outcome in AX (and BX), CF
 // set on failure.

@@ -3,14 +3,18 @@
 // and the BIOS (int 10h) are served by the simulated PC, port writes go to
 // its port log, and the image's interrupt helpers drive its interrupt flag.
 //
-// After every call it checks the calling convention (returned to the far
-// return address, SP back above the arguments, DS ES SS BP SI DI FS GS
-// unchanged) and throws std::runtime_error naming the slot when it is
+// Before every instruction it checks the instruction's memory accesses
+// against the real-mode segment limits of a 386 and against the memory the
+// call may read (RealModeChecker). After every call it checks the calling
+// convention (returned to the far return address, SP back above the
+// arguments, DS ES SS BP SI DI FS GS unchanged). It throws
+// std::runtime_error naming the slot when an access or the convention is
 // broken, when the call runs past the instruction budget, or when the
 // emulator faults.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,8 @@
 struct uc_struct;
 
 namespace wy700::host {
+
+class RealModeChecker;
 
 // Fixed places of the image's load module (see image_entry.S).
 namespace image_layout {
@@ -61,6 +67,11 @@ class ImageHost final : public Host {
   // A call that executes more instructions than this fails.
   void setInstructionBudget(uint64_t instructions) { budget_ = instructions; }
 
+  // The check of every instruction's memory accesses (real-mode limits and
+  // reads), on from the start; long fuzzing runs may turn it off for speed.
+  void checkMemoryAccesses(bool on);
+  bool checkingMemoryAccesses() const { return checking_; }
+
   // Starts the image as DOS would start a program (CS:IP and SS:SP from the
   // MZ header) and returns its exit code (DOS 4Ch); the image is not meant
   // to be run, and says so.
@@ -92,21 +103,28 @@ class ImageHost final : public Host {
   static void onInterruptHelper(uc_struct* uc, uint64_t address, uint32_t size, void* self);
   static void onHostStackWrite(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* self);
   static void onInstruction(uc_struct* uc, uint64_t address, uint32_t size, void* self);
+  void updateInstructionHook();
   void serveDos();
   void serveBios();
-  void stopWith(const std::string& problem);
+  // A problem that names its instruction itself gets no "at CS:IP" (the
+  // emulator's IP is not reliable inside a code hook).
+  void stopWith(const std::string& problem, bool namesInstruction = false);
 
   MzImage image_;
   uc_struct* uc_ = nullptr;
   std::size_t helperHook_ = 0;
   std::size_t intHook_ = 0;
   std::size_t outHook_ = 0;
-  std::size_t countHook_ = 0;
+  std::size_t instructionHook_ = 0;
   std::size_t stackHook_ = 0;
+  bool instructionHooked_ = false;
   bool counting_ = false;
+  bool checking_ = true;
+  std::unique_ptr<RealModeChecker> checker_;
   uint64_t budget_ = kDefaultInstructionBudget;
   uint64_t lastCount_ = 0;
   std::string problem_;  // set by a hook that stopped the emulator
+  bool problemNamesInstruction_ = false;
   bool programRun_ = false;
   int exitCode_ = -1;
   uint16_t driverStackBottom_ = 0;

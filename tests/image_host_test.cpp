@@ -1,6 +1,6 @@
 // The image host itself: loading errors, the convention checks after every
-// call, the instruction budget, the interrupt flag, stack use and
-// instruction counting.
+// call, the real-mode access check of every instruction, the instruction
+// budget, the interrupt flag, stack use and instruction counting.
 #ifdef WY700_HAVE_IMAGE
 
 #include <gtest/gtest.h>
@@ -73,6 +73,23 @@ class ImageHostTest : public ::testing::Test {
     std::copy(bytes.begin(), bytes.end(), copy.begin() + static_cast<std::ptrdiff_t>(stub + at));
     return copy;
   }
+  // A copy of the image whose GetColor slot runs `code` instead: the code is
+  // appended to the load module and the slot's table entry points at it.
+  std::vector<uint8_t> withPlantedGetColor(const std::vector<uint8_t>& code) const {
+    std::vector<uint8_t> copy = file_;
+    copy.resize((copy.size() + 15) & ~std::size_t{15});
+    const std::size_t at = copy.size() - moduleStart();
+    copy.insert(copy.end(), code.begin(), code.end());
+    auto put16 = [&](std::size_t offset, std::size_t value) {
+      copy[offset] = static_cast<uint8_t>(value);
+      copy[offset + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    put16(0x02, copy.size() % 512);
+    put16(0x04, (copy.size() + 511) / 512);
+    put16(moduleStart() + L::kDispatchTable + 2 * kGetColor, at);
+    return copy;
+  }
+  static constexpr int kGetColor = 7;
   std::vector<uint8_t> file_;
 };
 
@@ -151,6 +168,164 @@ TEST_F(ImageHostTest, BrokenConventionsAreCaughtAfterTheCall) {
     EXPECT_NE(error.find(host::slotCatalog()[c.slot].name), std::string::npos) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
+}
+
+// Code planted in place of GetColor (DS is the host's 64 KB data block on
+// entry). Accesses a 386 in real mode faults on must stop the call with the
+// instruction, its disassembly and the offending offset; legal 16-bit wraps
+// must run and return.
+TEST_F(ImageHostTest, AccessesPastARealModeSegmentLimitAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"32-bit offset past FFFF",
+       {0x66, 0xBB, 0x00, 0x00, 0x01, 0x00,  // mov ebx, 0x10000
+        0x67, 0x8A, 0x03,                    // mov al, [ebx]
+        0xCB},
+       "(mov al, byte ptr [ebx]) reads 1 byte at DS:00010000, past the real-mode segment limit FFFF"},
+      {"negative 32-bit table index",
+       {0x66, 0xBB, 0x00, 0xFF, 0xFF, 0xFF,              // mov ebx, -0x100
+        0x67, 0x8B, 0x04, 0x5D, 0x00, 0x01, 0x00, 0x00,  // mov ax, [ebx*2 + 0x100]
+        0xCB},
+       "reads 2 bytes at DS:FFFFFF00, past"},
+      {"word at FFFF",
+       {0xBB, 0xFF, 0xFF,  // mov bx, 0xFFFF
+        0x8B, 0x07,        // mov ax, [bx]
+        0xCB},
+       "(mov ax, word ptr [bx]) reads 2 bytes at DS:FFFF, past"},
+      {"push straddling SS:FFFF",
+       {0xBC, 0x01, 0x00,  // mov sp, 1
+        0x50,              // push ax
+        0xCB},
+       "(push ax) writes 2 bytes at SS:FFFF, past"},
+      {"dword push at SP 2",
+       {0xBC, 0x02, 0x00,  // mov sp, 2
+        0x66, 0x50,        // push eax
+        0xCB},
+       "(push eax) writes 4 bytes at SS:FFFE, past"},
+      {"pop at SS:FFFF",
+       {0xBC, 0xFF, 0xFF,  // mov sp, 0xFFFF
+        0x58,              // pop ax
+        0xCB},
+       "(pop ax) reads 2 bytes at SS:FFFF, past"},
+      {"32-bit string store running past the end",
+       {0x1E, 0x07, 0xFC,                    // push ds; pop es; cld
+        0x66, 0xBF, 0xF0, 0xFF, 0x00, 0x00,  // mov edi, 0xFFF0
+        0x66, 0xB9, 0x08, 0x00, 0x00, 0x00,  // mov ecx, 8
+        0xF3, 0x67, 0x66, 0xAB,              // rep stosd [edi]: the fifth element lies at 0x10000
+        0xCB},
+       "writes 4 bytes at ES:00010000, past"},
+      {"16-bit string store straddling FFFF",
+       {0x1E, 0x07, 0xFC,  // push ds; pop es; cld
+        0xBF, 0xF1, 0xFF,  // mov di, 0xFFF1
+        0xB9, 0x08, 0x00,  // mov cx, 8
+        0xF3, 0xAB,        // rep stosw: the eighth element straddles
+        0xCB},
+       "(rep stosw word ptr es:[di], ax) writes 2 bytes at ES:FFFF, past"},
+      {"xlat past FFFF",
+       {0x66, 0xBB, 0xFF, 0xFF, 0x00, 0x00,  // mov ebx, 0xFFFF
+        0xB0, 0x01,                          // mov al, 1
+        0x67, 0xD7,                          // xlatb with [ebx + al]
+        0xCB},
+       "reads 1 byte at DS:00010000, past"},
+      {"far-pointer load at FFFE",
+       {0xC4, 0x1E, 0xFE, 0xFF,  // les bx, [0xFFFE]
+        0xCB},
+       "reads 4 bytes at DS:FFFE, past"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file("planted", withPlantedGetColor(c.code));
+    host::ImageHost h(file.path);
+    const std::string error = failureOf([&] { h.call("GetColor", {}); });
+    EXPECT_NE(error.find("GetColor (slot 7): the instruction at "), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST_F(ImageHostTest, AStringStoreIsStoppedAtTheFirstElementPastTheLimit) {
+  const TempFile file("planted", withPlantedGetColor({
+                                     0x1E, 0x07, 0xFC,                    // push ds; pop es; cld
+                                     0x66, 0xBF, 0xF0, 0xFF, 0x00, 0x00,  // mov edi, 0xFFF0
+                                     0x66, 0xB9, 0x08, 0x00, 0x00, 0x00,  // mov ecx, 8
+                                     0xF3, 0x67, 0x66, 0xAB,              // rep stosd [edi]
+                                     0xCB,
+                                 }));
+  host::ImageHost h(file.path);
+  const uint8_t* memory = h.machine().memory.data();
+  const uint32_t end = pc::linear(h.hostDataSegment(), 0) + 0x10000;
+  const std::vector<uint8_t> beyond(memory + end, memory + end + 4);
+  const std::string error = failureOf([&] { h.call("GetColor", {}); });
+  EXPECT_NE(error.find("at ES:00010000"), std::string::npos) << error;
+  // As on a 386: the four elements below the limit are stored (EAX holds
+  // 0x9C9C9C9C), the fifth is not.
+  for (uint32_t a = end - 16; a < end; ++a) EXPECT_EQ(memory[a], 0x9C) << a;
+  EXPECT_EQ(std::vector<uint8_t>(memory + end, memory + end + 4), beyond);
+}
+
+TEST_F(ImageHostTest, SixteenBitWrapsWithinASegmentAreLegal) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;
+  };
+  const Case cases[] = {
+      {"offset wrapping to 0",
+       {0xBB, 0xFF, 0xFF,  // mov bx, 0xFFFF
+        0x8A, 0x47, 0x01,  // mov al, [bx + 1]: offset 0
+        0xCB}},
+      {"word at FFFE", {0xA1, 0xFE, 0xFF, 0xCB}},  // mov ax, [0xFFFE]
+      {"negative 32-bit index landing inside",
+       {0x66, 0xBB, 0xFF, 0xFF, 0xFF, 0xFF,              // mov ebx, -1
+        0x67, 0x8B, 0x04, 0x5D, 0x00, 0x01, 0x00, 0x00,  // mov ax, [ebx*2 + 0x100]: offset 0xFE
+        0xCB}},
+      {"push at SP 0 wrapping to SS:FFFE",
+       {0x8C, 0xD2,  // mov dx, ss
+        0x89, 0xE1,  // mov cx, sp
+        0x8C, 0xD8,  // mov ax, ds
+        0x8E, 0xD0,  // mov ss, ax
+        0x31, 0xE4,  // xor sp, sp
+        0x50, 0x58,  // push ax; pop ax
+        0x8E, 0xD2,  // mov ss, dx
+        0x89, 0xCC,  // mov sp, cx
+        0xCB}},
+      {"word string stores wrapping to offset 0",
+       {0x06, 0x57, 0x1E, 0x07,  // push es; push di; push ds; pop es
+        0xBF, 0xFC, 0xFF,        // mov di, 0xFFFC
+        0xB9, 0x04, 0x00,        // mov cx, 4
+        0xFC, 0xF3, 0xAB,        // cld; rep stosw: FFFC, FFFE, 0000, 0002
+        0x5F, 0x07, 0xCB}},      // pop di; pop es
+      {"backward byte string wrapping below 0",
+       {0x06, 0x57, 0x1E, 0x07,  // push es; push di; push ds; pop es
+        0xBF, 0x01, 0x00,        // mov di, 1
+        0xB9, 0x04, 0x00,        // mov cx, 4
+        0xFD, 0xF3, 0xAA, 0xFC,  // std; rep stosb: 0001, 0000, FFFF, FFFE; cld
+        0x5F, 0x07, 0xCB}},      // pop di; pop es
+      {"repeated string with a count of 0 at FFFF",
+       {0x06, 0x57, 0x1E, 0x07,  // push es; push di; push ds; pop es
+        0xBF, 0xFF, 0xFF,        // mov di, 0xFFFF
+        0x31, 0xC9,              // xor cx, cx
+        0xF3, 0xAB,              // rep stosw: no element
+        0x5F, 0x07, 0xCB}},      // pop di; pop es
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file("planted", withPlantedGetColor(c.code));
+    host::ImageHost h(file.path);
+    EXPECT_NO_THROW(h.call("GetColor", {}));
+  }
+}
+
+TEST_F(ImageHostTest, TheAccessCheckCanBeTurnedOff) {
+  const TempFile file("planted", withPlantedGetColor({0xBB, 0xFF, 0xFF, 0x8B, 0x07, 0xCB}));  // mov ax, [0xFFFF]
+  host::ImageHost h(file.path);
+  EXPECT_TRUE(h.checkingMemoryAccesses());
+  h.checkMemoryAccesses(false);
+  EXPECT_NO_THROW(h.call("GetColor", {}));
+  h.checkMemoryAccesses(true);
+  EXPECT_THROW(h.call("GetColor", {}), std::runtime_error);
 }
 
 TEST_F(ImageHostTest, TheInterruptFlagIsReadBackAfterEveryCall) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The wy700 command from outside: exit statuses 0, 1 and 2, messages with
 # SCRIPT:LINE, and no output file left behind when the run fails.
-#   tests/cli/wy700_cli_test.sh PATH/TO/wy700
+#   tests/cli/wy700_cli_test.sh PATH/TO/wy700 [PATH/TO/WY700.DRV]
 set -uo pipefail
 tool=$1
+image=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -89,6 +90,23 @@ echo "not a DOS image" >junk.drv
 expect_status 2 "$tool" run good.w7 --image junk.drv -o out/junk.png
 expect_output "wy700: cannot load the DOS image junk.drv"
 no_outputs
+
+# 2: an image that would fault on a real 386. GetColor's entry stub is
+# replaced by mov ebx, 0x10000 / mov al, [ebx]: an offset past the
+# real-mode segment limit.
+if [ -n "$image" ]; then
+  word() { od -An -tu2 -j"$1" -N2 "$image" | tr -d ' '; }
+  module=$(($(word 8) * 16))
+  stub=$((module + $(word $((module + 0x73 + 2 * 7)))))
+  cp "$image" faulty.drv
+  printf '\x66\xbb\x00\x00\x01\x00\x67\x8a\x03' | dd of=faulty.drv bs=1 seek="$stub" conv=notrunc status=none
+  printf 'GetColor\n' >faulty.w7
+  expect_status 2 "$tool" run faulty.w7 --image faulty.drv -o out/faulty.png
+  expect_output "faulty.w7:1: image host: GetColor (slot 7): the instruction at "
+  expect_output "(mov al, byte ptr [ebx]) reads 1 byte at DS:00010000, past the real-mode segment limit FFFF"
+  no_outputs
+  expect_status 0 "$tool" run good.w7 --image "$image"
+fi
 
 # 2: the command line itself is wrong.
 expect_status 2 "$tool"

@@ -1,0 +1,333 @@
+#include "host/real_mode_checker.h"
+
+#include <capstone/capstone.h>
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace wy700::host {
+
+namespace {
+
+constexpr uint32_t kSegmentLimit = 0xFFFF;
+constexpr std::size_t kMaxInstructionBytes = 15;
+
+enum class Segment : uint8_t { ES, CS, SS, DS, FS, GS };
+constexpr std::array<const char*, 6> kSegmentNames = {"ES", "CS", "SS", "DS", "FS", "GS"};
+constexpr std::array<int, 6> kSegmentRegisters = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
+                                                  UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
+
+// Capstone's general registers as the emulator names them.
+struct RegisterName {
+  x86_reg capstone;
+  int unicorn;
+};
+constexpr RegisterName kRegisters[] = {
+    {X86_REG_AL, UC_X86_REG_AL},   {X86_REG_AX, UC_X86_REG_AX},   {X86_REG_EAX, UC_X86_REG_EAX},
+    {X86_REG_BX, UC_X86_REG_BX},   {X86_REG_EBX, UC_X86_REG_EBX}, {X86_REG_CX, UC_X86_REG_CX},
+    {X86_REG_ECX, UC_X86_REG_ECX}, {X86_REG_DX, UC_X86_REG_DX},   {X86_REG_EDX, UC_X86_REG_EDX},
+    {X86_REG_SI, UC_X86_REG_SI},   {X86_REG_ESI, UC_X86_REG_ESI}, {X86_REG_DI, UC_X86_REG_DI},
+    {X86_REG_EDI, UC_X86_REG_EDI}, {X86_REG_BP, UC_X86_REG_BP},   {X86_REG_EBP, UC_X86_REG_EBP},
+    {X86_REG_SP, UC_X86_REG_SP},   {X86_REG_ESP, UC_X86_REG_ESP},
+};
+
+// UC_X86_REG_INVALID for none; kUnknownRegister for one the table lacks.
+constexpr int kUnknownRegister = -1;
+int unicornRegister(x86_reg r) {
+  if (r == X86_REG_INVALID) return UC_X86_REG_INVALID;
+  for (const RegisterName& n : kRegisters)
+    if (n.capstone == r) return n.unicorn;
+  return kUnknownRegister;
+}
+
+Segment segmentOf(x86_reg r) {
+  switch (r) {
+    case X86_REG_ES: return Segment::ES;
+    case X86_REG_CS: return Segment::CS;
+    case X86_REG_SS: return Segment::SS;
+    case X86_REG_FS: return Segment::FS;
+    case X86_REG_GS: return Segment::GS;
+    default: return Segment::DS;
+  }
+}
+
+bool isStackBase(x86_reg r) { return r == X86_REG_BP || r == X86_REG_EBP || r == X86_REG_SP || r == X86_REG_ESP; }
+
+// The segment an override prefix selects, DS without one.
+Segment overrideSegment(uint8_t prefix) {
+  switch (prefix) {
+    case 0x26: return Segment::ES;
+    case 0x2E: return Segment::CS;
+    case 0x36: return Segment::SS;
+    case 0x64: return Segment::FS;
+    case 0x65: return Segment::GS;
+    default: return Segment::DS;
+  }
+}
+
+bool isString(unsigned id) {
+  switch (id) {
+    case X86_INS_MOVSB: case X86_INS_MOVSW: case X86_INS_MOVSD:
+    case X86_INS_STOSB: case X86_INS_STOSW: case X86_INS_STOSD:
+    case X86_INS_LODSB: case X86_INS_LODSW: case X86_INS_LODSD:
+    case X86_INS_SCASB: case X86_INS_SCASW: case X86_INS_SCASD:
+    case X86_INS_CMPSB: case X86_INS_CMPSW: case X86_INS_CMPSD:
+    case X86_INS_INSB: case X86_INS_INSW: case X86_INS_INSD:
+    case X86_INS_OUTSB: case X86_INS_OUTSW: case X86_INS_OUTSD:
+      return true;
+    default: return false;
+  }
+}
+
+uint32_t readRegister(uc_struct* uc, int id) {
+  if (id == UC_X86_REG_INVALID) return 0;
+  uint32_t value = 0;  // 8- and 16-bit registers fill the low bytes
+  uc_reg_read(uc, id, &value);
+  return value;
+}
+
+std::string hex(uint64_t v, int digits) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%0*llX", digits, static_cast<unsigned long long>(v));
+  return buf;
+}
+
+}  // namespace
+
+// One memory access of an instruction, as the 386 forms its offset.
+struct MemoryAccess {
+  Segment segment = Segment::DS;
+  int base = UC_X86_REG_INVALID;
+  int index = UC_X86_REG_INVALID;
+  int scale = 1;
+  int64_t displacement = 0;
+  int bitOffset = UC_X86_REG_INVALID;  // bt family: the register bit offset
+  int bitOffsetBytes = 0;              // its width
+  uint8_t bytes = 0;
+  bool address32 = false;
+  bool reads = false;
+  bool writes = false;
+};
+
+// Elements on the stack, each `bytes` wide: pushed below SP, popped from
+// SP upwards, or popped from BP upwards (leave, which first sets SP to BP).
+struct StackAccess {
+  enum class Kind : uint8_t { None, Push, Pop, PopAtBp } kind = Kind::None;
+  uint8_t elements = 0;
+  uint8_t bytes = 0;
+};
+
+struct RealModeChecker::Decoded {
+  uint8_t length = 0;
+  std::array<uint8_t, kMaxInstructionBytes> code{};
+  std::string text;
+  std::vector<MemoryAccess> memory;
+  StackAccess stack;
+  int repeatCount = UC_X86_REG_INVALID;  // CX or ECX of a repeated string instruction
+  std::string unsupported;               // what the checker cannot model, if anything
+};
+
+RealModeChecker::RealModeChecker(const uint8_t* memory, std::size_t size) : memory_(memory), size_(size) {
+  csh handle = 0;
+  if (cs_open(CS_ARCH_X86, CS_MODE_16, &handle) != CS_ERR_OK)
+    throw std::runtime_error("capstone: cannot open a 16-bit x86 disassembler");
+  cs_option(handle, CS_OPT_DETAIL, CS_OPT_ON);
+  capstone_ = handle;
+}
+
+RealModeChecker::~RealModeChecker() {
+  csh handle = capstone_;
+  cs_close(&handle);
+}
+
+const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
+  const std::size_t available = std::min<std::size_t>(kMaxInstructionBytes, size_ - address);
+  auto& slot = decoded_[address];
+  if (slot && std::memcmp(slot->code.data(), memory_ + address, slot->length) == 0) return *slot;
+
+  auto d = std::make_unique<Decoded>();
+  cs_insn* insn = nullptr;
+  const csh handle = capstone_;
+  if (cs_disasm(handle, memory_ + address, available, address, 1, &insn) != 1) {
+    d->length = 1;
+    d->code[0] = memory_[address];
+    d->text = "(undecodable)";
+    d->unsupported = "an instruction the disassembler does not know";
+    slot = std::move(d);
+    return *slot;
+  }
+  d->length = static_cast<uint8_t>(insn->size);
+  std::memcpy(d->code.data(), insn->bytes, insn->size);
+  d->text = insn->mnemonic;
+  if (insn->op_str[0] != 0) d->text += std::string(" ") + insn->op_str;
+
+  const cs_x86& x = insn->detail->x86;
+  const unsigned id = insn->id;
+  const bool operand32 = x.prefix[2] == 0x66;
+  const uint8_t word = operand32 ? 4 : 2;
+  const bool address32 = x.addr_size == 4;
+
+  switch (id) {
+    case X86_INS_LEA:
+    case X86_INS_NOP:
+      break;  // an address, no access
+    case X86_INS_XLATB: {
+      MemoryAccess a;
+      a.segment = overrideSegment(x.prefix[1]);
+      a.base = address32 ? UC_X86_REG_EBX : UC_X86_REG_BX;
+      a.index = UC_X86_REG_AL;
+      a.bytes = 1;
+      a.address32 = address32;
+      a.reads = true;
+      d->memory.push_back(a);
+      break;
+    }
+    default:
+      for (int i = 0; i < x.op_count; ++i) {
+        const cs_x86_op& op = x.operands[i];
+        if (op.type != X86_OP_MEM) continue;
+        MemoryAccess a;
+        a.segment = op.mem.segment != X86_REG_INVALID ? segmentOf(op.mem.segment)
+                    : isStackBase(op.mem.base)        ? Segment::SS
+                                                      : Segment::DS;
+        a.base = unicornRegister(op.mem.base);
+        a.index = unicornRegister(op.mem.index);
+        a.scale = op.mem.scale;
+        a.displacement = op.mem.disp;
+        a.bytes = op.size;
+        a.address32 = address32;
+        a.reads = (op.access & CS_AC_READ) != 0;
+        a.writes = (op.access & CS_AC_WRITE) != 0;
+        d->memory.push_back(a);
+      }
+  }
+
+  switch (id) {
+    // Far-pointer loads read an offset and a segment word.
+    case X86_INS_LDS: case X86_INS_LES: case X86_INS_LFS: case X86_INS_LGS: case X86_INS_LSS:
+      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(word + 2);
+      break;
+    case X86_INS_LCALL: case X86_INS_LJMP:
+      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(word + 2);
+      break;
+    // With a register bit offset the bit may lie anywhere around the operand.
+    case X86_INS_BT: case X86_INS_BTS: case X86_INS_BTR: case X86_INS_BTC:
+      if (x.op_count == 2 && x.operands[0].type == X86_OP_MEM && x.operands[1].type == X86_OP_REG) {
+        d->memory[0].bitOffset = unicornRegister(x.operands[1].reg);
+        d->memory[0].bitOffsetBytes = x.operands[1].size;
+      }
+      break;
+    case X86_INS_BOUND:
+      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(2 * word);
+      break;
+    default: break;
+  }
+
+  using K = StackAccess::Kind;
+  auto stack = [&](K kind, int elements, int bytes) {
+    d->stack = {kind, static_cast<uint8_t>(elements), static_cast<uint8_t>(bytes)};
+  };
+  switch (id) {
+    case X86_INS_PUSH: case X86_INS_PUSHF: case X86_INS_PUSHFD: case X86_INS_CALL: stack(K::Push, 1, word); break;
+    case X86_INS_POP: case X86_INS_POPF: case X86_INS_POPFD: case X86_INS_RET: stack(K::Pop, 1, word); break;
+    case X86_INS_PUSHAW: case X86_INS_PUSHAL: stack(K::Push, 8, word); break;
+    case X86_INS_POPAW: case X86_INS_POPAL: stack(K::Pop, 8, word); break;
+    case X86_INS_LCALL: stack(K::Push, 2, word); break;
+    case X86_INS_RETF: stack(K::Pop, 2, word); break;
+    // In real mode an interrupt pushes FLAGS, CS and IP.
+    case X86_INS_INT: case X86_INS_INT3: case X86_INS_INTO: stack(K::Push, 3, 2); break;
+    case X86_INS_IRET: case X86_INS_IRETD: stack(K::Pop, 3, word); break;
+    case X86_INS_LEAVE: stack(K::PopAtBp, 1, word); break;
+    case X86_INS_ENTER:
+      if (x.op_count == 2 && x.operands[1].type == X86_OP_IMM && x.operands[1].imm != 0)
+        d->unsupported = "enter with a nesting level";
+      stack(K::Push, 1, word);
+      break;
+    default: break;
+  }
+
+  if (isString(id) && (x.prefix[0] == 0xF3 || x.prefix[0] == 0xF2))
+    d->repeatCount = address32 ? UC_X86_REG_ECX : UC_X86_REG_CX;
+
+  for (const MemoryAccess& a : d->memory)
+    if (a.base == kUnknownRegister || a.index == kUnknownRegister || a.bitOffset == kUnknownRegister)
+      d->unsupported = "an address with a register the checker does not read";
+
+  cs_free(insn, 1);
+  slot = std::move(d);
+  return *slot;
+}
+
+bool RealModeChecker::readable(uint32_t begin, uint32_t end) const {
+  // Byte by byte through the ranges, so a read across two adjacent ranges passes.
+  while (begin < end) {
+    const auto in = std::find_if(readable_.begin(), readable_.end(), [&](const MemoryRange& r) { return r.contains(begin); });
+    if (in == readable_.end()) return false;
+    begin = in->end;
+  }
+  return true;
+}
+
+std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address) {
+  if (address >= size_) return "the instruction at linear " + hex(address, 6) + " lies outside memory";
+  const Decoded& d = decode(static_cast<uint32_t>(address));
+
+  auto describe = [&](const std::string& problem) {
+    const uint32_t cs = readRegister(uc, UC_X86_REG_CS);
+    const uint64_t ip = address - (static_cast<uint64_t>(cs) << 4);
+    return "the instruction at " + hex(cs, 4) + ":" + hex(ip, 4) + " (" + d.text + ") " + problem;
+  };
+  if (!d.unsupported.empty()) return describe("is " + d.unsupported + ", which the real-mode check cannot follow");
+  if (d.repeatCount != UC_X86_REG_INVALID && readRegister(uc, d.repeatCount) == 0) return std::nullopt;
+
+  auto verb = [](bool reads, bool writes) {
+    return reads && writes ? "reads and writes" : writes ? "writes" : "reads";
+  };
+  auto bytesText = [](int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); };
+  // One access at `offset` (not yet reduced to the address size).
+  auto access = [&](Segment segment, uint64_t offset, int bytes, bool address32, bool reads,
+                    bool writes) -> std::optional<std::string> {
+    const char* name = kSegmentNames[static_cast<int>(segment)];
+    if (offset + bytes - 1 > kSegmentLimit)
+      return describe(std::string(verb(reads, writes)) + " " + bytesText(bytes) + " at " + name + ":" +
+                      hex(offset, address32 ? 8 : 4) + ", past the real-mode segment limit FFFF");
+    if (reads && !readable_.empty()) {
+      const uint32_t linear = (readRegister(uc, kSegmentRegisters[static_cast<int>(segment)]) << 4) + static_cast<uint32_t>(offset);
+      if (!readable(linear, linear + bytes))
+        return describe("reads " + bytesText(bytes) + " at " + name + ":" + hex(offset, 4) + " (linear " +
+                        hex(linear, 5) + "), outside the memory the call may read");
+    }
+    return std::nullopt;
+  };
+
+  for (const MemoryAccess& a : d.memory) {
+    int64_t offset = static_cast<int64_t>(readRegister(uc, a.base)) +
+                     static_cast<int64_t>(readRegister(uc, a.index)) * a.scale + a.displacement;
+    if (a.bitOffset != UC_X86_REG_INVALID) {
+      const uint32_t raw = readRegister(uc, a.bitOffset);
+      const int64_t bit = a.bitOffsetBytes == 4 ? static_cast<int32_t>(raw) : static_cast<int16_t>(raw);
+      const int64_t operandBits = 8 * a.bytes;
+      offset += (bit >= 0 ? bit / operandBits : -((-bit + operandBits - 1) / operandBits)) * a.bytes;
+    }
+    const uint64_t wrapped = static_cast<uint64_t>(offset) & (a.address32 ? 0xFFFFFFFFu : 0xFFFFu);
+    if (auto problem = access(a.segment, wrapped, a.bytes, a.address32, a.reads, a.writes)) return problem;
+  }
+
+  // The stack pointer is SP: in real mode the stack segment is a 16-bit one.
+  if (d.stack.kind != StackAccess::Kind::None) {
+    using K = StackAccess::Kind;
+    const bool push = d.stack.kind == K::Push;
+    const uint32_t top = readRegister(uc, d.stack.kind == K::PopAtBp ? UC_X86_REG_BP : UC_X86_REG_SP);
+    for (int k = 0; k < d.stack.elements; ++k) {
+      const uint32_t offset = push ? (top - d.stack.bytes * (k + 1)) & 0xFFFF : (top + d.stack.bytes * k) & 0xFFFF;
+      if (auto problem = access(Segment::SS, offset, d.stack.bytes, false, !push, push)) return problem;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace wy700::host

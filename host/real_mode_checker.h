@@ -1,0 +1,70 @@
+// Checks every instruction the image executes against what a real 386 in
+// real mode allows and against the memory the call may read.
+//
+// Real mode gives every segment a limit of 0xFFFF. The image runs 32-bit
+// code (address-size prefixes) in real mode, where any access whose offset
+// runs past 0xFFFF — a 32-bit effective address such as a table indexed
+// with a negative row, a word at offset 0xFFFF, a push that straddles
+// SS:FFFF — raises a general-protection or stack fault, a hang or crash
+// under DOS. The emulator does not enforce this, so the checker computes
+// the offset of every memory access from the registers, as the 386 does,
+// before the instruction runs: explicit operands with the instruction's
+// address and operand sizes, the stack (push, pop, call, return, interrupt,
+// leave), string instructions one element per repetition (the emulator
+// runs each repetition as its own step), xlat and far-pointer loads.
+//
+// It also checks that every read lies in the ranges it was given, the
+// memory the call may read.
+//
+// Decoded instructions are kept by linear address (with their bytes, so
+// changed code is decoded again).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/host.h"
+
+struct uc_struct;
+
+namespace wy700::host {
+
+class RealModeChecker {
+ public:
+  // `memory` is the emulated machine's memory, `size` bytes from linear 0.
+  RealModeChecker(const uint8_t* memory, std::size_t size);
+  ~RealModeChecker();
+  RealModeChecker(const RealModeChecker&) = delete;
+  RealModeChecker& operator=(const RealModeChecker&) = delete;
+
+  // Reads outside these linear ranges are refused; with none given, reads
+  // are not checked.
+  void setReadable(std::vector<MemoryRange> ranges) { readable_ = std::move(ranges); }
+
+  // The instruction at linear `address`, about to execute with the
+  // registers of `uc`: nothing when every access it makes is allowed,
+  // otherwise what it would do wrong, naming the instruction's offset, its
+  // disassembly and the offending offset.
+  std::optional<std::string> check(uc_struct* uc, uint64_t address);
+
+  std::size_t decodedInstructions() const { return decoded_.size(); }
+
+  struct Decoded;
+
+ private:
+  const Decoded& decode(uint32_t address);
+  bool readable(uint32_t begin, uint32_t end) const;
+
+  const uint8_t* memory_;
+  std::size_t size_;
+  std::size_t capstone_ = 0;  // the disassembler handle
+  std::unordered_map<uint32_t, std::unique_ptr<Decoded>> decoded_;
+  std::vector<MemoryRange> readable_;
+};
+
+}  // namespace wy700::host
