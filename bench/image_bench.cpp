@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/image_host.h"
 
 namespace {
 
@@ -101,5 +102,29 @@ void BM_ImageCloseDisplay(benchmark::State& state) {
   report(state, closeCount);
 }
 BENCHMARK(BM_ImageCloseDisplay);
+
+// What the per-instruction access check costs: the same drawing calls with
+// the check on (argument 1) and off (0).
+void BM_ImageAccessCheck(benchmark::State& state) {
+  std::unique_ptr<wy700::host::ImageHost> h;
+  try {
+    h = std::make_unique<wy700::host::ImageHost>(wy700::host::defaultImagePath());
+  } catch (const std::exception& e) {
+    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
+    return;
+  }
+  h->checkMemoryAccesses(state.range(0) != 0);
+  h->handshake();
+  const OpenCells c = cells(*h);
+  open(*h, c, 1);
+  h->call("SetClipWindow", {0, 0, 1279, 399});
+  const FarPtr text = h->countedString("The quick brown fox jumps over the lazy dog");
+  for (auto _ : state) {
+    h->call("FillRect", {0, 0, 1279, 399});
+    h->call("DrawLine", {0, 0, 1279, 399});
+    h->call("BitmapText", {text.segment, text.offset, 8, 100});
+  }
+}
+BENCHMARK(BM_ImageAccessCheck)->Arg(0)->Arg(1);
 
 }  // namespace

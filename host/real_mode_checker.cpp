@@ -131,7 +131,8 @@ struct RealModeChecker::Decoded {
   std::string unsupported;               // what the checker cannot model, if anything
 };
 
-RealModeChecker::RealModeChecker(const uint8_t* memory, std::size_t size) : memory_(memory), size_(size) {
+RealModeChecker::RealModeChecker(const uint8_t* memory, std::size_t size)
+    : memory_(memory), size_(size), pages_((size >> kPageBits) + 1) {
   csh handle = 0;
   if (cs_open(CS_ARCH_X86, CS_MODE_16, &handle) != CS_ERR_OK)
     throw std::runtime_error("capstone: cannot open a 16-bit x86 disassembler");
@@ -145,10 +146,18 @@ RealModeChecker::~RealModeChecker() {
 }
 
 const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
-  const std::size_t available = std::min<std::size_t>(kMaxInstructionBytes, size_ - address);
-  auto& slot = decoded_[address];
-  if (slot && std::memcmp(slot->code.data(), memory_ + address, slot->length) == 0) return *slot;
+  std::unique_ptr<Page>& page = pages_[address >> kPageBits];
+  if (!page) page = std::make_unique<Page>();
+  Decoded*& entry = (*page)[address & ((1u << kPageBits) - 1)];
+  if (entry == nullptr || std::memcmp(entry->code.data(), memory_ + address, entry->length) != 0) {
+    decoded_.push_back(disassemble(address));
+    entry = decoded_.back().get();
+  }
+  return *entry;
+}
 
+std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t address) const {
+  const std::size_t available = std::min<std::size_t>(kMaxInstructionBytes, size_ - address);
   auto d = std::make_unique<Decoded>();
   cs_insn* insn = nullptr;
   const csh handle = capstone_;
@@ -157,8 +166,7 @@ const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
     d->code[0] = memory_[address];
     d->text = "(undecodable)";
     d->unsupported = "an instruction the disassembler does not know";
-    slot = std::move(d);
-    return *slot;
+    return d;
   }
   d->length = static_cast<uint8_t>(insn->size);
   std::memcpy(d->code.data(), insn->bytes, insn->size);
@@ -258,8 +266,7 @@ const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
       d->unsupported = "an address with a register the checker does not read";
 
   cs_free(insn, 1);
-  slot = std::move(d);
-  return *slot;
+  return d;
 }
 
 bool RealModeChecker::readable(uint32_t begin, uint32_t end) const {

@@ -16,16 +16,17 @@
 // It also checks that every read lies in the ranges it was given, the
 // memory the call may read.
 //
-// Decoded instructions are kept by linear address (with their bytes, so
-// changed code is decoded again).
+// Decoded instructions are kept by linear address in a two-level table
+// (with their bytes, so changed code is decoded again): a lookup costs two
+// indexings.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/host.h"
@@ -57,13 +58,18 @@ class RealModeChecker {
   struct Decoded;
 
  private:
+  static constexpr int kPageBits = 12;
+  using Page = std::array<Decoded*, std::size_t{1} << kPageBits>;
+
   const Decoded& decode(uint32_t address);
+  std::unique_ptr<Decoded> disassemble(uint32_t address) const;
   bool readable(uint32_t begin, uint32_t end) const;
 
   const uint8_t* memory_;
   std::size_t size_;
   std::size_t capstone_ = 0;  // the disassembler handle
-  std::unordered_map<uint32_t, std::unique_ptr<Decoded>> decoded_;
+  std::vector<std::unique_ptr<Decoded>> decoded_;
+  std::vector<std::unique_ptr<Page>> pages_;
   std::vector<MemoryRange> readable_;
 };
 
