@@ -119,11 +119,23 @@ void BM_ImageAccessCheck(benchmark::State& state) {
   open(*h, c, 1);
   h->call("SetClipWindow", {0, 0, 1279, 399});
   const FarPtr text = h->countedString("The quick brown fox jumps over the lazy dog");
-  for (auto _ : state) {
+  auto draw = [&] {
+    uint64_t instructions = 0;
     h->call("FillRect", {0, 0, 1279, 399});
+    instructions += h->lastInstructionCount();
     h->call("DrawLine", {0, 0, 1279, 399});
+    instructions += h->lastInstructionCount();
     h->call("BitmapText", {text.segment, text.offset, 8, 100});
-  }
+    return instructions + h->lastInstructionCount();
+  };
+  h->countInstructions(true);
+  const uint64_t instructions = draw();
+  h->countInstructions(false);
+  for (auto _ : state) draw();
+  report(state, instructions);
+  state.counters["ns_per_instruction"] = benchmark::Counter(
+      static_cast<double>(instructions) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ImageAccessCheck)->Arg(0)->Arg(1);
 
