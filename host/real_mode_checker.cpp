@@ -215,6 +215,17 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
   }
 
   switch (id) {
+    // Where capstone's access flags are wrong or missing.
+    case X86_INS_SETA: case X86_INS_SETAE: case X86_INS_SETB: case X86_INS_SETBE: case X86_INS_SETE:
+    case X86_INS_SETG: case X86_INS_SETGE: case X86_INS_SETL: case X86_INS_SETLE: case X86_INS_SETNE:
+    case X86_INS_SETNO: case X86_INS_SETNP: case X86_INS_SETNS: case X86_INS_SETO: case X86_INS_SETP:
+    case X86_INS_SETS:
+    case X86_INS_INSB: case X86_INS_INSW: case X86_INS_INSD:
+      for (MemoryAccess& a : d->memory) a.reads = false, a.writes = true;
+      break;
+    case X86_INS_OUTSB: case X86_INS_OUTSW: case X86_INS_OUTSD:
+      for (MemoryAccess& a : d->memory) a.reads = true, a.writes = false;
+      break;
     // Far-pointer loads read an offset and a segment word.
     case X86_INS_LDS: case X86_INS_LES: case X86_INS_LFS: case X86_INS_LGS: case X86_INS_LSS:
       for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(word + 2);
@@ -269,14 +280,14 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
   return d;
 }
 
-bool RealModeChecker::readable(uint32_t begin, uint32_t end) const {
-  // Byte by byte through the ranges, so a read across two adjacent ranges passes.
+std::optional<uint32_t> RealModeChecker::firstUnreadable(uint32_t begin, uint32_t end) const {
+  // Range by range, so a read across two adjacent ranges passes.
   while (begin < end) {
     const auto in = std::find_if(readable_.begin(), readable_.end(), [&](const MemoryRange& r) { return r.contains(begin); });
-    if (in == readable_.end()) return false;
+    if (in == readable_.end()) return begin;
     begin = in->end;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address) {
@@ -303,10 +314,11 @@ std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t addres
       return describe(std::string(verb(reads, writes)) + " " + bytesText(bytes) + " at " + name + ":" +
                       hex(offset, address32 ? 8 : 4) + ", past the real-mode segment limit FFFF");
     if (reads && !readable_.empty()) {
-      const uint32_t linear = (readRegister(uc, kSegmentRegisters[static_cast<int>(segment)]) << 4) + static_cast<uint32_t>(offset);
-      if (!readable(linear, linear + bytes))
-        return describe("reads " + bytesText(bytes) + " at " + name + ":" + hex(offset, 4) + " (linear " +
-                        hex(linear, 5) + "), outside the memory the call may read");
+      const uint32_t linear =
+          (readRegister(uc, kSegmentRegisters[static_cast<int>(segment)]) << 4) + static_cast<uint32_t>(offset);
+      if (const auto stray = firstUnreadable(linear, linear + bytes))
+        return describe("reads " + bytesText(bytes) + " at " + name + ":" + hex(offset, 4) + ", linear " +
+                        hex(*stray, 5) + ", outside the memory it owns or was handed");
     }
     return std::nullopt;
   };

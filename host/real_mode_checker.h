@@ -63,7 +63,7 @@ class RealModeChecker {
 
   const Decoded& decode(uint32_t address);
   std::unique_ptr<Decoded> disassemble(uint32_t address) const;
-  bool readable(uint32_t begin, uint32_t end) const;
+  std::optional<uint32_t> firstUnreadable(uint32_t begin, uint32_t end) const;
 
   const uint8_t* memory_;
   std::size_t size_;
