@@ -168,6 +168,14 @@ TEST_P(ScriptRun, RawCallsPassExactlyTheirWords) {
   EXPECT_EQ(out.exitStatus(), 0) << (out.failures.empty() ? "" : out.failures[0]);
 }
 
+TEST_P(ScriptRun, RawPointersHandTheDriverTheirWholeSegment) {
+  // A string pointer into the BIOS data area (all zeros: an empty
+  // string): the driver may read there, the call draws nothing.
+  const RunOutcome out = run("OpenDisplay 1\nSetClipWindow 0 0 1279 399\nCall 37 0 0x0400 10 10\n");
+  ASSERT_FALSE(out.error) << out.error->text();
+  EXPECT_EQ(out.exitStatus(), 0);
+}
+
 TEST_P(ScriptRun, PlacedArgumentsAreFollowedByPadding) {
   // Each call places its data from the start of the host's data segment.
   auto placed = [&](std::size_t n) {

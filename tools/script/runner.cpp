@@ -127,6 +127,9 @@ class Runner {
 
   void perform(const RawCall& call) {
     host_.forgetPlacements();
+    // The tool cannot know what lies behind a raw pointer: the driver may
+    // read the whole segment it names.
+    host_.handInPointerSegments(call.slot, call.words);
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
     trace(current_->source);
   }

@@ -19,6 +19,9 @@ const char Banner[] = WY700_BANNER_TEXT "\r\n$";
 namespace wy700::platform {
 
 uint8_t* nativeMemory = nullptr;
+#if defined(WY700_READ_GUARD)
+bool readGuardArmed = false;
+#endif
 
 namespace {
 pc::Pc* machine = nullptr;
@@ -38,6 +41,25 @@ void unbindNative() {
 }
 
 uint16_t imageLoadParagraphs() { return WY700_IMAGE_LOAD_PARAGRAPHS; }
+
+void armReadGuard(std::vector<pc::MemoryRange> readable) {
+  machine->readGuard.arm(std::move(readable));
+#if defined(WY700_READ_GUARD)
+  readGuardArmed = true;
+#endif
+}
+
+std::optional<uint32_t> disarmReadGuard() {
+#if defined(WY700_READ_GUARD)
+  readGuardArmed = false;
+#endif
+  machine->readGuard.disarm();
+  return machine->readGuard.violation();
+}
+
+#if defined(WY700_READ_GUARD)
+void noteGuardedRead(uint32_t linear) { machine->readGuard.check(linear); }
+#endif
 
 DosAllocation dosAllocate(uint16_t paragraphs) {
   const pc::DosOutcome o = machine->dos.allocate(paragraphs);
