@@ -22,11 +22,13 @@ set_target_properties(wy700_image_elf PROPERTIES
   LINK_DEPENDS ${WY700_REALMODE_DIR}/image.ld)
 target_include_directories(wy700_image_elf PRIVATE ${WY700_DRIVER_DIR})
 target_compile_definitions(wy700_image_elf PRIVATE WY700_REALMODE)
+# -fno-sanitize=all: a sanitizer build of the host side leaves the image
+# as it is.
 target_compile_options(wy700_image_elf PRIVATE
-  ${WY700_REALMODE_CODE_FLAGS}
+  ${WY700_REALMODE_CODE_FLAGS} -fno-sanitize=all
   $<$<COMPILE_LANGUAGE:CXX>:${WY700_DRIVER_FLAGS} -fno-exceptions -fno-rtti>)
 target_link_options(wy700_image_elf PRIVATE
-  -m16 -nostdlib -nostartfiles -static -no-pie
+  -fno-sanitize=all -m16 -nostdlib -nostartfiles -static -no-pie
   -T ${WY700_REALMODE_DIR}/image.ld
   -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
   -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/wy700_image.map)
