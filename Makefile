@@ -51,9 +51,12 @@ examples: build
 bench: build
 	@$(BUILD)/bench/wy700_bench
 
-# Long random differential runs of both hosts (not part of the test suite).
+# A long hostile differential run of both hosts on all cores (the suite
+# runs a short one): FUZZ_CALLS calls from FUZZ_SEED.
+FUZZ_CALLS ?= 1000000
+FUZZ_SEED ?= 1
 fuzz: build
-	@cmake --build $(BUILD) --target wy700_image_fuzz
+	@$(BUILD)/tests/wy700_fuzz --calls $(FUZZ_CALLS) --jobs $(JOBS) --seed $(FUZZ_SEED)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) out

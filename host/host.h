@@ -83,6 +83,7 @@ class Host {
   uint8_t read8(FarPtr at) const;
   uint16_t read16(FarPtr at) const;
   uint16_t hostDataSegment() const { return hostData_; }
+  uint16_t hostStackSegment() const { return hostStack_; }
 
   // What the driver did to the machine.
   std::span<const uint8_t> frameBuffer() const;
