@@ -130,6 +130,7 @@ class Parser {
     if (word == "Entry") return entry(tokens);
     if (word == "Call") return rawCall(tokens);
     if (word == "fill") return fill(tokens);
+    if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
@@ -137,13 +138,13 @@ class Parser {
 
   [[noreturn]] static void unknown(const std::string& word) {
     const std::string key = lower(word);
-    for (const char* keyword : {"expect", "Entry", "Call", "fill", "pattern"})
+    for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
       if (lower(keyword) == key) fail("unknown operation '" + word + "'; did you mean " + keyword + "?");
     for (const host::SlotDescription& s : host::slotCatalog())
       if (lower(s.name) == key)
         fail("unknown operation '" + word + "'; did you mean " + std::string(s.name) + "?");
     fail("unknown operation '" + word +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, pattern)");
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -288,6 +289,23 @@ class Parser {
     f.count = static_cast<uint16_t>(n);
     f.value = static_cast<uint8_t>(ranged(tokens[3], "VALUE of fill", 0, 255));
     return f;
+  }
+
+  static Action place(const std::vector<Token>& tokens) {
+    const std::string use = "place SEG:OFF x\"HEX\"";
+    count(tokens, 3, use);
+    const Token& at = tokens[1];
+    const std::size_t colon = at.spelling.find(':');
+    if (at.kind != TokenKind::Bare || colon == std::string::npos)
+      fail("place needs an address SEG:OFF, not " + show(at) + "; write: " + use);
+    PlaceBytes p;
+    p.segment = static_cast<uint16_t>(rangedText(at.spelling.substr(0, colon), "SEG of place", 0, 65535));
+    p.offset = static_cast<uint16_t>(rangedText(at.spelling.substr(colon + 1), "OFF of place", 0, 65535));
+    if (tokens[2].kind != TokenKind::Hex || tokens[2].bytes.empty())
+      fail("place needs the bytes as x\"HEX\", not " + show(tokens[2]));
+    if (tokens[2].bytes.size() > kHostDataBytes) fail("place: at most 65536 bytes");
+    p.bytes = tokens[2].bytes;
+    return p;
   }
 
   static Action pattern(const std::vector<Token>& tokens) {

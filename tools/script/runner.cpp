@@ -71,6 +71,7 @@ class Runner {
 
   void perform(const SlotCall& call) {
     host_.forgetPlacements();
+    handOverPlaced();
     std::vector<uint16_t> words;
     struct Cell {
       FarPtr at;
@@ -127,12 +128,30 @@ class Runner {
 
   void perform(const RawCall& call) {
     host_.forgetPlacements();
+    // What `place` put down is exactly what the call was handed; without
+    // it the tool cannot know what lies behind a raw pointer, and the
+    // driver may read the whole segment each one names.
+    if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
+    handOverPlaced();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
     trace(current_->source);
   }
 
+  void perform(const PlaceBytes& p) {
+    for (std::size_t i = 0; i < p.bytes.size(); ++i)
+      host_.machine().memory.write8(p.segment, static_cast<uint16_t>(p.offset + i), p.bytes[i]);
+    placed_.push_back({{p.segment, p.offset}, p.bytes.size()});
+  }
+
+  // Hands what `place` put down since the last call to the next one.
+  void handOverPlaced() {
+    for (const auto& [at, size] : placed_) host_.handIn(at, size);
+    placed_.clear();
+  }
+
   void perform(const EntryCall& e) {
     host_.forgetPlacements();
+    handOverPlaced();
     handshake(e.magic, e.deviceInfo);
     trace(current_->source);
   }
@@ -265,6 +284,7 @@ class Runner {
   const Statement* current_ = nullptr;
   LastCall last_;
   RunOutcome outcome_;
+  std::vector<std::pair<FarPtr, std::size_t>> placed_;  // by `place`, for the next call
 };
 
 }  // namespace

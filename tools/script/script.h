@@ -63,6 +63,13 @@ struct FillBytes {
   uint16_t count = 0;
   uint8_t value = 0;
 };
+// Bytes written into host memory at SEG:OFF (the offset wrapping within
+// the segment) and handed to the next call.
+struct PlaceBytes {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  std::vector<uint8_t> bytes;
+};
 enum class Pattern { Zeros, Ones, Checker };
 struct FillPattern {
   Pattern pattern = Pattern::Zeros;
@@ -97,7 +104,7 @@ struct ExpectConsole {
   std::string text;
 };
 
-using Action = std::variant<SlotCall, RawCall, EntryCall, FillBytes, FillPattern, ExpectPixel,
+using Action = std::variant<SlotCall, RawCall, EntryCall, PlaceBytes, FillBytes, FillPattern, ExpectPixel,
                             ExpectPixels, ExpectFb, ExpectResult, ExpectReported, ExpectImage,
                             ExpectConsole>;
 

@@ -17,8 +17,32 @@ inline uint32_t linearAddress(uint16_t seg, uint16_t off) {
   return (static_cast<uint32_t>(seg) << 4) + off;
 }
 
+constexpr uint32_t kFrameBufferLinear = 0xA0000;
+constexpr uint16_t kFrameBufferBytes = 64000;
+
+// With WY700_READ_GUARD (the native build of the tests and tools) every far
+// and frame-buffer read is checked while the host has armed the simulated
+// PC's read guard; a read outside what the call may read is noted there and
+// the host fails the call once it has returned.
+#if defined(WY700_READ_GUARD)
+extern bool readGuardArmed;
+void noteGuardedRead(uint32_t linear);
+inline void checkFarRead(uint32_t linear) {
+  if (readGuardArmed) noteGuardedRead(linear);
+}
+// The frame buffer is always readable: only an offset past it is checked.
+inline void checkFrameBufferRead(uint16_t off) {
+  if (off >= kFrameBufferBytes && readGuardArmed) noteGuardedRead(kFrameBufferLinear + off);
+}
+#else
+inline void checkFarRead(uint32_t) {}
+inline void checkFrameBufferRead(uint16_t) {}
+#endif
+
 inline uint8_t farRead8(uint16_t seg, uint16_t off) {
-  return nativeMemory[linearAddress(seg, off)];
+  const uint32_t linear = linearAddress(seg, off);
+  checkFarRead(linear);
+  return nativeMemory[linear];
 }
 inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
   nativeMemory[linearAddress(seg, off)] = value;
@@ -38,14 +62,25 @@ inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value
   }
 }
 
-constexpr uint32_t kFrameBufferLinear = 0xA0000;
-
 inline void selectFrameBuffer() {}
-inline uint8_t fbRead(uint16_t off) { return nativeMemory[kFrameBufferLinear + off]; }
+inline uint8_t fbRead(uint16_t off) {
+  checkFrameBufferRead(off);
+  return nativeMemory[kFrameBufferLinear + off];
+}
 inline void fbWrite(uint16_t off, uint8_t v) { nativeMemory[kFrameBufferLinear + off] = v; }
-inline void fbOr(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] |= m; }
-inline void fbXor(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] ^= m; }
-inline void fbAnd(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] &= m; }
+// The read-modify-write forms read the byte too.
+inline void fbOr(uint16_t off, uint8_t m) {
+  checkFrameBufferRead(off);
+  nativeMemory[kFrameBufferLinear + off] |= m;
+}
+inline void fbXor(uint16_t off, uint8_t m) {
+  checkFrameBufferRead(off);
+  nativeMemory[kFrameBufferLinear + off] ^= m;
+}
+inline void fbAnd(uint16_t off, uint8_t m) {
+  checkFrameBufferRead(off);
+  nativeMemory[kFrameBufferLinear + off] &= m;
+}
 inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
   for (uint16_t i = 0; i < count; ++i) fbWrite(static_cast<uint16_t>(off + i), value);
 }
