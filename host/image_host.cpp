@@ -242,6 +242,7 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
   problem_.clear();
   problemNamesInstruction_ = false;
   lastCount_ = 0;
+  checker_->setReadable(driverReadableRanges());
   const uint64_t begin = pc::linear(driverSegment_, ip);
   const uint64_t until = pc::linear(kSentinelSegment, kSentinelOffset);
   const uc_err err = uc_emu_start(uc_, begin, until, 0, budget_);
@@ -275,6 +276,7 @@ int ImageHost::runAsProgram() {
   uc_reg_write(uc_, UC_X86_REG_CS, &cs);
   problem_.clear();
   problemNamesInstruction_ = false;
+  checker_->setReadable(driverReadableRanges());
   exitCode_ = -1;
   programRun_ = true;
   const uc_err err = uc_emu_start(uc_, pc::linear(cs, image_.entryIp), 0, 0, budget_);
@@ -391,6 +393,8 @@ void ImageHost::serveDos() {
       [[fallthrough]];
     default: stopWith("unexpected DOS function " + hex(function, 2) + "h"); return;
   }
+  // A block allocated, resized or released changes what the rest of the call may read.
+  checker_->setReadable(driverReadableRanges());
   uint32_t eflags = 0;
   uc_reg_read(uc_, UC_X86_REG_EFLAGS, &eflags);
   if (o.ok) {

@@ -318,6 +318,63 @@ TEST_F(ImageHostTest, SixteenBitWrapsWithinASegmentAreLegal) {
   }
 }
 
+// Reads of memory the driver neither owns nor was handed are refused like
+// accesses past a limit; its own memory, the screen and the host's data
+// block may be read.
+TEST_F(ImageHostTest, ReadsOutsideTheMemoryACallMayReadAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> code;
+    const char* expected;  // empty: the read is allowed
+  };
+  const Case cases[] = {
+      {"interrupt vectors",
+       {0x31, 0xC0, 0x8E, 0xC0,  // xor ax, ax; mov es, ax
+        0x26, 0xA0, 0x00, 0x00,  // mov al, es:[0]
+        0xCB},
+       "(mov al, byte ptr es:[0]) reads 1 byte at ES:0000, linear 00000, outside the memory it owns or was handed"},
+      {"a word reaching past the frame buffer",
+       {0xB8, 0x00, 0xA0, 0x8E, 0xC0,  // mov ax, 0xA000; mov es, ax
+        0x26, 0xA1, 0xFF, 0xF9,        // mov ax, es:[63999]
+        0xCB},
+       "reads 2 bytes at ES:F9FF, linear AFA00, outside"},
+      {"a pop from the BIOS data area",
+       {0xB8, 0x40, 0x00, 0x8E, 0xD0,  // mov ax, 0x40; mov ss, ax
+        0x31, 0xE4, 0x58,              // xor sp, sp; pop ax
+        0xCB},
+       "(pop ax) reads 2 bytes at SS:0000, linear 00400, outside"},
+      {"a string source in free memory",
+       {0xB8, 0x00, 0x90, 0x8E, 0xD8,  // mov ax, 0x9000; mov ds, ax
+        0x31, 0xF6, 0xAC,              // xor si, si; lodsb
+        0xCB},
+       "(lodsb al, byte ptr [si]) reads 1 byte at DS:0000, linear 90000, outside"},
+      {"the frame buffer's last word",
+       {0x06, 0xB8, 0x00, 0xA0, 0x8E, 0xC0,  // push es; mov ax, 0xA000; mov es, ax
+        0x26, 0xA1, 0xFE, 0xF9,              // mov ax, es:[63998]
+        0x07, 0xCB},                         // pop es
+       ""},
+      {"the text buffers' last word",
+       {0x06, 0xB8, 0x00, 0xB0, 0x8E, 0xC0,  // push es; mov ax, 0xB000; mov es, ax
+        0x26, 0xA1, 0xFE, 0xFF,              // mov ax, es:[0xFFFE]
+        0x07, 0xCB},                         // pop es
+       ""},
+      {"the driver's own code", {0x2E, 0xA0, 0x00, 0x00, 0xCB}, ""},  // mov al, cs:[0]
+      {"the host's data block", {0xA0, 0xFF, 0xFF, 0xCB}, ""},        // mov al, [0xFFFF]
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file("planted", withPlantedGetColor(c.code));
+    host::ImageHost h(file.path);
+    const std::string error = failureOf([&] { h.call("GetColor", {}); });
+    if (*c.expected == 0) {
+      EXPECT_EQ(error, "(no error)");
+    } else {
+      EXPECT_NE(error.find("GetColor (slot 7): the instruction at "), std::string::npos) << error;
+      EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+  }
+}
+
 TEST_F(ImageHostTest, TheAccessCheckCanBeTurnedOff) {
   const TempFile file("planted", withPlantedGetColor({0xBB, 0xFF, 0xFF, 0x8B, 0x07, 0xCB}));  // mov ax, [0xFFFF]
   host::ImageHost h(file.path);

@@ -64,7 +64,6 @@ TEST_P(ReadGuardTest, HandedInBytesWrapWithinTheirSegmentUntilForgotten) {
 }
 
 TEST_P(ReadGuardTest, ACallThatReadsWhatItWasNotHandedFails) {
-  if (h().kind() == "image") GTEST_SKIP() << "the image host's read guard is not built yet";
   openFullScreen(1);
   // A counted string in the BIOS data area, which the host never handed in.
   h().machine().memory.write8(0x0040, 0x0010, 1);
@@ -73,9 +72,9 @@ TEST_P(ReadGuardTest, ACallThatReadsWhatItWasNotHandedFails) {
     h().call("BitmapText", {0x0040, 0x0010, 100, 100});
     ADD_FAILURE() << "the call did not fail";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("BitmapText (slot 37): read linear 00410, outside the memory"),
-              std::string::npos)
-        << e.what();
+    const std::string error = e.what();
+    EXPECT_NE(error.find("BitmapText (slot 37): "), std::string::npos) << error;
+    EXPECT_NE(error.find("linear 00410, outside the memory it owns or was handed"), std::string::npos) << error;
   }
   // Handed in, the same call draws the character.
   h().handIn({0x0040, 0x0010}, 2);
