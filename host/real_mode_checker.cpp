@@ -145,11 +145,22 @@ RealModeChecker::~RealModeChecker() {
   cs_close(&handle);
 }
 
+// Whether the bytes at `address` are still those `d` was decoded from; most
+// instructions fit one 8-byte comparison.
+bool RealModeChecker::sameCode(const Decoded& d, uint32_t address) const {
+  if (d.length > 8 || address + 8 > size_) return std::memcmp(d.code.data(), memory_ + address, d.length) == 0;
+  uint64_t was = 0, is = 0;
+  std::memcpy(&was, d.code.data(), 8);
+  std::memcpy(&is, memory_ + address, 8);
+  const uint64_t mask = d.length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * d.length)) - 1;
+  return ((was ^ is) & mask) == 0;
+}
+
 const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
   std::unique_ptr<Page>& page = pages_[address >> kPageBits];
   if (!page) page = std::make_unique<Page>();
   Decoded*& entry = (*page)[address & ((1u << kPageBits) - 1)];
-  if (entry == nullptr || std::memcmp(entry->code.data(), memory_ + address, entry->length) != 0) {
+  if (entry == nullptr || !sameCode(*entry, address)) {
     decoded_.push_back(disassemble(address));
     entry = decoded_.back().get();
   }

@@ -62,6 +62,7 @@ class RealModeChecker {
   using Page = std::array<Decoded*, std::size_t{1} << kPageBits>;
 
   const Decoded& decode(uint32_t address);
+  bool sameCode(const Decoded& d, uint32_t address) const;
   std::unique_ptr<Decoded> disassemble(uint32_t address) const;
   std::optional<uint32_t> firstUnreadable(uint32_t begin, uint32_t end) const;
 
