@@ -42,7 +42,7 @@ struct Options {
 };
 
 struct Counts {
-  uint64_t calls = 0, mismatches = 0, guards = 0, faults = 0;
+  uint64_t calls = 0, mismatches = 0, guards = 0, faults = 0, drew = 0;
   uint64_t failures() const { return mismatches + guards + faults; }
   void add(Verdict v) {
     if (v == Verdict::Mismatch) ++mismatches;
@@ -128,6 +128,7 @@ void runJob(const Options& o, int job, uint64_t quota, int report) {
       made.push_back(calls.next());
       const Outcome outcome = twins->apply(made.back());
       ++counts.calls;
+      counts.drew += outcome.drew;
       if (outcome.verdict == Verdict::Agree) continue;
       counts.add(outcome.verdict);
       std::string message = std::string(verdictName(outcome.verdict)) + " (seed " + std::to_string(o.seed) +
@@ -148,12 +149,12 @@ void runJob(const Options& o, int job, uint64_t quota, int report) {
     }
     if (Clock::now() - lastReport > std::chrono::milliseconds(500)) {
       say("P " + std::to_string(counts.calls) + " " + std::to_string(counts.mismatches) + " " +
-          std::to_string(counts.guards) + " " + std::to_string(counts.faults));
+          std::to_string(counts.guards) + " " + std::to_string(counts.faults) + " " + std::to_string(counts.drew));
       lastReport = Clock::now();
     }
   }
   say("P " + std::to_string(counts.calls) + " " + std::to_string(counts.mismatches) + " " +
-      std::to_string(counts.guards) + " " + std::to_string(counts.faults));
+      std::to_string(counts.guards) + " " + std::to_string(counts.faults) + " " + std::to_string(counts.drew));
 }
 
 std::string summary(const Counts& c) {
@@ -206,6 +207,7 @@ int run(const Options& o) {
       t.mismatches += j.counts.mismatches;
       t.guards += j.counts.guards;
       t.faults += j.counts.faults;
+      t.drew += j.counts.drew;
     }
     return t;
   };
@@ -231,7 +233,7 @@ int run(const Options& o) {
         const std::string line = j.pending.substr(0, nl);
         if (line.rfind("P ", 0) == 0) {
           std::istringstream in(line.substr(2));
-          in >> j.counts.calls >> j.counts.mismatches >> j.counts.guards >> j.counts.faults;
+          in >> j.counts.calls >> j.counts.mismatches >> j.counts.guards >> j.counts.faults >> j.counts.drew;
         } else if (line.rfind("F ", 0) == 0) {
           if (++failureLines <= kShownFailures) std::cerr << "wy700_fuzz: " << line.substr(2) << "\n";
         } else {
@@ -257,8 +259,9 @@ int run(const Options& o) {
   const Counts t = total();
   const double s = std::chrono::duration<double>(Clock::now() - start).count();
   if (!o.quiet)
-    std::fprintf(stderr, "wy700_fuzz: seed %llu, %d jobs, %.1f s, %.0f calls/s\n",
-                 static_cast<unsigned long long>(o.seed), jobs, s, t.calls / s);
+    std::fprintf(stderr, "wy700_fuzz: seed %llu, %d jobs, %.1f s, %.0f calls/s, %.1f%% of the calls changed the screen\n",
+                 static_cast<unsigned long long>(o.seed), jobs, s, t.calls / s,
+                 t.calls ? 100.0 * static_cast<double>(t.drew) / static_cast<double>(t.calls) : 0.0);
   std::cout << summary(t) << std::endl;
   if (broken) return 2;
   return t.failures() == 0 ? 0 : 1;

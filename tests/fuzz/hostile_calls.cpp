@@ -23,6 +23,31 @@ HostileCalls::HostileCalls(uint64_t seed, uint16_t hostData) : rng_(seed), hostD
   static constexpr double kMixes[] = {0.05, 0.2, 0.5, 0.9};
   hostility_ = kMixes[pick(0, 3)];
   dataCursor_ = static_cast<uint16_t>(pick(0, 0xFFFF));
+  // Most episodes open the display with a window on the screen first, as a
+  // host would, so that the calls after them draw.
+  if (chance(0.8)) {
+    static constexpr uint16_t kZooms[] = {1, 2, 3, 4, 17, 51};
+    opening_ = {slotCall("SetOrigin", {0, 0}), slotCall("SetClipWindow", {0, 0, 1279, 399}),
+                open(kZooms[pick(0, 5)])};
+  }
+}
+
+FuzzCall HostileCalls::slotCall(std::string_view name, std::vector<uint16_t> words) {
+  FuzzCall c;
+  c.slot = *host::slotNumber(name);
+  c.words = std::move(words);
+  return c;
+}
+
+FuzzCall HostileCalls::open(uint16_t maxZoom) {
+  FuzzCall c;
+  c.slot = *host::slotNumber("OpenDisplay");
+  const auto& args = host::slotCatalog()[c.slot].args;
+  for (const host::ArgDescription& a : args) {
+    if (a.kind == ArgKind::Word) c.words.push_back(maxZoom);
+    else pointer(c, a);
+  }
+  return c;
 }
 
 uint16_t HostileCalls::edge() {
@@ -125,6 +150,11 @@ void HostileCalls::pointer(FuzzCall& c, const host::ArgDescription& a) {
 }
 
 FuzzCall HostileCalls::next() {
+  if (!opening_.empty()) {
+    FuzzCall first = std::move(opening_.back());
+    opening_.pop_back();
+    return first;
+  }
   FuzzCall c;
   if (chance(0.02)) {
     static constexpr uint16_t kMagics[] = {0xA55A, 0xA55A, 0xA55B, 0x0000, 0xA55C};
@@ -137,14 +167,25 @@ FuzzCall HostileCalls::next() {
   const host::SlotDescription& s = catalog[static_cast<std::size_t>(pick(0, static_cast<int>(catalog.size()) - 1))];
   c.slot = s.number;
   const std::string_view name = s.name;
-  if (name == "SetClipWindow" && !hostile()) {  // an ordered window on the screen
+  // A hostile window, origin or zoom stays until the next one: they are
+  // set hostile less often, so that episodes keep drawing.
+  const bool sane = !chance(hostility_ / 3);
+  if (name == "SetClipWindow" && sane) {  // an ordered window on the screen
+    if (chance(0.5)) {
+      c.words = {0, 0, 1279, 399};
+      return c;
+    }
     const int x1 = pick(0, 1279), y1 = pick(0, 399);
     c.words = {static_cast<uint16_t>(pick(0, x1)), static_cast<uint16_t>(pick(0, y1)), static_cast<uint16_t>(x1),
                static_cast<uint16_t>(y1)};
     return c;
   }
-  if (name == "SetOrigin" && !hostile()) {
+  if (name == "SetOrigin" && sane) {
     c.words = {static_cast<uint16_t>(pick(0, 200)), static_cast<uint16_t>(pick(0, 100))};
+    return c;
+  }
+  if (name == "SetZoom" && sane) {
+    c.words = {static_cast<uint16_t>(pick(1, 4))};
     return c;
   }
   const bool relative = name.ends_with("Rel");

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "host/slot_catalog.h"
 #include "tests/fuzz/fuzz_call.h"
@@ -23,6 +25,8 @@ class HostileCalls {
   FuzzCall next();
 
  private:
+  FuzzCall slotCall(std::string_view name, std::vector<uint16_t> words);
+  FuzzCall open(uint16_t maxZoom);
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
   bool hostile() { return chance(hostility_); }
@@ -38,6 +42,7 @@ class HostileCalls {
   uint16_t hostData_;
   double hostility_;
   uint16_t dataCursor_ = 0;
+  std::vector<FuzzCall> opening_;  // the calls an episode starts with, last first
 };
 
 }  // namespace wy700::fuzz

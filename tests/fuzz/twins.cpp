@@ -120,16 +120,20 @@ Outcome TwinHosts::apply(const FuzzCall& call) {
   if (n.result.ax != i.result.ax || n.result.dx != i.result.dx)
     return {Verdict::Mismatch, "results differ: native DX:AX " + hex(n.result.dxax(), 8) + ", image " +
                                    hex(i.result.dxax(), 8)};
-  if (std::string stray = strayWrite(call, writableBefore); !stray.empty()) return {Verdict::GuardViolation, stray};
+  bool drew = false;
+  if (std::string stray = strayWrite(call, writableBefore, drew); !stray.empty())
+    return {Verdict::GuardViolation, stray};
   if (std::string diff = compare(); !diff.empty()) return {Verdict::Mismatch, diff};
-  return {};
+  return {Verdict::Agree, "", drew};
 }
 
 // The memory guard on the native machine (the comparison extends it to the
 // image): nothing outside what the driver may write before or after the
 // call, and the out-cells it was handed, may have changed.
-std::string TwinHosts::strayWrite(const FuzzCall& call, const std::vector<MemoryRange>& writableBefore) {
+std::string TwinHosts::strayWrite(const FuzzCall& call, const std::vector<MemoryRange>& writableBefore, bool& drew) {
   const pc::Memory& m = native_->machine().memory;
+  const uint32_t fb = pc::linear(pc::kFrameBufferSegment, 0);
+  drew = std::memcmp(m.data() + fb, reference_.data() + fb, pc::kFrameBufferBytes) != 0;
   const auto size = static_cast<uint32_t>(m.size());
   std::vector<MemoryRange> allowed = writableBefore;
   for (const MemoryRange& r : native_->driverWritableRanges()) allowed.push_back(r);

@@ -20,6 +20,7 @@ const char* verdictName(Verdict v);
 struct Outcome {
   Verdict verdict = Verdict::Agree;
   std::string detail;  // what differed, or the hosts' messages
+  bool drew = false;   // the call changed the frame buffer
 };
 
 class TwinHosts {
@@ -38,7 +39,7 @@ class TwinHosts {
   };
   Attempt attempt(host::Host& h, const FuzzCall& call);
   std::string compare() const;
-  std::string strayWrite(const FuzzCall& call, const std::vector<host::MemoryRange>& writableBefore);
+  std::string strayWrite(const FuzzCall& call, const std::vector<host::MemoryRange>& writableBefore, bool& drew);
 
   std::unique_ptr<host::Host> native_;
   std::unique_ptr<host::Host> image_;

@@ -84,7 +84,10 @@ class Runner {
       words.push_back(p.segment);
       words.push_back(p.offset);
     };
-    for (const SlotArg& a : call.args) {
+    const auto& described = host::slotCatalog()[call.slot].args;
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+      const SlotArg& a = call.args[i];
+      const std::string& name = described[i].name;
       switch (a.kind) {
         case ArgKind::Word:
         case ArgKind::Int: words.push_back(a.word); break;
@@ -93,7 +96,7 @@ class Runner {
         case ArgKind::OutRows: {
           const std::size_t size = a.kind == ArgKind::Out16 ? 2 : a.kind == ArgKind::Out8 ? 1 : 6;
           const FarPtr p = host_.cell(size, kPaddingByte);
-          cells.push_back({p, a.kind, a.name});
+          cells.push_back({p, a.kind, name});
           push(p);
           break;
         }
@@ -104,7 +107,7 @@ class Runner {
           std::vector<uint8_t> bytes = a.bytes;
           bytes.insert(bytes.end(), kPaddingBytes, kPaddingByte);
           const FarPtr p = host_.place(bytes);
-          placedNote += "  " + a.name + "@" + farText(p);
+          placedNote += "  " + name + "@" + farText(p);
           push(p);
           break;
         }
@@ -123,7 +126,7 @@ class Runner {
         last_.values.push_back(
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
-    trace(current_->source, placedNote);
+    trace(std::string(current_->source), placedNote);
   }
 
   void perform(const RawCall& call) {
@@ -134,7 +137,7 @@ class Runner {
     if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
     handOverPlaced();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
-    trace(current_->source);
+    trace(std::string(current_->source));
   }
 
   void perform(const PlaceBytes& p) {
@@ -153,7 +156,7 @@ class Runner {
     host_.forgetPlacements();
     handOverPlaced();
     handshake(e.magic, e.deviceInfo);
-    trace(current_->source);
+    trace(std::string(current_->source));
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
@@ -259,7 +262,7 @@ class Runner {
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < tools::kScreenHeight; ++y) {
       for (int x = 0; x < tools::kScreenWidth; ++x) {
-        const bool want = (e.frameBuffer[y * 160 + x / 8] >> (7 - x % 8)) & 1;
+        const bool want = ((*e.frameBuffer)[y * 160 + x / 8] >> (7 - x % 8)) & 1;
         if (want == pixelOf(fb, x, y)) continue;
         if (differing++ == 0) {
           firstX = x;
