@@ -375,6 +375,24 @@ TEST_F(ImageHostTest, ReadsOutsideTheMemoryACallMayReadAreRefused) {
   }
 }
 
+// What a call may read follows the blocks it allocates and releases.
+TEST_F(ImageHostTest, ABlockIsReadableFromItsAllocationToItsRelease) {
+  const TempFile file("planted", withPlantedGetColor({
+                                     0x06,                    // push es
+                                     0xB4, 0x48, 0xBB, 0x01, 0x00, 0xCD, 0x21,  // allocate one paragraph
+                                     0x8E, 0xC0,              // mov es, ax
+                                     0x26, 0xA0, 0x00, 0x00,  // mov al, es:[0]: the block is ours
+                                     0xB4, 0x49, 0xCD, 0x21,  // release it
+                                     0x26, 0xA0, 0x00, 0x00,  // mov al, es:[0]: no longer
+                                     0x07, 0xCB,
+                                 }));
+  host::ImageHost h(file.path);
+  const std::string error = failureOf([&] { h.call("GetColor", {}); });
+  EXPECT_NE(error.find("reads 1 byte at ES:0000"), std::string::npos) << error;
+  EXPECT_NE(error.find("outside the memory it owns or was handed"), std::string::npos) << error;
+  EXPECT_EQ(h.machine().dos.log().size(), 2u) << "the first read passed; the second, after the release, failed";
+}
+
 TEST_F(ImageHostTest, TheAccessCheckCanBeTurnedOff) {
   const TempFile file("planted", withPlantedGetColor({0xBB, 0xFF, 0xFF, 0x8B, 0x07, 0xCB}));  // mov ax, [0xFFFF]
   host::ImageHost h(file.path);
