@@ -38,7 +38,7 @@ constexpr RegisterName kRegisters[] = {
 // UC_X86_REG_INVALID for none; kUnknownRegister for one the table lacks.
 constexpr int kUnknownRegister = -1;
 int unicornRegister(x86_reg r) {
-  if (r == X86_REG_INVALID) return UC_X86_REG_INVALID;
+  if (r == X86_REG_INVALID || r == X86_REG_EIZ) return UC_X86_REG_INVALID;  // EIZ: a SIB byte without index
   for (const RegisterName& n : kRegisters)
     if (n.capstone == r) return n.unicorn;
   return kUnknownRegister;
@@ -317,7 +317,7 @@ std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t addres
     return reads && writes ? "reads and writes" : writes ? "writes" : "reads";
   };
   auto bytesText = [](int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); };
-  // One access at `offset` (not yet reduced to the address size).
+  // One access at `offset`, already reduced to the address size.
   auto access = [&](Segment segment, uint64_t offset, int bytes, bool address32, bool reads,
                     bool writes) -> std::optional<std::string> {
     const char* name = kSegmentNames[static_cast<int>(segment)];
