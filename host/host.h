@@ -107,6 +107,10 @@ class Host {
   // handshake block during the handshake, and what handIn() declared. Both
   // hosts fail a call that reads anywhere else.
   std::vector<MemoryRange> driverReadableRanges() const;
+  // Whether this host fails a call that reads outside those ranges (with a
+  // std::runtime_error whose message says "read linear XXXXX, outside the
+  // memory it owns or was handed").
+  virtual bool guardsReads() const { return false; }
   // Declares `bytes` bytes at `at` (the offset wrapping within the segment)
   // handed to the driver, until forgetPlacements().
   void handIn(FarPtr at, std::size_t bytes);
