@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +146,10 @@ std::string howItEnded(int status, int seconds) {
     if (code == 127 || code == 126) return "DOSBox could not be started (exit status " + std::to_string(code) + ")";
     return "DOSBox exited with status " + std::to_string(code);
   }
+  // timeout(1) kills its whole process group, itself included, when DOSBox
+  // ignores the polite signal.
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+    return "DOSBox did not finish within " + std::to_string(seconds) + " s and was killed";
   if (WIFSIGNALED(status)) return "DOSBox was ended by signal " + std::to_string(WTERMSIG(status));
   return "DOSBox ended oddly";
 }
