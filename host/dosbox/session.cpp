@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // also ignored the polite signal and had to be killed (128 + 9).
 constexpr int kTimedOut = 124;
 constexpr int kKilled = 137;
-constexpr int kGraceSeconds = 3;
+constexpr int kGraceSeconds = 2;
 
 std::string fromEnvironment(const char* name, const std::string& otherwise) {
   const char* v = std::getenv(name);

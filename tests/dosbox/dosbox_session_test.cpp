@@ -93,18 +93,6 @@ TEST(DosboxSession, ADosboxThatRecordsNothingIsAnError) {
   EXPECT_NE(e.find("no video"), std::string::npos) << "DOSBox's own words are passed on: " << e;
 }
 
-TEST(DosboxSession, ADosboxThatHangsAndIgnoresTermIsStopped) {
-  TempDir dir;
-  writeText(dir / "dosbox", "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 1; done\n", true);
-  dosbox::SessionOptions o = dosbox::defaultSessionOptions();
-  o.dosbox = (dir / "dosbox").string();
-  o.timeoutSeconds = 1;
-  const auto start = std::chrono::steady_clock::now();
-  const std::string e = errorOf([&] { runOne(kSimpleScript, o); });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_NE(e.find("did not finish within 1 s"), std::string::npos) << e;
-}
-
 TEST(DosboxSession, AnImageWithATailIsRefused) {
   TempDir dir;
   std::vector<uint8_t> image = readFile(host::defaultImagePath());
@@ -156,7 +144,8 @@ TEST(DosboxSession, ALogCutShortStopsTheRunWithTheReason) {
 
 // An MZ image with the fixed places a host checks, a handshake, and slots
 // that break the convention: GetColor (7) sets DF, GetZoom (9) changes ESI,
-// SetColor (8) changes the upper half of EDI; every other slot returns
+// SetColor (8) changes the upper half of EDI, SetZoom (10) never returns;
+// every other slot returns
 // without removing arguments (which breaks SP for IgnoredCall, slot 18).
 std::vector<uint8_t> testImage(bool relocated) {
   std::vector<uint8_t> m(0x300, 0);
@@ -171,6 +160,7 @@ std::vector<uint8_t> testImage(bool relocated) {
   put16(0x73 + 2 * 7, 0x0130);
   put16(0x73 + 2 * 8, 0x0170);
   put16(0x73 + 2 * 9, 0x0120);
+  put16(0x73 + 2 * 10, 0x0180);
   at(0xDB, {0xFA, 0xCB});
   at(0xDE, {0xFB, 0xCB});
   put16(0xE2, 0x0200);
@@ -183,6 +173,7 @@ std::vector<uint8_t> testImage(bool relocated) {
   at(0x130, {0xFD, 0xCB});                                        // std; retf
   at(0x140, {0xFC, 0xCB});                                        // cld; retf
   at(0x150, {'T', 'e', 's', 't', ' ', 'd', 'e', 'v', 'i', 'c', 'e', 0});
+  at(0x180, {0xEB, 0xFE});  // jmp $
   at(0x170, {0x66, 0x81, 0xF7, 0x00, 0x00, 0x01, 0x00, 0xFC, 0xCA, 0x02, 0x00});  // xor edi,0x10000; cld; retf 2
 
   std::vector<uint8_t> file(32 + m.size(), 0);
@@ -239,6 +230,32 @@ TEST(DosboxSession, AnUnappliedRelocationIsReportedThoughNothingDrawnShowsIt) {
   const script::DosboxRun run = runOne("GetWorkBuffer\n", o);
   ASSERT_TRUE(run.outcome.error);
   EXPECT_NE(run.outcome.error->message.find("relocation was not applied"), std::string::npos)
+      << run.outcome.error->text();
+}
+
+}  // namespace
+}  // namespace wy700::testing
+
+namespace wy700::testing {
+namespace {
+
+// A driver call that never returns hangs DOSBox, which then ignores the
+// polite signal: it is killed at the time limit, and the records committed
+// before the hang still count.
+TEST(DosboxSession, ACallThatHangsIsStoppedAndTheRecordsBeforeItStand) {
+  TempDir dir;
+  writeFile(dir / "TEST.DRV", testImage(true));
+  dosbox::SessionOptions o = dosbox::defaultSessionOptions();
+  o.image = (dir / "TEST.DRV").string();
+  o.timeoutSeconds = 4;
+  const auto start = std::chrono::steady_clock::now();
+  const script::DosboxRun run = runOne("GetWorkBuffer\nSetZoom 2\nGetZoom\n", o);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  ASSERT_TRUE(run.outcome.error);
+  EXPECT_EQ(run.outcome.error->line, 2) << run.outcome.error->text();
+  EXPECT_NE(run.outcome.error->message.find("SetZoom (slot 10): no result recorded"), std::string::npos)
+      << run.outcome.error->text();
+  EXPECT_NE(run.outcome.error->message.find("did not finish within 4 s"), std::string::npos)
       << run.outcome.error->text();
 }
 
