@@ -82,11 +82,11 @@ std::string findProgram(const std::string& name) {
   return "";
 }
 
-std::string configuration(const fs::path& drive) {
+std::string configuration(const fs::path& drive, const SessionOptions& options) {
   return "[sdl]\noutput=surface\nusescancodes=false\n"
          "[dosbox]\nmemsize=16\n"
          "[render]\nframeskip=10\n"
-         "[cpu]\ncore=normal\ncputype=auto\ncycles=max\n"
+         "[cpu]\ncore=" + options.core + "\ncputype=" + options.cpuType + "\ncycles=max\n"
          "[mixer]\nnosound=true\n"
          "[sblaster]\nsbtype=none\n"
          "[gus]\ngus=false\n"
@@ -225,7 +225,7 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
   writeFile(drive / "W7HOST.COM", program);
   writeFile(drive / "WY700.DRV", imageFile);
   writeFile(drive / "CALLS.BIN", list);
-  const std::string conf = configuration(drive);
+  const std::string conf = configuration(drive, options);
   writeFile(dir / "dosbox.conf", std::span(reinterpret_cast<const uint8_t*>(conf.data()), conf.size()));
 
   const int status = runDosbox(dosbox, dir, options.timeoutSeconds);

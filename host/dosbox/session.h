@@ -18,6 +18,9 @@ struct SessionOptions {
   std::string hostProgram;   // W7HOST.COM
   std::string dosbox = "dosbox";
   int timeoutSeconds = 120;  // the whole session
+  // DOSBox's CPU emulation ([cpu] core and cputype).
+  std::string core = "normal";
+  std::string cpuType = "auto";
 };
 
 // The built image and host program, the dosbox on PATH and a limit of

@@ -3,12 +3,13 @@
 // call by call: results, what the driver wrote into the host's data, the
 // console, the BIOS mode and the whole frame buffer after every call. The
 // script's own expectations must hold on DOSBox too, and an example must
-// draw its expected picture.
+// draw its expected picture. All of it on two of DOSBox's CPU emulations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <set>
 
@@ -87,11 +88,24 @@ struct Prepared {
   std::string nativeError;
 };
 
+// DOSBox's CPU emulations: the interpreting core as a generic CPU, and the
+// recompiling core as a 386, the least the driver needs.
+struct Cpu {
+  const char* name;
+  const char* core;
+  const char* type;
+};
+constexpr Cpu kCpus[] = {{"normal", "normal", "auto"}, {"dynamic386", "dynamic", "386"}};
+
+struct Session {
+  dosbox::SessionResult result;
+  std::string error;  // DOSBox could not run at all
+  double seconds = 0;
+};
+
 struct Batch {
   std::vector<Prepared> scripts;
-  dosbox::SessionResult session;
-  std::string sessionError;  // DOSBox could not run at all
-  double seconds = 0;
+  std::map<std::string, Session> sessions;  // by CPU name
 };
 
 Batch& batch() {
@@ -99,7 +113,9 @@ Batch& batch() {
   return b;
 }
 
-class DosboxScriptTest : public ::testing::TestWithParam<ScriptFile> {
+using Param = std::tuple<std::string, ScriptFile>;  // CPU name, script
+
+class DosboxScriptTest : public ::testing::TestWithParam<Param> {
  public:
   static void SetUpTestSuite() {
     Batch& b = batch();
@@ -121,32 +137,49 @@ class DosboxScriptTest : public ::testing::TestWithParam<ScriptFile> {
       jobs.push_back(p.compiled.job);
       b.scripts.push_back(std::move(p));
     }
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      b.session = dosbox::runSession(jobs, dosbox::defaultSessionOptions());
-    } catch (const std::exception& e) {
-      b.sessionError = e.what();
+    // One session per CPU, side by side.
+    std::vector<std::future<Session>> running;
+    for (const Cpu& cpu : kCpus) {
+      running.push_back(std::async(std::launch::async, [&jobs, cpu] {
+        Session session;
+        dosbox::SessionOptions options = dosbox::defaultSessionOptions();
+        options.core = cpu.core;
+        options.cpuType = cpu.type;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+          session.result = dosbox::runSession(jobs, options);
+        } catch (const std::exception& e) {
+          session.error = e.what();
+        }
+        session.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return session;
+      }));
     }
-    b.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("[ DOSBox   ] one session, %zu scripts, %.2f s\n", jobs.size(), b.seconds);
+    for (std::size_t i = 0; i < running.size(); ++i) {
+      b.sessions[kCpus[i].name] = running[i].get();
+      std::printf("[ DOSBox   ] core %s, cputype %s: one session, %zu scripts, %.2f s\n", kCpus[i].core,
+                  kCpus[i].type, jobs.size(), b.sessions[kCpus[i].name].seconds);
+    }
   }
 };
 
 TEST_P(DosboxScriptTest, MatchesTheNativeRunCallByCall) {
   const Batch& b = batch();
-  ASSERT_TRUE(b.sessionError.empty()) << b.sessionError;
+  const auto& [cpu, file] = GetParam();
+  const Session& session = b.sessions.at(cpu);
+  ASSERT_TRUE(session.error.empty()) << session.error;
   const auto at = std::find_if(b.scripts.begin(), b.scripts.end(),
-                               [&](const Prepared& p) { return p.file.name == GetParam().name; });
+                               [&](const Prepared& p) { return p.file.name == file.name; });
   ASSERT_NE(at, b.scripts.end());
   const Prepared& p = *at;
   const std::size_t job = static_cast<std::size_t>(at - b.scripts.begin());
   ASSERT_TRUE(p.parsed.ok()) << p.parsed.errors[0].text();
   ASSERT_TRUE(p.nativeError.empty()) << "native run: " << p.nativeError;
-  ASSERT_LT(job, b.session.log.jobs.size()) << "DOSBox never reached this script: " << b.session.cutShort;
-  ASSERT_TRUE(b.session.loadProblems[job].empty()) << b.session.loadProblems[job];
-  const dosbox::JobLog& d = b.session.log.jobs[job];
+  ASSERT_LT(job, session.result.log.jobs.size()) << "DOSBox never reached this script: " << session.result.cutShort;
+  ASSERT_TRUE(session.result.loadProblems[job].empty()) << session.result.loadProblems[job];
+  const dosbox::JobLog& d = session.result.log.jobs[job];
   const dosbox::JobLog& n = p.native;
-  ASSERT_EQ(d.calls.size(), n.calls.size()) << "DOSBox recorded fewer calls: " << b.session.cutShort;
+  ASSERT_EQ(d.calls.size(), n.calls.size()) << "DOSBox recorded fewer calls: " << session.result.cutShort;
   ASSERT_EQ(d.screens.size(), n.screens.size());
 
   SegmentMap segments(p.nativeSegments);
@@ -200,7 +233,7 @@ TEST_P(DosboxScriptTest, MatchesTheNativeRunCallByCall) {
   }
 
   // The script's own expectations, checked on DOSBox's results.
-  const script::DosboxRun run = script::replayDosboxJob(p.parsed.script, p.compiled, b.session, job);
+  const script::DosboxRun run = script::replayDosboxJob(p.parsed.script, p.compiled, session.result, job);
   ASSERT_FALSE(run.outcome.error) << run.outcome.error->text();
   for (const std::string& f : run.outcome.failures) ADD_FAILURE() << f;
   if (!p.file.example) return;
@@ -211,8 +244,16 @@ TEST_P(DosboxScriptTest, MatchesTheNativeRunCallByCall) {
   EXPECT_TRUE(std::equal(fb.begin(), fb.end(), picture->begin())) << p.file.name << " on DOSBox differs from its picture";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, DosboxScriptTest, ::testing::ValuesIn(scriptFiles()), [](const auto& info) {
-  std::string n = info.param.name;
+std::vector<std::string> cpuNames() {
+  std::vector<std::string> out;
+  for (const Cpu& c : kCpus) out.push_back(c.name);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, DosboxScriptTest,
+                         ::testing::Combine(::testing::ValuesIn(cpuNames()), ::testing::ValuesIn(scriptFiles())),
+                         [](const auto& info) {
+  std::string n = std::get<1>(info.param).name + "_" + std::get<0>(info.param);
   for (char& c : n)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return n;
