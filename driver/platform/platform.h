@@ -13,6 +13,9 @@
 //   void     fbWrite(off, v); fbOr(off, m); fbXor(off, m); fbAnd(off, m);
 //   void     fbFill(uint16_t off, uint16_t count, uint8_t value);
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
+//   void     fbCopyToFar(off, count, seg, farOff);    frame buffer -> seg:farOff
+//   void     fbCopyFromFar(off, count, seg, farOff);  seg:farOff -> frame buffer
+//                                                  (both offsets wrap)
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h

@@ -53,6 +53,16 @@ inline void fbNot(uint16_t off, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) fbXor(static_cast<uint16_t>(off + i), 0xFF);
 }
 
+// Runs of bytes between the frame buffer and far memory (screen copies).
+inline void fbCopyToFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff) {
+  for (uint16_t i = 0; i < count; ++i)
+    farWrite8(seg, static_cast<uint16_t>(farOff + i), fbRead(static_cast<uint16_t>(off + i)));
+}
+inline void fbCopyFromFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff) {
+  for (uint16_t i = 0; i < count; ++i)
+    fbWrite(static_cast<uint16_t>(off + i), farRead8(seg, static_cast<uint16_t>(farOff + i)));
+}
+
 void portOut16(uint16_t port, uint16_t value);
 void interruptsOff();
 void interruptsOn();

@@ -97,6 +97,53 @@ void fbNot(uint16_t off, uint16_t count) {
       [](uint16_t o, uint32_t g) { return fbNotGroups(o, g); });
 }
 
+// The screen copies are string moves with 16-bit addressing (SI, DI, CX),
+// so both offsets wrap within their segments as in the native build. The
+// bulk moves as 32-bit words when neither run reaches the end of its
+// segment (a word access there would fault); the rest byte by byte.
+namespace {
+
+inline bool wordsFit(uint16_t off, uint16_t count, uint16_t farOff) {
+  return static_cast<uint32_t>(off) + count <= 0x10000u &&
+         static_cast<uint32_t>(farOff) + count <= 0x10000u;
+}
+
+}  // namespace
+
+// GS:SI (the frame buffer, selected by the caller) -> ES:DI.
+void fbCopyToFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff) {
+  uint16_t words = wordsFit(off, count, farOff) ? static_cast<uint16_t>(count >> 2) : 0;
+  const uint16_t bytes = static_cast<uint16_t>(count - (words << 2));
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w4, %%es\n\t"
+      "rep movsl %%gs:(%%si), %%es:(%%di)\n\t"
+      "movw %w3, %%cx\n\t"
+      "rep movsb %%gs:(%%si), %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+S"(off), "+D"(farOff), "+c"(words)
+      : "r"(bytes), "r"(seg)
+      : "memory");
+}
+
+// FS:SI -> ES:DI (the frame buffer).
+void fbCopyFromFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff) {
+  uint16_t words = wordsFit(off, count, farOff) ? static_cast<uint16_t>(count >> 2) : 0;
+  const uint16_t bytes = static_cast<uint16_t>(count - (words << 2));
+  asm volatile(
+      "movw %w4, %%fs\n\t"
+      "pushw %%es\n\t"
+      "pushw $0xA000\n\t"
+      "popw %%es\n\t"
+      "rep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+      "movw %w3, %%cx\n\t"
+      "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+S"(farOff), "+D"(off), "+c"(words)
+      : "r"(bytes), "r"(seg)
+      : "memory");
+}
+
 // Pairs of words as one 32-bit store while the offset is even and the
 // store stays below the end of the segment; the rest a word at a time.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
