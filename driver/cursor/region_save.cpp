@@ -12,21 +12,15 @@ namespace wy700 {
 
 namespace {
 
-// Copies region `r` between the frame buffer and the WorkBuffer, a row at a
-// time; the rows lie packed in the WorkBuffer.
+// Copies region `r` between the frame buffer and the start of the
+// WorkBuffer, where its rows lie packed.
 template <bool ToWorkBuffer>
 void copyRegion(const RegionSave& r, uint16_t workBuffer) {
   SelectFrameBuffer();
-  uint16_t screen = r.address;
-  uint16_t buffer = 0;
-  for (uint16_t row = 0; row < r.rows; ++row) {
-    if (ToWorkBuffer)
-      platform::fbCopyToFar(screen, r.bytesPerRow, workBuffer, buffer);
-    else
-      platform::fbCopyFromFar(screen, r.bytesPerRow, workBuffer, buffer);
-    screen = static_cast<uint16_t>(screen + ROW_BYTES);
-    buffer = static_cast<uint16_t>(buffer + r.bytesPerRow);
-  }
+  if (ToWorkBuffer)
+    platform::fbCopyRectToFar(r.address, ROW_BYTES, r.bytesPerRow, r.rows, workBuffer, 0);
+  else
+    platform::fbCopyRectFromFar(r.address, ROW_BYTES, r.bytesPerRow, r.rows, workBuffer, 0);
 }
 
 int16_t atLeast(int16_t v, int16_t low) { return v < low ? low : v; }

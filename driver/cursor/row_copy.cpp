@@ -40,9 +40,11 @@ void CopyRows(int16_t firstRow, int16_t rowCount, uint16_t descriptorSegment, ui
     return;
   }
   clearRows(wb.segment, 0, onFrom);
+  // Whole rows lie end to end in both places: one run.
   SelectFrameBuffer();
-  platform::fbCopyToFar(RowTable.offset[firstRow + onFrom], static_cast<uint16_t>((onTo - onFrom) * ROW_BYTES),
-                        wb.segment, static_cast<uint16_t>(onFrom * ROW_BYTES));
+  const uint16_t run = static_cast<uint16_t>((onTo - onFrom) * ROW_BYTES);
+  platform::fbCopyRectToFar(RowTable.offset[firstRow + onFrom], run, run, 1, wb.segment,
+                            static_cast<uint16_t>(onFrom * ROW_BYTES));
   clearRows(wb.segment, onTo, count);
 }
 

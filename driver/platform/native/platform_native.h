@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "platform/platform_types.h"
 #include "platform/services.h"
@@ -53,14 +54,26 @@ inline void fbNot(uint16_t off, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) fbXor(static_cast<uint16_t>(off + i), 0xFF);
 }
 
-// Runs of bytes between the frame buffer and far memory (screen copies).
-inline void fbCopyToFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff) {
-  for (uint16_t i = 0; i < count; ++i)
-    farWrite8(seg, static_cast<uint16_t>(farOff + i), fbRead(static_cast<uint16_t>(off + i)));
+// Frame-buffer rectangles to and from far memory (screen copies), a row at
+// a time; the callers keep every row within its segment.
+template <bool ToFar>
+inline void fbCopyRect(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                       uint16_t farOff) {
+  for (uint16_t r = 0; r < rows; ++r) {
+    uint8_t* screen = nativeMemory + kFrameBufferLinear + off;
+    uint8_t* far = nativeMemory + linearAddress(seg, farOff);
+    memmove(ToFar ? far : screen, ToFar ? screen : far, bytesPerRow);
+    off = static_cast<uint16_t>(off + stride);
+    farOff = static_cast<uint16_t>(farOff + bytesPerRow);
+  }
 }
-inline void fbCopyFromFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff) {
-  for (uint16_t i = 0; i < count; ++i)
-    fbWrite(static_cast<uint16_t>(off + i), farRead8(seg, static_cast<uint16_t>(farOff + i)));
+inline void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                            uint16_t farOff) {
+  fbCopyRect<true>(off, stride, bytesPerRow, rows, seg, farOff);
+}
+inline void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                              uint16_t farOff) {
+  fbCopyRect<false>(off, stride, bytesPerRow, rows, seg, farOff);
 }
 
 void portOut16(uint16_t port, uint16_t value);

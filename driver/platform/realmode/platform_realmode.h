@@ -99,10 +99,12 @@ inline void fbAnd(uint16_t off, uint8_t m) {
 void fbFill(uint16_t off, uint16_t count, uint8_t value);
 void fbNot(uint16_t off, uint16_t count);
 
-// Runs of bytes between the frame buffer and far memory (screen copies),
-// as string moves.
-void fbCopyToFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff);
-void fbCopyFromFar(uint16_t off, uint16_t count, uint16_t seg, uint16_t farOff);
+// Frame-buffer rectangles to and from far memory (screen copies), as
+// string moves.
+void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                     uint16_t farOff);
+void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                       uint16_t farOff);
 
 // ---- DOS (int 21h) and BIOS video (int 10h): platform/services.h
 
