@@ -308,6 +308,19 @@ TEST_P(CursorTest, DrawingOverAShownCursor) {
   cursor(0, 0, 0);
   EXPECT_EQ(setPixelsIn(0, 0, 19, 399), 8);
   EXPECT_EQ(setPixelsIn(20, 0, 1279, 399), 8);
+
+  // Closing and opening the display clears the screen but does not hide
+  // the arrow: its erase puts back the bytes it covered.
+  style(0, 10);
+  fullScreenWindow();
+  paintFrameBuffer(0xFF);
+  cursor(1, 16, 0);
+  h().call("CloseDisplay", {});
+  open(1);
+  fullScreenWindow();
+  cursor(0, 0, 0);
+  EXPECT_EQ(setPixels(), 15 * 8);
+  EXPECT_EQ(setPixelsIn(16, 0, 23, 14), 15 * 8);
 }
 
 // Crosshair sizes of 0 and below draw nothing; arms reaching past the end
