@@ -34,7 +34,7 @@ struct Case {
 };
 
 std::vector<Call> moves(uint16_t x, uint16_t y) {
-  return {{UPDATE_CURSOR, {1, x, y}}, {UPDATE_CURSOR, {1, static_cast<uint16_t>(x + 3), static_cast<uint16_t>(y + 2)}}};
+  return {{UPDATE_CURSOR, {1, x, y}}, {UPDATE_CURSOR, {1, static_cast<uint16_t>(x + 2), static_cast<uint16_t>(y + 2)}}};
 }
 
 const Case kCases[] = {

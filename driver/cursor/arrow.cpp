@@ -1,6 +1,7 @@
-// The arrow's save-under writer: one byte per row when the tip is
-// byte-aligned, else the two bytes the 8-pixel row straddles, each read,
-// saved and written back combined with the masks shifted into place.
+// The arrow's save-under writer. Each row is read, saved and written back
+// combined with the masks: one byte when the tip is byte-aligned, else the
+// two bytes the 8-pixel row straddles, with the masks shifted into place.
+// The two placements are two row types, chosen once per arrow.
 #include "cursor/arrow.h"
 
 #include "cursor/arrow_masks.h"
@@ -12,51 +13,57 @@ namespace wy700 {
 
 namespace {
 
-// The masks of one arrow row placed at pixel offset b (1..7) of a 16-pixel
-// window of two bytes, the left byte in the high half. Pixels outside the
-// arrow keep their value: AND bits 1, OR bits 0 there.
-struct PlacedRow {
-  uint16_t keep;  // AND mask
-  uint16_t ink;   // OR mask
+struct AlignedRow {
+  static constexpr uint8_t bytes = 1;
+  static void put(uint16_t off, int r, uint8_t, uint8_t*& saved) {
+    const uint8_t old = platform::fbRead(off);
+    *saved++ = old;
+    platform::fbWrite(off, static_cast<uint8_t>((old & ArrowAndMask.row[r]) | ArrowOrMask.row[r]));
+  }
 };
 
-inline PlacedRow placeRow(int r, uint8_t b) {
-  const uint16_t cleared = static_cast<uint16_t>(static_cast<uint8_t>(~ArrowAndMask.row[r]) << 8);
-  return {static_cast<uint16_t>(~(cleared >> b)),
-          static_cast<uint16_t>(static_cast<uint16_t>(ArrowOrMask.row[r] << 8) >> b)};
-}
-
-}  // namespace
-
-void DrawArrow(uint8_t rows, int16_t x, int16_t y) {
-  ArrowSave& s = state.arrowSave;
-  const PixelLocation at = PixelAddress(x, y);
-  s.address = at.offset;
-  s.rows = rows;
-  s.bytesPerRow = at.index == 0 ? 1 : 2;
-  SelectFrameBuffer();
-  uint16_t off = at.offset;
-  uint8_t* saved = s.saved;
-  if (at.index == 0) {
-    for (int r = 0; r < rows; ++r) {
-      const uint8_t old = platform::fbRead(off);
-      *saved++ = old;
-      platform::fbWrite(off, static_cast<uint8_t>((old & ArrowAndMask.row[r]) | ArrowOrMask.row[r]));
-      off = static_cast<uint16_t>(off + ROW_BYTES);
-    }
-    return;
-  }
-  for (int r = 0; r < rows; ++r) {
-    const PlacedRow m = placeRow(r, at.index);
+// The row at pixel offset b (1..7) of a 16-pixel window, the left byte in
+// the high half. Outside the arrow the AND mask is 1 and the OR mask 0, so
+// those pixels keep their value.
+struct ShiftedRow {
+  static constexpr uint8_t bytes = 2;
+  static void put(uint16_t off, int r, uint8_t b, uint8_t*& saved) {
+    const uint16_t cleared = static_cast<uint16_t>(static_cast<uint8_t>(~ArrowAndMask.row[r]) << 8);
+    const uint16_t keep = static_cast<uint16_t>(~(cleared >> b));
+    const uint16_t ink = static_cast<uint16_t>(static_cast<uint16_t>(ArrowOrMask.row[r] << 8) >> b);
     const uint16_t right = static_cast<uint16_t>(off + 1);
     const uint8_t oldLeft = platform::fbRead(off);
     const uint8_t oldRight = platform::fbRead(right);
     *saved++ = oldLeft;
     *saved++ = oldRight;
-    platform::fbWrite(off, static_cast<uint8_t>((oldLeft & (m.keep >> 8)) | (m.ink >> 8)));
-    platform::fbWrite(right, static_cast<uint8_t>((oldRight & m.keep) | m.ink));
+    platform::fbWrite(off, static_cast<uint8_t>((oldLeft & (keep >> 8)) | (ink >> 8)));
+    platform::fbWrite(right, static_cast<uint8_t>((oldRight & keep) | ink));
+  }
+};
+
+template <class Row>
+void drawRows(PixelLocation at, uint8_t rows) {
+  ArrowSave& s = state.arrowSave;
+  s.address = at.offset;
+  s.rows = rows;
+  s.bytesPerRow = Row::bytes;
+  uint16_t off = at.offset;
+  uint8_t* saved = s.saved;
+  for (int r = 0; r < rows; ++r) {
+    Row::put(off, r, at.index, saved);
     off = static_cast<uint16_t>(off + ROW_BYTES);
   }
+}
+
+}  // namespace
+
+void DrawArrow(uint8_t rows, int16_t x, int16_t y) {
+  const PixelLocation at = PixelAddress(x, y);
+  SelectFrameBuffer();
+  if (at.index == 0)
+    drawRows<AlignedRow>(at, rows);
+  else
+    drawRows<ShiftedRow>(at, rows);
 }
 
 void EraseArrow() {
