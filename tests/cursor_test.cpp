@@ -225,6 +225,28 @@ TEST_P(CursorTest, CrosshairInvertsTwoBarsAroundAGap) {
             ".....#.....\n"
             ".....#.....\n"
             "...........\n");
+
+  // Each bar is clipped, zoomed and placed by InvertRect: at zoom 2 the
+  // window (0, 0)-(99, 99) shown from device (200, 100), size 6 at
+  // (96, 50) gives a bar of 7 rows at x 248 and one of 5 columns (cut at
+  // the window's right edge) at y 125.
+  style(1, 6);  // hides the crosshair before the mapping changes
+  EXPECT_EQ(setPixels(), 0);
+  h().call("SetClipWindow", {0, 0, 99, 99});
+  h().call("SetOrigin", {200, 100});
+  h().call("SetZoom", {2});
+  cursor(1, 96, 50);
+  EXPECT_EQ(picture(244, 121, 250, 129),
+            ".......\n"
+            "....#..\n"
+            "....#..\n"
+            "....#..\n"
+            ".###.#.\n"
+            "....#..\n"
+            "....#..\n"
+            "....#..\n"
+            ".......\n");
+  EXPECT_EQ(setPixels(), 10);
 }
 
 // A move erases the old cursor before it draws the new one, so bars or
