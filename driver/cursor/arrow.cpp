@@ -1,7 +1,8 @@
 // The arrow's save-under writer. Each row is read, saved and written back
 // combined with the masks: one byte when the tip is byte-aligned, else the
-// two bytes the 8-pixel row straddles, with the masks shifted into place.
-// The two placements are two row types, chosen once per arrow.
+// two bytes the 8-pixel row straddles, with the masks the compiler placed
+// for that pixel offset. The two placements are two row types, chosen once
+// per arrow.
 #include "cursor/arrow.h"
 
 #include "cursor/arrow_masks.h"
@@ -22,22 +23,17 @@ struct AlignedRow {
   }
 };
 
-// The row at pixel offset b (1..7) of a 16-pixel window, the left byte in
-// the high half. Outside the arrow the AND mask is 1 and the OR mask 0, so
-// those pixels keep their value.
 struct ShiftedRow {
   static constexpr uint8_t bytes = 2;
   static void put(uint16_t off, int r, uint8_t b, uint8_t*& saved) {
-    const uint16_t cleared = static_cast<uint16_t>(static_cast<uint8_t>(~ArrowAndMask.row[r]) << 8);
-    const uint16_t keep = static_cast<uint16_t>(~(cleared >> b));
-    const uint16_t ink = static_cast<uint16_t>(static_cast<uint16_t>(ArrowOrMask.row[r] << 8) >> b);
+    const ArrowPlacedRow& m = ArrowShifted.row[b - 1][r];
     const uint16_t right = static_cast<uint16_t>(off + 1);
     const uint8_t oldLeft = platform::fbRead(off);
     const uint8_t oldRight = platform::fbRead(right);
     *saved++ = oldLeft;
     *saved++ = oldRight;
-    platform::fbWrite(off, static_cast<uint8_t>((oldLeft & (keep >> 8)) | (ink >> 8)));
-    platform::fbWrite(right, static_cast<uint8_t>((oldRight & keep) | ink));
+    platform::fbWrite(off, static_cast<uint8_t>((oldLeft & m.keepLeft) | m.inkLeft));
+    platform::fbWrite(right, static_cast<uint8_t>((oldRight & m.keepRight) | m.inkRight));
   }
 };
 
