@@ -11,8 +11,9 @@
 namespace wy700::testing {
 namespace {
 
-// The arrow's masks as the board's documentation tables them, one byte per
-// row from the tip: a pixel becomes (old AND and) OR or.
+// The arrow's masks written out in hex, apart from the picture the driver
+// builds them from; one byte per row from the tip: a pixel becomes
+// (old AND and) OR or.
 constexpr uint8_t kArrowAnd[15] = {0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0x00, 0x00,
                                    0x03, 0x03, 0x61, 0xE1, 0xF0, 0xF0, 0xF0};
 constexpr uint8_t kArrowOr[15] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xF0,
