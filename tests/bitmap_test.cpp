@@ -168,36 +168,43 @@ std::pair<int, int> destination(int mode, int x, int y, int a, int b) {
 }
 
 TEST_P(BitmapTest, ImagesOfSeveralBytesEachWayFollowTheTableOfModes) {
-  // 21 x 19 pixels of noise, the bits past column 20 set at random too.
-  constexpr int a = 20, b = 18, rowBytes = a / 8 + 1;
-  std::vector<uint8_t> bytes(rowBytes * (b + 1));
+  // Noise images, the bits past the last column set at random too; sizes
+  // that end inside a byte, on a byte's end, and only one byte wide.
+  const struct {
+    int a, b;  // largest column and row
+  } sizes[] = {{20, 18}, {15, 23}, {7, 40}, {40, 0}};
   uint32_t seed = 12345;
-  for (uint8_t& v : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    v = static_cast<uint8_t>(seed >> 16);
-  }
-  const auto p = h().place(bytes);
-  auto sourceBit = [&](int x, int y) { return (bytes[y * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
-  for (int mode = 0; mode < 8; ++mode) {
-    SCOPED_TRACE("mode " + std::to_string(mode));
-    const bool quarter = (mode & 1) != 0;
-    const int drawnBytes = quarter ? b / 8 + 1 : rowBytes;
-    const int drawnRows = quarter ? a + 1 : b + 1;
-    std::vector<std::string> want(drawnRows, std::string(8 * drawnBytes, '.'));
-    const int columns = mode == 0 || mode == 6 ? 8 * rowBytes : a + 1;  // the flip keeps the extra bits
-    for (int y = 0; y <= b; ++y)
-      for (int x = 0; x < columns; ++x)
-        if (sourceBit(x, y)) {
-          const auto [dx, dy] = destination(mode, x, y, a, b);
-          want[dy][dx] = '#';
-        }
-    std::string wanted;
-    for (const std::string& r : want) wanted += r + "\n";
-    clearScreen();
-    moveTo(0, 0);
-    drawBitmap(p, drawnRows, drawnBytes, 101, 30, a, b, mode);
-    EXPECT_EQ(picture(101, 30, 101 + 8 * drawnBytes - 1, 30 + drawnRows - 1), wanted);
-    EXPECT_EQ(setPixels(), inkOf(wanted));
+  for (const auto& size : sizes) {
+    const int a = size.a, b = size.b, rowBytes = a / 8 + 1;
+    std::vector<uint8_t> bytes(rowBytes * (b + 1));
+    for (uint8_t& v : bytes) {
+      seed = seed * 1103515245u + 12345u;
+      v = static_cast<uint8_t>(seed >> 16);
+    }
+    h().forgetPlacements();
+    const auto p = h().place(bytes);
+    auto sourceBit = [&](int x, int y) { return (bytes[y * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
+    for (int mode = 0; mode < 8; ++mode) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(a + 1) + " x " + std::to_string(b + 1));
+      const bool quarter = (mode & 1) != 0;
+      const int drawnBytes = quarter ? b / 8 + 1 : rowBytes;
+      const int drawnRows = quarter ? a + 1 : b + 1;
+      std::vector<std::string> want(drawnRows, std::string(8 * drawnBytes, '.'));
+      const int columns = mode == 0 || mode == 6 ? 8 * rowBytes : a + 1;  // the flip keeps the extra bits
+      for (int y = 0; y <= b; ++y)
+        for (int x = 0; x < columns; ++x)
+          if (sourceBit(x, y)) {
+            const auto [dx, dy] = destination(mode, x, y, a, b);
+            want[dy][dx] = '#';
+          }
+      std::string wanted;
+      for (const std::string& r : want) wanted += r + "\n";
+      clearScreen();
+      moveTo(0, 0);
+      drawBitmap(p, drawnRows, drawnBytes, 101, 30, a, b, mode);
+      EXPECT_EQ(picture(101, 30, 101 + 8 * drawnBytes - 1, 30 + drawnRows - 1), wanted);
+      EXPECT_EQ(setPixels(), inkOf(wanted));
+    }
   }
 }
 

@@ -42,43 +42,88 @@ void flipRows(const Source& from, uint16_t rows, const Source& to) {
   }
 }
 
-// Where the pixels of one source row go: built pixel (bx, by) of source
-// pixel (0, y), and the step to the next source pixel (x + 1, y).
-struct RowWalk {
-  int16_t bx, by;
-  int16_t stepX, stepY;
-};
-
-RowWalk rowWalk(uint8_t turn, int16_t a, int16_t b, int16_t y) {
-  switch (turn) {
-    case COUNTERCLOCKWISE: return {y, a, 0, -1};                         // (y, A - x)
-    case CLOCKWISE: return {static_cast<int16_t>(b - y), 0, 0, 1};       // (B - y, x)
-    default: return {a, static_cast<int16_t>(b - y), -1, 0};             // (A - x, B - y)
+// An 8 x 8 block of pixels turned into its columns: column i (bit 7 - i of
+// every row) becomes byte i, row 0 in bit 7. Three exchanges of ever larger
+// sub-blocks in two 32-bit words.
+void transpose8(const uint8_t rows[8], uint8_t columns[8]) {
+  uint32_t x = (static_cast<uint32_t>(rows[0]) << 24) | (static_cast<uint32_t>(rows[1]) << 16) |
+               (static_cast<uint32_t>(rows[2]) << 8) | rows[3];
+  uint32_t y = (static_cast<uint32_t>(rows[4]) << 24) | (static_cast<uint32_t>(rows[5]) << 16) |
+               (static_cast<uint32_t>(rows[6]) << 8) | rows[7];
+  uint32_t t = (x ^ (x >> 7)) & 0x00AA00AAu;
+  x = x ^ t ^ (t << 7);
+  t = (y ^ (y >> 7)) & 0x00AA00AAu;
+  y = y ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCCu;
+  x = x ^ t ^ (t << 14);
+  t = (y ^ (y >> 14)) & 0x0000CCCCu;
+  y = y ^ t ^ (t << 14);
+  t = (x & 0xF0F0F0F0u) | ((y >> 4) & 0x0F0F0F0Fu);
+  y = ((x << 4) & 0xF0F0F0F0u) | (y & 0x0F0F0F0Fu);
+  x = t;
+  for (uint8_t i = 0; i < 4; ++i) {
+    columns[i] = static_cast<uint8_t>(x >> (24 - 8 * i));
+    columns[i + 4] = static_cast<uint8_t>(y >> (24 - 8 * i));
   }
 }
 
-// Sets the built image bit by bit into the cleared start of the buffer.
-// Bits past column A of the source are not pixels and set nothing.
-void buildTurn(const Source& from, uint16_t a, uint16_t b, uint8_t turn, uint16_t segment) {
-  const uint16_t builtRowBytes =
-      static_cast<uint16_t>(((turn == COUNTERCLOCKWISE || turn == CLOCKWISE) ? b : a) / 8 + 1);
-  uint16_t rowStart = from.offset;
-  for (uint16_t y = 0; y <= b; ++y) {
-    RowWalk w = rowWalk(turn, static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(y));
-    uint16_t x = 0;
-    for (uint16_t k = 0; k < from.rowBytes; ++k) {
-      const uint8_t bits = platform::farRead8(from.segment, static_cast<uint16_t>(rowStart + k));
-      for (uint8_t mask = 0x80; mask != 0 && x <= a; mask >>= 1, ++x) {
-        if ((bits & mask) != 0) {
-          const uint16_t at = static_cast<uint16_t>(w.by * builtRowBytes + (w.bx >> 3));
-          platform::farWrite8(segment, at,
-                              static_cast<uint8_t>(platform::farRead8(segment, at) | BitMask[w.bx & 7]));
-        }
-        w.bx = static_cast<int16_t>(w.bx + w.stepX);
-        w.by = static_cast<int16_t>(w.by + w.stepY);
+// Quarter turns, eight source rows at a time: the rows that make one byte
+// column of the built image are read a byte column at a time, and each of
+// the eight pixel columns in those bytes becomes one whole built byte, the
+// top source row in bit 7 (counterclockwise) or the bottom one
+// (clockwise). Rows past the source give zero bits, and source bits past
+// column A make no built row.
+void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise, uint16_t segment) {
+  const uint16_t builtRowBytes = static_cast<uint16_t>(b / 8 + 1);
+  for (uint16_t c = 0; c < builtRowBytes; ++c) {
+    uint16_t rowAt[8];
+    uint8_t present = 0;  // bit r: built bit r has a source row
+    for (uint8_t r = 0; r < 8; ++r) {
+      const int32_t y = clockwise ? static_cast<int32_t>(b) - 8 * c - r : 8 * c + r;
+      if (y < 0 || y > b) continue;
+      present = static_cast<uint8_t>(present | (1u << r));
+      rowAt[r] = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(y) * from.rowBytes);
+    }
+    for (uint16_t j = 0; j < from.rowBytes; ++j) {
+      uint8_t bits[8];
+      for (uint8_t r = 0; r < 8; ++r)
+        bits[r] = (present >> r) & 1 ? platform::farRead8(from.segment, static_cast<uint16_t>(rowAt[r] + j)) : 0;
+      uint8_t columns[8];
+      transpose8(bits, columns);
+      for (uint16_t i = 0, x = static_cast<uint16_t>(8 * j); i < 8 && x <= a; ++i, ++x) {
+        const uint16_t row = clockwise ? x : static_cast<uint16_t>(a - x);
+        platform::farWrite8(segment, static_cast<uint16_t>(row * builtRowBytes + c), columns[i]);
       }
     }
-    rowStart = static_cast<uint16_t>(rowStart + from.rowBytes);
+  }
+}
+
+constexpr uint8_t NIBBLE_REVERSED[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
+                                         0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
+
+uint8_t reversed(uint8_t v) {
+  return static_cast<uint8_t>((NIBBLE_REVERSED[v & 0xF] << 4) | NIBBLE_REVERSED[v >> 4]);
+}
+
+// The half turn, a byte at a time: source row y, its bytes taken last first
+// and bit-reversed, is built row B - y shifted left by the unused bits of
+// the last byte (7 - A mod 8), which drops the source bits past column A
+// and leaves zeros in their place at the end.
+void buildHalfTurn(const Source& from, uint16_t a, uint16_t b, uint16_t segment) {
+  const uint16_t n = from.rowBytes;
+  const uint8_t unused = static_cast<uint8_t>(7 - (a & 7));
+  uint16_t read = static_cast<uint16_t>(from.offset + n - 1);  // last byte of source row 0
+  uint16_t write = static_cast<uint16_t>(b * n);                // built row B
+  for (uint16_t y = 0; y <= b; ++y) {
+    uint16_t at = read;
+    uint16_t window = reversed(platform::farRead8(from.segment, at));
+    for (uint16_t k = 0; k < n; ++k) {
+      const uint8_t next = k + 1 < n ? reversed(platform::farRead8(from.segment, --at)) : 0;
+      window = static_cast<uint16_t>((window << 8) | next);
+      platform::farWrite8(segment, static_cast<uint16_t>(write + k), static_cast<uint8_t>(window >> (8 - unused)));
+    }
+    read = static_cast<uint16_t>(read + n);
+    write = static_cast<uint16_t>(write - n);
   }
 }
 
@@ -123,8 +168,13 @@ bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mo
       return true;
     }
   }
+  // The built image overwrites every byte it covers; the clear leaves the
+  // rest of the area it would need whichever way it lay zero.
   platform::farFill16(segment, 0, clearedWords(a, b), 0);
-  buildTurn(from, a, b, turn, segment);
+  if (turn == COUNTERCLOCKWISE || turn == CLOCKWISE)
+    buildQuarterTurn(from, a, b, turn == CLOCKWISE, segment);
+  else
+    buildHalfTurn(from, a, b, segment);
   built = {segment, 0};
   return true;
 }
