@@ -2,6 +2,7 @@
 // offsets 0, 3 and 7, OR and XOR, clipping by whole bytes and rows, the
 // current position, and what happens at the edges (no work buffer, limits,
 // host memory at the end of its segment, off-screen windows).
+#include <array>
 #include <string>
 #include <vector>
 
@@ -480,24 +481,48 @@ TEST_P(BitmapTest, ImagesAtTheEndOfTheHostSegmentWrapWithinIt) {
 }
 
 TEST_P(BitmapTest, DegenerateAndHugeSizesNeitherFaultNorHang) {
-  const auto p = source();
+  // Host memory all ink, so whatever is read shows.
+  h().forgetPlacements();
+  const auto p = h().place(std::vector<uint8_t>(0x10000, 0xFF));
   MemoryGuard guard(h());
   const struct {
     int height, rowBytes, srcMaxX, srcMaxY, mode;
+    int drawn;  // pixels
   } cases[] = {
-      {0, 2, 9, 3, 0},          {4, 0, 9, 3, 0},           {0, 0, 0, 0, 1},
-      {-1, 2, 9, 3, 0},         {4, -1, 9, 3, 0},          {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF},
-      {0x7FFF, 0x7FFF, 0, 0, 0}, {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 7}, {0x7FFF, 1, 0, 0x7FFF, 3},
-      {1, 0x7FFF, 0x7FFF, 0, 2},   {0x7FFF, 0x7FFF, 9, 3, 1},
+      {0, 2, 9, 3, 0, 0},
+      {4, 0, 9, 3, 0, 0},
+      {0, 0, 0, 0, 1, 0},
+      {-1, 2, 9, 3, 0, 0},
+      {4, -1, 9, 3, 0, 0},
+      {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFF, 0},
+      {0x7FFF, 0x7FFF, 0, 0, 0, 1280 * 400},  // clipped to the window: the whole screen
+      {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 7, 0},
+      {0x7FFF, 1, 0, 0x7FFF, 3, 0},
+      {1, 0x7FFF, 0x7FFF, 0, 2, 0},
+      {0x7FFF, 0x7FFF, 9, 3, 1, 0},  // drawn image far larger than the built one
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " rows of " + std::to_string(c.rowBytes) + ", mode " +
+                 std::to_string(c.mode));
+    clearScreen();
     moveTo(-16, -16);
     drawBitmap(p, c.height, c.rowBytes, 0, 0, c.srcMaxX, c.srcMaxY, c.mode);
+    EXPECT_EQ(setPixels(), c.drawn);
   }
-  // rowBytes 0 and height 0 draw nothing; 0x7FFF x 0x7FFF untransformed
-  // draws what the window shows of host memory.
   EXPECT_TRUE(guard.onlyAllowedChanged());
   EXPECT_TRUE(positionIs(-16, -16));
+}
+
+TEST_P(BitmapTest, AnInvertedWindowDrawsNothingButThePositionMoves) {
+  for (const auto& w : {std::array<int, 4>{100, 0, 50, 399}, std::array<int, 4>{0, 100, 1279, 50}}) {
+    window(w[0], w[1], w[2], w[3]);
+    moveTo(40, 60);
+    drawMode(0, 20, 0);
+    drawMode(3, 0, 0);
+    EXPECT_EQ(setPixels(), 0);
+    fullScreenWindow();
+    EXPECT_TRUE(positionIs(60, 60));
+  }
 }
 
 TEST_P(BitmapTest, HugeImagesFarFromTheWindowAtALargeZoomStayInIt) {

@@ -1,7 +1,6 @@
 #include "raster/bitmap_transform.h"
 
 #include "platform/platform.h"
-#include "raster/frame_buffer.h"
 #include "shell/display.h"
 #include "shell/driver_state.h"
 
