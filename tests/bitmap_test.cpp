@@ -226,6 +226,45 @@ TEST_P(BitmapTest, OnlyTheLowByteOfTheModeCounts) {
   }
 }
 
+TEST_P(BitmapTest, TheBuiltImageLiesInTheWorkBuffer) {
+  // The host may look at the work buffer: a turn is built from its start,
+  // in a cleared area of ((A + 9)(B + 9) div 8 + 1) div 2 + 1 words (15
+  // here); the flip is copied to offset 8,192, and a flip followed by a
+  // turn uses both.
+  const uint16_t segment = static_cast<uint16_t>(h().call("GetWorkBuffer", {}).dx);
+  ASSERT_NE(segment, 0);
+  auto fillBuffer = [&] {
+    for (uint32_t off = 0; off < 0x4000; ++off) h().machine().memory.write8(segment, static_cast<uint16_t>(off), 0xAA);
+  };
+  auto bufferBytes = [&](uint16_t from, uint16_t count) {
+    std::vector<uint8_t> out;
+    for (uint16_t i = 0; i < count; ++i) out.push_back(h().machine().memory.read8(segment, static_cast<uint16_t>(from + i)));
+    return out;
+  };
+  const std::vector<uint8_t> flipped = {0x80, 0xC0, 0xF8, 0x00, 0x80, 0x00, 0xFF, 0x81};
+  for (int mode : {1, 6, 5}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    fillBuffer();
+    moveTo(0, 0);
+    drawMode(mode, 40, 20);
+    std::vector<std::string> rows;
+    std::string picture = modeCase(mode).picture;
+    for (std::size_t at = 0; at < picture.size(); at = picture.find('\n', at) + 1)
+      rows.push_back(picture.substr(at, picture.find('\n', at) - at));
+    const std::vector<uint8_t> image = bitmapBytes(rows);
+    if (mode == 6) {
+      EXPECT_EQ(bufferBytes(0x2000, 8), flipped);
+      EXPECT_EQ(bufferBytes(0x2008, 8), std::vector<uint8_t>(8, 0xAA));
+      EXPECT_EQ(bufferBytes(0, 32), std::vector<uint8_t>(32, 0xAA));
+      continue;
+    }
+    EXPECT_EQ(bufferBytes(0, 10), image);
+    EXPECT_EQ(bufferBytes(10, 20), std::vector<uint8_t>(20, 0));
+    EXPECT_EQ(bufferBytes(30, 4), std::vector<uint8_t>(4, 0xAA));
+    EXPECT_EQ(bufferBytes(0x2000, 8), mode == 5 ? flipped : std::vector<uint8_t>(8, 0xAA));
+  }
+}
+
 TEST_P(BitmapTest, OrModeAddsInkAndZeroBitsLeaveTheScreen) {
   paintFrameBuffer(0x5A);  // .#.##.#. in every byte
   moveTo(0, 0);
