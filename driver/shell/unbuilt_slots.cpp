@@ -16,7 +16,6 @@ WY700_UNBUILT(opDrawOvalRel)
 WY700_UNBUILT(opDrawGrid)
 WY700_UNBUILT(opDrawGridOffset)
 WY700_UNBUILT(opDrawDots)
-WY700_UNBUILT(opDrawBitmap)
 WY700_UNBUILT(opDrawTrace)
 WY700_UNBUILT(opDrawTraceRel)
 
