@@ -634,10 +634,11 @@ call_words      db 0
 have_table      db 0
 in_job          db 0
 console_name    times 13 db 0
-words           times MAX_WORDS dw 0
-record          times 16 + kDescriptionBytes db 0
-in_buffer       times INPUT_BYTES db 0
 
-        align 2
-                times 1024 db 0
+        section .bss                    ; not in the file: a .COM has its whole segment
+        alignb 2
+words           resw MAX_WORDS
+record          resb 16 + kDescriptionBytes
+in_buffer       resb INPUT_BYTES
+                resb 1024
 stack_top:
