@@ -1,5 +1,6 @@
 #include "host/dosbox/call_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -61,12 +62,17 @@ std::vector<uint8_t> encodeCallList(std::span<const Job> jobs, uint16_t driverPa
     out.insert(out.end(), name.begin(), name.end());
     for (const Op& op : jobs[j].ops) {
       if (const auto* p = std::get_if<PlaceOp>(&op)) {
-        if (p->bytes.empty()) continue;
         if (p->offset + p->bytes.size() > 0x10000) throw std::invalid_argument("placement beyond the data block");
-        put8(out, kOpPlace);
-        put16(out, p->offset);
-        put16(out, static_cast<uint16_t>(p->bytes.size()));
-        out.insert(out.end(), p->bytes.begin(), p->bytes.end());
+        // In pieces: a whole segment's count would not fit the count word.
+        constexpr std::size_t kPiece = 0x8000;
+        for (std::size_t at = 0; at < p->bytes.size(); at += kPiece) {
+          const std::size_t n = std::min(kPiece, p->bytes.size() - at);
+          put8(out, kOpPlace);
+          put16(out, static_cast<uint16_t>(p->offset + at));
+          put16(out, static_cast<uint16_t>(n));
+          out.insert(out.end(), p->bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     p->bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+        }
       } else if (const auto* c = std::get_if<CallOp>(&op)) {
         if (c->words.size() > 16) throw std::invalid_argument("more than 16 argument words");
         put8(out, kOpCall);
