@@ -65,17 +65,16 @@ HandshakeResult Host::handshake(uint16_t hostMagic, uint16_t deviceInfo) {
 
 HandshakeResult Host::handshakeWith(FarPtr block) {
   HandshakeResult r;
-  {
-    // The block is handed in for the handshake only.
-    const std::vector<MemoryRange> before = handedIn_;
-    handIn(block, 10);
-    struct Restore {
-      std::vector<MemoryRange>& now;
-      const std::vector<MemoryRange>& was;
-      ~Restore() { now = was; }
-    } restore{handedIn_, before};
+  // The block is handed in for the handshake only.
+  const std::size_t handedBefore = handedIn_.size();
+  handIn(block, 10);
+  try {
     r.size = rawEntry(block).ax;
+  } catch (...) {
+    handedIn_.resize(handedBefore);
+    throw;
   }
+  handedIn_.resize(handedBefore);
   auto word = [&](int i) { return read16({block.segment, static_cast<uint16_t>(block.offset + 2 * i)}); };
   r.block = {word(0), word(1), word(2), word(3), word(4)};
   return r;

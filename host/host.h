@@ -80,6 +80,7 @@ class Host {
   FarPtr countedString(std::string_view text);  // count byte + characters
   FarPtr cString(std::string_view text);        // characters + NUL
   void forgetPlacements();                      // start placing from offset 0 again
+  uint32_t placedBytes() const { return nextPlacement_; }  // the end of what was placed since
   uint8_t read8(FarPtr at) const;
   uint16_t read16(FarPtr at) const;
   uint16_t hostDataSegment() const { return hostData_; }
@@ -107,6 +108,10 @@ class Host {
   // handshake block during the handshake, and what handIn() declared. Both
   // hosts fail a call that reads anywhere else.
   std::vector<MemoryRange> driverReadableRanges() const;
+  // Whether this host fails a call that reads outside those ranges (with a
+  // std::runtime_error whose message says "linear XXXXX, outside the
+  // memory it owns or was handed").
+  virtual bool guardsReads() const { return false; }
   // Declares `bytes` bytes at `at` (the offset wrapping within the segment)
   // handed to the driver, until forgetPlacements().
   void handIn(FarPtr at, std::size_t bytes);

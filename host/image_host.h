@@ -60,6 +60,7 @@ class ImageHost final : public Host {
   ~ImageHost() override;
 
   std::string_view kind() const override { return "image"; }
+  bool guardsReads() const override { return checking_; }
 
   uint64_t lastInstructionCount() const override { return lastCount_; }
   void countInstructions(bool on) override;

@@ -28,6 +28,9 @@ class NativeHost final : public Host {
   }
 
   std::string_view kind() const override { return "native"; }
+#if defined(WY700_READ_GUARD)
+  bool guardsReads() const override { return true; }
+#endif
 
  protected:
   CallResult rawEntry(FarPtr block) override {

@@ -64,6 +64,7 @@ TEST_P(ReadGuardTest, HandedInBytesWrapWithinTheirSegmentUntilForgotten) {
 }
 
 TEST_P(ReadGuardTest, ACallThatReadsWhatItWasNotHandedFails) {
+  if (!h().guardsReads()) GTEST_SKIP() << "this host does not check reads";
   openFullScreen(1);
   // A counted string in the BIOS data area, which the host never handed in.
   h().machine().memory.write8(0x0040, 0x0010, 1);

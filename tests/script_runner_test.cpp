@@ -184,6 +184,7 @@ TEST_P(ScriptRun, PlaceHandsTheNextCallExactlyItsBytes) {
   EXPECT_EQ(out.exitStatus(), 0) << (out.failures.empty() ? "" : out.failures[0]);
   // The count byte one further on was not placed: a host that checks reads
   // fails the call.
+  if (!h().guardsReads()) GTEST_SKIP() << "this host does not check reads";
   out = run(draw + "Call 37 0x40 0x11 8 20\n");
   ASSERT_TRUE(out.error);
   EXPECT_NE(out.error->text().find("linear 00412, outside the memory"), std::string::npos) << out.error->text();
