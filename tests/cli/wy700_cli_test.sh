@@ -142,6 +142,12 @@ expect_output "-o names the script good.w7 itself"
 expect_status 2 "$tool" run good.w7 --raw ./good.w7
 cmp -s good.w7 keep.w7 || fail "the script was overwritten"
 
+# place puts bytes outside the host's data block, which DOSBox never sees.
+printf 'place 0x40:0x10 x"0141"\nCall 37 0x40 0x10 8 20\n' >placed.w7
+expect_status 0 "$tool" run placed.w7
+expect_status 2 "$tool" run placed.w7 --dosbox
+expect_output "placed.w7:1: place cannot be run under DOSBox"
+
 # info: the handshake, the banner, the description and the slots.
 expect_status 0 "$tool" info
 expect_output "driverCode 13, tableOffset 0x0073"
