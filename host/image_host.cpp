@@ -141,7 +141,13 @@ ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
                     this, hostStack, hostStack + kHostStackTop - 1),
         "host stack hook");
   checker_ = std::make_unique<RealModeChecker>(memory, machine_.memory.size());
-  updateInstructionHook();
+  // One code hook counts instructions, keeps the budget and checks memory
+  // accesses. (A memory-read hook would be the obvious way to watch reads,
+  // but in unicorn 2.0.1 any such hook corrupts the IP a 16-bit far return
+  // has just popped.)
+  check(uc_hook_add(uc_, &instructionHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInstruction), this,
+                    1, 0),
+        "instruction hook");
 }
 
 ImageHost::~ImageHost() {
@@ -151,33 +157,9 @@ ImageHost::~ImageHost() {
 void ImageHost::countInstructions(bool on) {
   counting_ = on;
   lastCount_ = 0;
-  updateInstructionHook();
 }
 
-void ImageHost::checkMemoryAccesses(bool on) {
-  checking_ = on;
-  updateInstructionHook();
-}
-
-// One code hook serves counting and checking; without either it is removed,
-// so plain runs go at full speed. (A memory-read hook would be the obvious
-// way to watch reads, but in unicorn 2.0.1 any such hook corrupts the IP a
-// 16-bit far return has just popped.)
-void ImageHost::updateInstructionHook() {
-  const bool wanted = counting_ || checking_;
-  if (wanted == instructionHooked_) return;
-  if (wanted) {
-    if (uc_hook_add(uc_, &instructionHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInstruction), this,
-                    1, 0) != UC_ERR_OK)
-      throw std::runtime_error("unicorn: cannot add the instruction hook");
-  } else {
-    uc_hook_del(uc_, instructionHook_);
-  }
-  // Code translated before the change carries the old set of hooks.
-  const uint64_t base = pc::linear(driverSegment_, 0);
-  uc_ctl_remove_cache(uc_, base, base + image_.module.size());
-  instructionHooked_ = wanted;
-}
+void ImageHost::checkMemoryAccesses(bool on) { checking_ = on; }
 
 uint16_t ImageHost::tableEntry(int slot) const {
   return machine_.memory.read16(driverSegment_, static_cast<uint16_t>(image_layout::kDispatchTable + 2 * slot));
@@ -196,9 +178,13 @@ CallResult ImageHost::rawCall(int slot, std::span<const uint16_t> args) {
 std::string ImageHost::where() const {
   uint16_t cs = 0, ip = 0;
   uc_reg_read(uc_, UC_X86_REG_CS, &cs);
-  uc_reg_read(uc_, UC_X86_REG_IP, &ip);
+  if (stoppedAt_)
+    ip = static_cast<uint16_t>(*stoppedAt_ - pc::linear(cs, 0));
+  else
+    uc_reg_read(uc_, UC_X86_REG_IP, &ip);
   return hex(cs) + ":" + hex(ip);
 }
+
 
 void ImageHost::fail(const std::string& what, const std::string& reason) {
   throw std::runtime_error("image host: " + what + ": " + reason);
@@ -242,10 +228,11 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
   problem_.clear();
   problemNamesInstruction_ = false;
   lastCount_ = 0;
+  stoppedAt_.reset();
   checker_->setReadable(driverReadableRanges());
   const uint64_t begin = pc::linear(driverSegment_, ip);
   const uint64_t until = pc::linear(kSentinelSegment, kSentinelOffset);
-  const uc_err err = uc_emu_start(uc_, begin, until, 0, budget_);
+  const uc_err err = uc_emu_start(uc_, begin, until, 0, 0);  // the instruction hook keeps the budget
 
   uc_reg_read(uc_, UC_X86_REG_EFLAGS, &eflags);
   machine_.interruptsEnabled = (eflags & kFlagInterrupts) != 0;
@@ -276,10 +263,12 @@ int ImageHost::runAsProgram() {
   uc_reg_write(uc_, UC_X86_REG_CS, &cs);
   problem_.clear();
   problemNamesInstruction_ = false;
+  lastCount_ = 0;
+  stoppedAt_.reset();
   checker_->setReadable(driverReadableRanges());
   exitCode_ = -1;
   programRun_ = true;
-  const uc_err err = uc_emu_start(uc_, pc::linear(cs, image_.entryIp), 0, 0, budget_);
+  const uc_err err = uc_emu_start(uc_, pc::linear(cs, image_.entryIp), 0, 0, 0);
   programRun_ = false;
   if (!problem_.empty()) fail("the program", problemNamesInstruction_ ? problem_ : problem_ + " at " + where());
   if (err != UC_ERR_OK) fail("the program", std::string("the emulator stopped: ") + uc_strerror(err));
@@ -355,7 +344,11 @@ void ImageHost::onHostStackWrite(uc_struct*, int, uint64_t address, int, int64_t
 
 void ImageHost::onInstruction(uc_struct* uc, uint64_t address, uint32_t, void* self) {
   auto* h = static_cast<ImageHost*>(self);
-  if (h->counting_) ++h->lastCount_;
+  if (++h->lastCount_ > h->budget_) {
+    h->stoppedAt_ = address;  // the emulator's IP is not reliable inside the hook
+    uc_emu_stop(uc);
+    return;
+  }
   if (!h->checking_) return;
   try {
     if (auto problem = h->checker_->check(uc, address)) h->stopWith(*problem, true);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ class ImageHost final : public Host {
   std::string_view kind() const override { return "image"; }
   bool guardsReads() const override { return checking_; }
 
-  uint64_t lastInstructionCount() const override { return lastCount_; }
+  uint64_t lastInstructionCount() const override { return counting_ ? lastCount_ : 0; }
   void countInstructions(bool on) override;
 
   // A call that executes more instructions than this fails.
@@ -104,7 +105,6 @@ class ImageHost final : public Host {
   static void onInterruptHelper(uc_struct* uc, uint64_t address, uint32_t size, void* self);
   static void onHostStackWrite(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* self);
   static void onInstruction(uc_struct* uc, uint64_t address, uint32_t size, void* self);
-  void updateInstructionHook();
   void serveDos();
   void serveBios();
   // A problem that names its instruction itself gets no "at CS:IP" (the
@@ -118,7 +118,6 @@ class ImageHost final : public Host {
   std::size_t outHook_ = 0;
   std::size_t instructionHook_ = 0;
   std::size_t stackHook_ = 0;
-  bool instructionHooked_ = false;
   bool counting_ = false;
   bool checking_ = true;
   std::unique_ptr<RealModeChecker> checker_;
@@ -126,6 +125,7 @@ class ImageHost final : public Host {
   uint64_t lastCount_ = 0;
   std::string problem_;  // set by a hook that stopped the emulator
   bool problemNamesInstruction_ = false;
+  std::optional<uint64_t> stoppedAt_;  // where the instruction hook stopped a call over budget
   bool programRun_ = false;
   int exitCode_ = -1;
   uint16_t driverStackBottom_ = 0;
