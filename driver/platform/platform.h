@@ -13,6 +13,11 @@
 //   void     fbWrite(off, v); fbOr(off, m); fbXor(off, m); fbAnd(off, m);
 //   void     fbFill(uint16_t off, uint16_t count, uint8_t value);
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
+//   void     fbFillRows(off, count, rows, stride, value);  the same run in
+//   void     fbNotRows(off, count, rows, stride);          `rows` rows
+//   template <FbOp op> void fbWalk(FbWalkKind, const FbWalk&);  the inner
+//                                  loop of a line (platform_types.h)
+//   Runs and walks stay inside the frame buffer: the callers see to it.
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h

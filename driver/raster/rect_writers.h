@@ -59,29 +59,31 @@ inline RowPlan planRow(int16_t x1, int16_t x2) {
   return p;
 }
 
+// A column of one mask, `rows` rows from the byte at `offset`.
+template <class Ink>
+void writeMaskColumn(uint16_t offset, uint16_t rows, uint8_t mask) {
+  platform::fbWalk<Ink::op>(platform::FbWalkKind::Column, {offset, mask, rows, ROW_BYTES, 0, 0, 0});
+}
+
+// Every row has the same masks, so the rectangle is written as up to three
+// blocks of the same pixels: the column of first bytes, the whole bytes of
+// all rows, the column of last bytes. Each pixel is still written once.
 template <class Ink>
 void writeRows(const DeviceRect& r) {
-  uint16_t rowStart = PixelAddress(r.x1, r.y1).offset;
+  uint16_t offset = PixelAddress(r.x1, r.y1).offset;
+  const uint16_t rows = static_cast<uint16_t>(r.y2 - r.y1 + 1);
   if (r.x1 == 0 && r.x2 == MAX_X) {  // whole rows: one contiguous block
-    const uint16_t bytes =
-        static_cast<uint16_t>(RowTable.offset[r.y2] + ROW_BYTES - RowTable.offset[r.y1]);
-    Ink::fill(rowStart, bytes);
+    Ink::fill(offset, static_cast<uint16_t>(rows * ROW_BYTES));
     return;
   }
   const RowPlan p = planRow(r.x1, r.x2);
-  for (int16_t y = r.y1;; ++y) {
-    uint16_t offset = rowStart;
-    if (p.leading) {
-      Ink::apply(offset, p.firstMask);
-      ++offset;
-    }
-    if (!p.single) {
-      if (p.whole != 0) Ink::fill(offset, p.whole);
-      Ink::apply(static_cast<uint16_t>(offset + p.whole), p.lastMask);
-    }
-    if (y == r.y2) break;
-    rowStart = static_cast<uint16_t>(rowStart + ROW_BYTES);
+  if (p.leading) {
+    writeMaskColumn<Ink>(offset, rows, p.firstMask);
+    if (p.single) return;
+    ++offset;
   }
+  if (p.whole != 0) Ink::fillRows(offset, p.whole, rows);
+  writeMaskColumn<Ink>(static_cast<uint16_t>(offset + p.whole), rows, p.lastMask);
 }
 
 // One column, for the writers that do not go through PutLine.

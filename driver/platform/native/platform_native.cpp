@@ -1,5 +1,7 @@
 #include "platform/native/platform_native.h"
 
+#include <cstring>
+
 #include "pc/pc.h"
 #include "platform/native/native_binding.h"
 #include "shell/banner.h"
@@ -35,6 +37,61 @@ void bindNative(pc::Pc& m, NativeLayout l) {
 void unbindNative() {
   machine = nullptr;
   nativeMemory = nullptr;
+}
+
+namespace {
+
+// 32 bytes per step as vector operations; the compiler splits them into
+// what the target's vector registers hold.
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+constexpr unsigned V = sizeof(Bytes32);
+
+inline __attribute__((always_inline)) void fillRun(uint8_t* p, uint8_t value, unsigned count) {
+  if (count < V) {
+    for (unsigned i = 0; i < count; ++i) p[i] = value;
+    return;
+  }
+  const Bytes32 pattern = Bytes32{} + value;
+  // Whole vectors, the last one ending at the run's end (it may overlap).
+  for (unsigned i = 0; count - i > V; i += V) std::memcpy(p + i, &pattern, V);
+  std::memcpy(p + count - V, &pattern, V);
+}
+
+// Four vectors loaded before any is stored back, so the loads overlap.
+inline __attribute__((always_inline)) void invertRun(uint8_t* p, unsigned count) {
+  unsigned i = 0;
+  for (; i + 4 * V <= count; i += 4 * V) {
+    Bytes32 a, b, c, d;
+    std::memcpy(&a, p + i, V);
+    std::memcpy(&b, p + i + V, V);
+    std::memcpy(&c, p + i + 2 * V, V);
+    std::memcpy(&d, p + i + 3 * V, V);
+    a = ~a, b = ~b, c = ~c, d = ~d;
+    std::memcpy(p + i, &a, V);
+    std::memcpy(p + i + V, &b, V);
+    std::memcpy(p + i + 2 * V, &c, V);
+    std::memcpy(p + i + 3 * V, &d, V);
+  }
+  for (; i + V <= count; i += V) {
+    Bytes32 v;
+    std::memcpy(&v, p + i, V);
+    v = ~v;
+    std::memcpy(p + i, &v, V);
+  }
+  for (; i < count; ++i) p[i] = static_cast<uint8_t>(~p[i]);
+}
+
+}  // namespace
+
+// Built for AVX2 and for the baseline; the loader picks what the CPU has.
+__attribute__((target_clones("avx2", "default"))) void fillRows(uint8_t* p, uint8_t value, uint16_t count,
+                                                                 uint16_t rows, uint16_t stride) {
+  for (; rows != 0; --rows, p += stride) fillRun(p, value, count);
+}
+
+__attribute__((target_clones("avx2", "default"))) void invertRows(uint8_t* p, uint16_t count, uint16_t rows,
+                                                                   uint16_t stride) {
+  for (; rows != 0; --rows, p += stride) invertRun(p, count);
 }
 
 uint16_t imageLoadParagraphs() { return WY700_IMAGE_LOAD_PARAGRAPHS; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <cstring>
 
 #include "platform/platform_types.h"
 #include "platform/services.h"
@@ -40,17 +41,107 @@ inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value
 
 constexpr uint32_t kFrameBufferLinear = 0xA0000;
 
+// The frame buffer as a local pointer: stores through it cannot change the
+// pointer, so runs compile to block stores.
+inline uint8_t* frameBufferBytes() { return nativeMemory + kFrameBufferLinear; }
+
 inline void selectFrameBuffer() {}
-inline uint8_t fbRead(uint16_t off) { return nativeMemory[kFrameBufferLinear + off]; }
-inline void fbWrite(uint16_t off, uint8_t v) { nativeMemory[kFrameBufferLinear + off] = v; }
-inline void fbOr(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] |= m; }
-inline void fbXor(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] ^= m; }
-inline void fbAnd(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] &= m; }
+inline uint8_t fbRead(uint16_t off) { return frameBufferBytes()[off]; }
+inline void fbWrite(uint16_t off, uint8_t v) { frameBufferBytes()[off] = v; }
+inline void fbOr(uint16_t off, uint8_t m) { frameBufferBytes()[off] |= m; }
+inline void fbXor(uint16_t off, uint8_t m) { frameBufferBytes()[off] ^= m; }
+inline void fbAnd(uint16_t off, uint8_t m) { frameBufferBytes()[off] &= m; }
+
 inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
-  for (uint16_t i = 0; i < count; ++i) fbWrite(static_cast<uint16_t>(off + i), value);
+  std::memset(frameBufferBytes() + off, value, count);
 }
-inline void fbNot(uint16_t off, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) fbXor(static_cast<uint16_t>(off + i), 0xFF);
+
+// Runs of bytes in `rows` rows `stride` apart, as vector stores
+// (platform_native.cpp): also for the short runs of a rectangle's rows,
+// where an inline block store would spend most of its time starting up.
+void fillRows(uint8_t* p, uint8_t value, uint16_t count, uint16_t rows, uint16_t stride);
+void invertRows(uint8_t* p, uint16_t count, uint16_t rows, uint16_t stride);
+
+namespace native_detail {
+inline void combine(FbOp op, uint8_t* p, uint8_t m) {
+  switch (op) {
+    case FbOp::Or: *p |= m; break;
+    case FbOp::Xor: *p ^= m; break;
+    case FbOp::Clear: *p &= static_cast<uint8_t>(~m); break;
+  }
+}
+}  // namespace native_detail
+
+inline void fbNot(uint16_t off, uint16_t count) { invertRows(frameBufferBytes() + off, count, 1, 0); }
+
+inline void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride, uint8_t value) {
+  fillRows(frameBufferBytes() + off, value, count, rows, stride);
+}
+
+inline void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
+  invertRows(frameBufferBytes() + off, count, rows, stride);
+}
+
+namespace native_detail {
+inline void right(FbWalk& w) {
+  w.mask = static_cast<uint8_t>(w.mask >> 1);
+  if (w.mask == 0) {
+    w.mask = 0x80;
+    ++w.offset;
+  }
+}
+inline void left(FbWalk& w) {
+  w.mask = static_cast<uint8_t>(w.mask << 1);
+  if (w.mask == 0) {
+    w.mask = 0x01;
+    --w.offset;
+  }
+}
+inline void down(FbWalk& w) { w.offset = static_cast<uint16_t>(w.offset + w.rowStep); }
+inline bool minorSteps(FbWalk& w) {
+  w.error = static_cast<int16_t>(w.error + w.straight);
+  if (w.error <= 0) return false;
+  w.error = static_cast<int16_t>(w.error - w.diagonal);
+  return true;
+}
+
+template <FbOp op, class Step>
+inline void walk(FbWalk w, Step step) {
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t n = w.pixels;;) {
+    combine(op, fb + w.offset, w.mask);
+    if (--n == 0) return;
+    step(w);
+  }
+}
+}  // namespace native_detail
+
+template <FbOp op>
+inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
+  using namespace native_detail;
+  switch (kind) {
+    case FbWalkKind::Column: walk<op>(w, down); return;
+    case FbWalkKind::DiagonalRight: walk<op>(w, [](FbWalk& v) { down(v), right(v); }); return;
+    case FbWalkKind::DiagonalLeft: walk<op>(w, [](FbWalk& v) { down(v), left(v); }); return;
+    case FbWalkKind::XMajor:
+      walk<op>(w, [](FbWalk& v) {
+        right(v);
+        if (minorSteps(v)) down(v);
+      });
+      return;
+    case FbWalkKind::YMajorRight:
+      walk<op>(w, [](FbWalk& v) {
+        down(v);
+        if (minorSteps(v)) right(v);
+      });
+      return;
+    case FbWalkKind::YMajorLeft:
+      walk<op>(w, [](FbWalk& v) {
+        down(v);
+        if (minorSteps(v)) left(v);
+      });
+      return;
+  }
 }
 
 void portOut16(uint16_t port, uint16_t value);
