@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -141,7 +142,14 @@ ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
         "host stack hook");
 }
 
+// With WY700_DRIVER_STACK_LOG set, every image host appends the deepest
+// use of the driver stack it saw to that file when it goes, so that one run
+// of the suite (tools/measure-driver-stack.sh) measures the whole of it.
 ImageHost::~ImageHost() {
+  if (const char* log = std::getenv("WY700_DRIVER_STACK_LOG"); log != nullptr && *log != '\0') {
+    std::ofstream out(log, std::ios::app);
+    out << maxDriverStack_ << "\n";
+  }
   if (uc_ != nullptr) uc_close(uc_);
 }
 

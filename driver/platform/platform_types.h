@@ -24,10 +24,23 @@ enum class FbOp : uint8_t { Or, Xor, Clear };
 //   YMajorRight   every step offset += rowStep; one pixel right when the
 //                 error term says so
 //   YMajorLeft    the same, one pixel left
+//   Dashed...     the last three walks, plotting only the pixels the
+//                 pattern selects: at every pixel it rotates left by one,
+//                 and the pixel is plotted when the bit rotated out is 1
 // The error term: at every step error += straight; when the result is
 // positive the minor axis steps and error -= diagonal. The one-pixel moves
 // shift the mask and pass to the next or previous byte at a byte edge.
-enum class FbWalkKind : uint8_t { Column, DiagonalRight, DiagonalLeft, XMajor, YMajorRight, YMajorLeft };
+enum class FbWalkKind : uint8_t {
+  Column,
+  DiagonalRight,
+  DiagonalLeft,
+  XMajor,
+  YMajorRight,
+  YMajorLeft,
+  DashedXMajor,
+  DashedYMajorRight,
+  DashedYMajorLeft,
+};
 
 struct FbWalk {
   uint16_t offset;    // byte of the first pixel
@@ -37,6 +50,7 @@ struct FbWalk {
   int16_t error;
   int16_t straight;
   int16_t diagonal;
+  uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8
 };
 
 }  // namespace wy700::platform

@@ -62,7 +62,7 @@ inline RowPlan planRow(int16_t x1, int16_t x2) {
 // A column of one mask, `rows` rows from the byte at `offset`.
 template <class Ink>
 void writeMaskColumn(uint16_t offset, uint16_t rows, uint8_t mask) {
-  platform::fbWalk<Ink::op>(platform::FbWalkKind::Column, {offset, mask, rows, ROW_BYTES, 0, 0, 0});
+  platform::fbWalk<Ink::op>(platform::FbWalkKind::Column, {offset, mask, rows, ROW_BYTES, 0, 0, 0, 0});
 }
 
 // Every row has the same masks, so the rectangle is written as up to three

@@ -114,6 +114,31 @@ inline void walk(FbWalk w, Step step) {
     step(w);
   }
 }
+
+template <FbOp op, class Step>
+inline void dashedWalk(FbWalk w, Step step) {
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t n = w.pixels;;) {
+    const bool on = (w.pattern & 0x80) != 0;
+    w.pattern = static_cast<uint8_t>((w.pattern << 1) | (w.pattern >> 7));
+    if (on) combine(op, fb + w.offset, w.mask);
+    if (--n == 0) return;
+    step(w);
+  }
+}
+
+inline void xMajorStep(FbWalk& v) {
+  right(v);
+  if (minorSteps(v)) down(v);
+}
+inline void yMajorRightStep(FbWalk& v) {
+  down(v);
+  if (minorSteps(v)) right(v);
+}
+inline void yMajorLeftStep(FbWalk& v) {
+  down(v);
+  if (minorSteps(v)) left(v);
+}
 }  // namespace native_detail
 
 template <FbOp op>
@@ -123,24 +148,12 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
     case FbWalkKind::Column: walk<op>(w, down); return;
     case FbWalkKind::DiagonalRight: walk<op>(w, [](FbWalk& v) { down(v), right(v); }); return;
     case FbWalkKind::DiagonalLeft: walk<op>(w, [](FbWalk& v) { down(v), left(v); }); return;
-    case FbWalkKind::XMajor:
-      walk<op>(w, [](FbWalk& v) {
-        right(v);
-        if (minorSteps(v)) down(v);
-      });
-      return;
-    case FbWalkKind::YMajorRight:
-      walk<op>(w, [](FbWalk& v) {
-        down(v);
-        if (minorSteps(v)) right(v);
-      });
-      return;
-    case FbWalkKind::YMajorLeft:
-      walk<op>(w, [](FbWalk& v) {
-        down(v);
-        if (minorSteps(v)) left(v);
-      });
-      return;
+    case FbWalkKind::XMajor: walk<op>(w, xMajorStep); return;
+    case FbWalkKind::YMajorRight: walk<op>(w, yMajorRightStep); return;
+    case FbWalkKind::YMajorLeft: walk<op>(w, yMajorLeftStep); return;
+    case FbWalkKind::DashedXMajor: dashedWalk<op>(w, xMajorStep); return;
+    case FbWalkKind::DashedYMajorRight: dashedWalk<op>(w, yMajorRightStep); return;
+    case FbWalkKind::DashedYMajorLeft: dashedWalk<op>(w, yMajorLeftStep); return;
   }
 }
 

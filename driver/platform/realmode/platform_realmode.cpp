@@ -80,23 +80,26 @@ void fbNot(uint16_t off, uint16_t count) {
 }
 
 // ES is loaded once for all the rows.
-void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride, uint8_t value) {
+__attribute__((noinline)) void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride,
+                                          uint8_t value) {
   if (count == 0 || rows == 0) return;
   uint32_t start = off, rest, di, n;
-  uint16_t left = rows, seg = FRAME_BUFFER;
+  // Few registers are left over: the loop's constants stay in memory.
+  uint16_t left = rows;
+  const uint16_t seg = FRAME_BUFFER, step = stride;
+  const uint32_t bytes = count;
   asm volatile(
-      "movw %w[seg], %%es\n"
+      "movw %[seg], %%es\n"
       "0:\n\t"
       "movl %[start], %%edi\n\t"
       "movl %[count], %%ecx\n\t" WY700_STORE_RUN
       "addw %[stride], %w[start]\n\t"
       "decw %[left]\n\t"
       "jnz 0b\n\t"
-      "movw %%ds, %w[seg]\n\t"
-      "movw %w[seg], %%es"
-      : [start] "+r"(start), [left] "+rm"(left), [rest] "=&q"(rest), "=&D"(di), "=&c"(n), [seg] "+r"(seg)
-      : "a"(value * 0x01010101u), [count] "rm"(static_cast<uint32_t>(count)),
-        [stride] "rm"(stride)
+      "pushw %%ds\n\t"  // after the last use of a stack operand
+      "popw %%es"
+      : [start] "+r"(start), [left] "+m"(left), [rest] "=&q"(rest), "=&D"(di), "=&c"(n)
+      : "a"(value * 0x01010101u), [seg] "m"(seg), [count] "m"(bytes), [stride] "m"(step)
       : "cc", "memory");
 }
 

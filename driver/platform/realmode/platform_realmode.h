@@ -109,7 +109,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // register, so a pixel costs a handful of instructions. A one-pixel move is
 // a mask rotate whose carry steps the offset into the next byte. A Clear
 // walk rotates the inverted mask, whose carry is the other way round.
-#define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e)
+#define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e), [p] "+q"(pattern)
 #define WY700_FB_WALK_INPUTS [row] "g"(w.rowStep), [straight] "g"(w.straight), [diagonal] "g"(w.diagonal)
 #define WY700_FB_WALK(plot, right, left)                                                              \
   switch (kind) {                                                                                      \
@@ -145,6 +145,27 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
                    "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
                    : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
       return;                                                                                          \
+    case FbWalkKind::DashedXMajor:                                                                     \
+      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
+                   "rorb $1, %b[m]\n\t" right " %%di\n\t"                                               \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\taddw %[row], %%di\n\tsubw %[diagonal], %w[e]\n"   \
+                   "2:\n\tloopl 1b"                                                                     \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::DashedYMajorRight:                                                                \
+      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
+                   "addw %[row], %%di\n\t"                                                              \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\trorb $1, %b[m]\n\t" right " %%di\n\t"            \
+                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::DashedYMajorLeft:                                                                 \
+      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
+                   "addw %[row], %%di\n\t"                                                              \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\trolb $1, %b[m]\n\t" left " %%di\n\t"             \
+                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
   }
 
 template <FbOp op>
@@ -152,6 +173,7 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   uint32_t di = w.offset, n = w.pixels;
   int16_t e = w.error;
   uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
+  uint8_t pattern = w.pattern;
   if constexpr (op == FbOp::Or) {
     WY700_FB_WALK("orb", "adcw $0,", "sbbw $0,")
   } else if constexpr (op == FbOp::Xor) {
