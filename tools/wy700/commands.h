@@ -15,6 +15,7 @@ struct RunArgs {
   std::string raw;    // --raw; empty: not written
   std::string image;  // --image; empty: the native build
   bool trace = false;
+  bool counts = false;  // --counts (with --image)
 };
 
 struct InfoArgs {

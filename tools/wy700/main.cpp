@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
                      "run the DOS image at PATH on the emulated CPU instead of the native build")
       ->type_name("PATH");
   runCmd->add_flag("--trace", run.trace, "print one line per call with its result and reported values");
+  runCmd->add_flag("--counts", run.counts,
+                   "with --image: print the instructions each call executes on the emulated CPU, the total "
+                   "and the deepest use of the driver's stack");
 
   InfoArgs info;
   CLI::App* infoCmd = app.add_subcommand(

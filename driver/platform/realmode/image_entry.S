@@ -12,6 +12,7 @@
  *   0x00DE  wy700InterruptsOn:  sti, 32-bit near return
  *   0x00E2  word: lowest offset of the driver stack
  *   0x00E4  word: top of the driver stack (the initial stack pointer)
+ *   0x00E6  word: start of the data area (the code is all that lies below)
  * The interrupt helpers and the stack bounds are at fixed places so that a
  * host emulating the image can watch the interrupt flag and the stack.
  *
@@ -78,6 +79,7 @@ stack_bounds:
         .endif
         .word wy700StackBottom
         .word wy700StackTop
+        .word wy700DataStart
 
 /*
  * One far entry per operation, generated from the slot list. BL = slot,
