@@ -3,12 +3,11 @@
 // the instantiation once, when the mode changes.
 //
 // Every ink has the same members: `apply` one mask to one byte, `fill` a
-// run of whole bytes, `fillRows` the same run in several rows, and `op`,
-// the platform's name for its combination (for the line walks).
+// run of whole bytes, and `op`, the platform's name for its combination
+// (for the line walks and the row spans).
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/driver_state.h"
 
 namespace wy700 {
 
@@ -17,18 +16,12 @@ struct OrInk {
   static void apply(uint16_t off, uint8_t mask) { platform::fbOr(off, mask); }
   // count whole bytes of ink starting at off
   static void fill(uint16_t off, uint16_t count) { platform::fbFill(off, count, 0xFF); }
-  static void fillRows(uint16_t off, uint16_t count, uint16_t rows) {
-    platform::fbFillRows(off, count, rows, ROW_BYTES, 0xFF);
-  }
 };
 
 struct XorInk {
   static constexpr platform::FbOp op = platform::FbOp::Xor;
   static void apply(uint16_t off, uint8_t mask) { platform::fbXor(off, mask); }
   static void fill(uint16_t off, uint16_t count) { platform::fbNot(off, count); }
-  static void fillRows(uint16_t off, uint16_t count, uint16_t rows) {
-    platform::fbNotRows(off, count, rows, ROW_BYTES);
-  }
 };
 
 // The writes that ignore the raster mode (ClearRect, InvertRect).
@@ -38,9 +31,6 @@ struct ClearInk {
     platform::fbAnd(off, static_cast<uint8_t>(~mask));
   }
   static void fill(uint16_t off, uint16_t count) { platform::fbFill(off, count, 0x00); }
-  static void fillRows(uint16_t off, uint16_t count, uint16_t rows) {
-    platform::fbFillRows(off, count, rows, ROW_BYTES, 0x00);
-  }
 };
 
 using ToggleInk = XorInk;

@@ -59,31 +59,19 @@ inline RowPlan planRow(int16_t x1, int16_t x2) {
   return p;
 }
 
-// A column of one mask, `rows` rows from the byte at `offset`.
-template <class Ink>
-void writeMaskColumn(uint16_t offset, uint16_t rows, uint8_t mask) {
-  platform::fbWalk<Ink::op>(platform::FbWalkKind::Column, {offset, mask, rows, ROW_BYTES, 0, 0, 0, 0});
-}
-
-// Every row has the same masks, so the rectangle is written as up to three
-// blocks of the same pixels: the column of first bytes, the whole bytes of
-// all rows, the column of last bytes. Each pixel is still written once.
+// Every row has the same masks, so the rows are one call of the platform's
+// row spans (whole rows: one contiguous block). Each pixel is written once.
 template <class Ink>
 void writeRows(const DeviceRect& r) {
-  uint16_t offset = PixelAddress(r.x1, r.y1).offset;
+  const uint16_t offset = PixelAddress(r.x1, r.y1).offset;
   const uint16_t rows = static_cast<uint16_t>(r.y2 - r.y1 + 1);
-  if (r.x1 == 0 && r.x2 == MAX_X) {  // whole rows: one contiguous block
+  if (r.x1 == 0 && r.x2 == MAX_X) {
     Ink::fill(offset, static_cast<uint16_t>(rows * ROW_BYTES));
     return;
   }
   const RowPlan p = planRow(r.x1, r.x2);
-  if (p.leading) {
-    writeMaskColumn<Ink>(offset, rows, p.firstMask);
-    if (p.single) return;
-    ++offset;
-  }
-  if (p.whole != 0) Ink::fillRows(offset, p.whole, rows);
-  writeMaskColumn<Ink>(static_cast<uint16_t>(offset + p.whole), rows, p.lastMask);
+  platform::fbRowSpans<Ink::op>(offset, rows, ROW_BYTES, p.leading ? p.firstMask : 0, p.single ? 0 : p.whole,
+                                p.single ? 0 : p.lastMask);
 }
 
 // One column, for the writers that do not go through PutLine.

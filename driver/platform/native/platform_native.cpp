@@ -46,19 +46,26 @@ namespace {
 typedef uint8_t Bytes32 __attribute__((vector_size(32)));
 constexpr unsigned V = sizeof(Bytes32);
 
-inline __attribute__((always_inline)) void fillRun(uint8_t* p, uint8_t value, unsigned count) {
+// An unaligned vector at each end and aligned ones between, so that no
+// store but the first and last straddles two cache lines.
+inline __attribute__((always_inline)) void fillBytes(uint8_t* p, uint8_t value, unsigned count) {
   if (count < V) {
     for (unsigned i = 0; i < count; ++i) p[i] = value;
     return;
   }
-  const Bytes32 pattern = Bytes32{} + value;
-  // Whole vectors, the last one ending at the run's end (it may overlap).
-  for (unsigned i = 0; count - i > V; i += V) std::memcpy(p + i, &pattern, V);
-  std::memcpy(p + count - V, &pattern, V);
+  Bytes32 pattern = Bytes32{} + value;
+  // Hidden from the optimiser, which would otherwise turn the stores back
+  // into a call of memset per row.
+  asm("" : "+m"(pattern));
+  std::memcpy(p, &pattern, V);
+  uint8_t* const end = p + count;
+  uint8_t* q = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + V) & ~uintptr_t{V - 1});
+  for (; q + V <= end; q += V) *reinterpret_cast<Bytes32*>(q) = pattern;
+  std::memcpy(end - V, &pattern, V);
 }
 
 // Four vectors loaded before any is stored back, so the loads overlap.
-inline __attribute__((always_inline)) void invertRun(uint8_t* p, unsigned count) {
+inline __attribute__((always_inline)) void invertBytes(uint8_t* p, unsigned count) {
   unsigned i = 0;
   for (; i + 4 * V <= count; i += 4 * V) {
     Bytes32 a, b, c, d;
@@ -81,17 +88,43 @@ inline __attribute__((always_inline)) void invertRun(uint8_t* p, unsigned count)
   for (; i < count; ++i) p[i] = static_cast<uint8_t>(~p[i]);
 }
 
+inline __attribute__((always_inline)) void combine(FbOp op, uint8_t* p, uint8_t m) {
+  switch (op) {
+    case FbOp::Or: *p |= m; break;
+    case FbOp::Xor: *p ^= m; break;
+    case FbOp::Clear: *p &= static_cast<uint8_t>(~m); break;
+  }
+}
+
+template <FbOp op>
+inline __attribute__((always_inline)) void spanRowsWith(uint8_t* p, uint16_t rows, uint16_t stride,
+                                                        uint8_t first, uint16_t whole, uint8_t last) {
+  for (; rows != 0; --rows, p += stride) {
+    uint8_t* q = p;
+    if (first != 0) combine(op, q++, first);
+    if constexpr (op == FbOp::Xor)
+      invertBytes(q, whole);
+    else
+      fillBytes(q, op == FbOp::Or ? 0xFF : 0x00, whole);
+    if (last != 0) combine(op, q + whole, last);
+  }
+}
+
 }  // namespace
 
 // Built for AVX2 and for the baseline; the loader picks what the CPU has.
-__attribute__((target_clones("avx2", "default"))) void fillRows(uint8_t* p, uint8_t value, uint16_t count,
-                                                                 uint16_t rows, uint16_t stride) {
-  for (; rows != 0; --rows, p += stride) fillRun(p, value, count);
+__attribute__((target_clones("avx2", "default"))) void spanRows(FbOp op, uint8_t* p, uint16_t rows,
+                                                                 uint16_t stride, uint8_t first, uint16_t whole,
+                                                                 uint8_t last) {
+  switch (op) {
+    case FbOp::Or: spanRowsWith<FbOp::Or>(p, rows, stride, first, whole, last); return;
+    case FbOp::Xor: spanRowsWith<FbOp::Xor>(p, rows, stride, first, whole, last); return;
+    case FbOp::Clear: spanRowsWith<FbOp::Clear>(p, rows, stride, first, whole, last); return;
+  }
 }
 
-__attribute__((target_clones("avx2", "default"))) void invertRows(uint8_t* p, uint16_t count, uint16_t rows,
-                                                                   uint16_t stride) {
-  for (; rows != 0; --rows, p += stride) invertRun(p, count);
+__attribute__((target_clones("avx2", "default"))) void invertRun(uint8_t* p, uint16_t count) {
+  invertBytes(p, count);
 }
 
 uint16_t imageLoadParagraphs() { return WY700_IMAGE_LOAD_PARAGRAPHS; }

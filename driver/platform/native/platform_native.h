@@ -56,11 +56,8 @@ inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
   std::memset(frameBufferBytes() + off, value, count);
 }
 
-// Runs of bytes in `rows` rows `stride` apart, as vector stores
-// (platform_native.cpp): also for the short runs of a rectangle's rows,
-// where an inline block store would spend most of its time starting up.
-void fillRows(uint8_t* p, uint8_t value, uint16_t count, uint16_t rows, uint16_t stride);
-void invertRows(uint8_t* p, uint16_t count, uint16_t rows, uint16_t stride);
+// Inverts a run as vector operations (platform_native.cpp).
+void invertRun(uint8_t* p, uint16_t count);
 
 namespace native_detail {
 inline void combine(FbOp op, uint8_t* p, uint8_t m) {
@@ -72,14 +69,16 @@ inline void combine(FbOp op, uint8_t* p, uint8_t m) {
 }
 }  // namespace native_detail
 
-inline void fbNot(uint16_t off, uint16_t count) { invertRows(frameBufferBytes() + off, count, 1, 0); }
+inline void fbNot(uint16_t off, uint16_t count) { invertRun(frameBufferBytes() + off, count); }
 
-inline void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride, uint8_t value) {
-  fillRows(frameBufferBytes() + off, value, count, rows, stride);
-}
+// One pass over each row: the masked ends lie in the cache lines the run
+// fills (platform_native.cpp).
+void spanRows(FbOp op, uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last);
 
-inline void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
-  invertRows(frameBufferBytes() + off, count, rows, stride);
+template <FbOp op>
+inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                       uint8_t last) {
+  spanRows(op, frameBufferBytes() + off, rows, stride, first, whole, last);
 }
 
 namespace native_detail {
@@ -141,19 +140,20 @@ inline void yMajorLeftStep(FbWalk& v) {
 }
 }  // namespace native_detail
 
+// Each step is a lambda of its own type, so the loops inline it.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   using namespace native_detail;
   switch (kind) {
-    case FbWalkKind::Column: walk<op>(w, down); return;
+    case FbWalkKind::Column: walk<op>(w, [](FbWalk& v) { down(v); }); return;
     case FbWalkKind::DiagonalRight: walk<op>(w, [](FbWalk& v) { down(v), right(v); }); return;
     case FbWalkKind::DiagonalLeft: walk<op>(w, [](FbWalk& v) { down(v), left(v); }); return;
-    case FbWalkKind::XMajor: walk<op>(w, xMajorStep); return;
-    case FbWalkKind::YMajorRight: walk<op>(w, yMajorRightStep); return;
-    case FbWalkKind::YMajorLeft: walk<op>(w, yMajorLeftStep); return;
-    case FbWalkKind::DashedXMajor: dashedWalk<op>(w, xMajorStep); return;
-    case FbWalkKind::DashedYMajorRight: dashedWalk<op>(w, yMajorRightStep); return;
-    case FbWalkKind::DashedYMajorLeft: dashedWalk<op>(w, yMajorLeftStep); return;
+    case FbWalkKind::XMajor: walk<op>(w, [](FbWalk& v) { xMajorStep(v); }); return;
+    case FbWalkKind::YMajorRight: walk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
+    case FbWalkKind::YMajorLeft: walk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
+    case FbWalkKind::DashedXMajor: dashedWalk<op>(w, [](FbWalk& v) { xMajorStep(v); }); return;
+    case FbWalkKind::DashedYMajorRight: dashedWalk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
+    case FbWalkKind::DashedYMajorLeft: dashedWalk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
   }
 }
 

@@ -100,7 +100,8 @@ inline void fbAnd(uint16_t off, uint8_t m) {
 // inversions 32 bits at a time.
 void fbFill(uint16_t off, uint16_t count, uint8_t value);
 void fbNot(uint16_t off, uint16_t count);
-// The same run of `count` bytes in each of `rows` rows, `stride` apart.
+// The same run of `count` bytes in each of `rows` rows, `stride` apart
+// (fbRowSpans).
 void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride, uint8_t value);
 void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 
@@ -186,6 +187,24 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 #undef WY700_FB_WALK
 #undef WY700_FB_WALK_INPUTS
 #undef WY700_FB_WALK_OUTPUTS
+
+// A span in every row: the column of first bytes, the block of whole bytes
+// (ES loaded once for all its rows), the column of last bytes.
+template <FbOp op>
+inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                       uint8_t last) {
+  if (first != 0) {
+    fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
+    ++off;
+  }
+  if (whole != 0) {
+    if constexpr (op == FbOp::Xor)
+      fbNotRows(off, whole, rows, stride);
+    else
+      fbFillRows(off, whole, rows, stride, op == FbOp::Or ? 0xFF : 0x00);
+  }
+  if (last != 0) fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
+}
 
 // ---- DOS (int 21h) and BIOS video (int 10h): platform/services.h
 
