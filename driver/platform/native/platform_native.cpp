@@ -67,6 +67,10 @@ inline __attribute__((always_inline)) void fillBytes(uint8_t* p, uint8_t value, 
 // Four vectors loaded before any is stored back, so the loads overlap.
 inline __attribute__((always_inline)) void invertBytes(uint8_t* p, unsigned count) {
   unsigned i = 0;
+  // Bytes up to a vector boundary first: no vector then straddles two
+  // cache lines.
+  const unsigned head = static_cast<unsigned>(-reinterpret_cast<uintptr_t>(p) & (V - 1));
+  for (; i < head && i < count; ++i) p[i] = static_cast<uint8_t>(~p[i]);
   for (; i + 4 * V <= count; i += 4 * V) {
     Bytes32 a, b, c, d;
     std::memcpy(&a, p + i, V);

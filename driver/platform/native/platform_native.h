@@ -141,6 +141,7 @@ inline void yMajorLeftStep(FbWalk& v) {
 }  // namespace native_detail
 
 // Each step is a lambda of its own type, so the loops inline it.
+// Each step is a lambda of its own type, so the loops inline it.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   using namespace native_detail;
