@@ -85,20 +85,30 @@ int runCommand(const RunArgs& args) {
     for (const script::ScriptError& e : parsed.errors) std::cerr << e.text() << "\n";
     return 2;
   }
+  if (args.counts && args.dosbox) {
+    std::cerr << "wy700: --counts counts on the emulated CPU (--image), not under --dosbox\n";
+    return 2;
+  }
   if (args.counts && args.image.empty()) {
     std::cerr << "wy700: --counts needs --image: only the DOS image's instructions are counted\n";
     return 2;
   }
-  std::unique_ptr<host::Host> host = openHost(args.image);
-  if (!host) return 2;
-
   script::RunOptions options;
   if (args.trace) options.trace = &std::cout;
-  if (args.counts) {
-    host->countInstructions(true);
-    options.counts = &std::cout;
+  script::RunOutcome outcome;
+  std::unique_ptr<host::Host> host;
+  if (args.dosbox) {
+    host = runOnDosbox(parsed.script, args, options, outcome);
+    if (!host) return 2;
+  } else {
+    host = openHost(args.image);
+    if (!host) return 2;
+    if (args.counts) {
+      host->countInstructions(true);
+      options.counts = &std::cout;
+    }
+    outcome = script::runScript(parsed.script, *host, options);
   }
-  const script::RunOutcome outcome = script::runScript(parsed.script, *host, options);
   if (const auto* image = dynamic_cast<const host::ImageHost*>(host.get()); args.counts && image != nullptr)
     std::cout << args.script << ": driver stack: deepest use " << image->maxDriverStackBytes() << " of "
               << image->driverStackBytes() << " bytes\n";

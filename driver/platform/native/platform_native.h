@@ -4,6 +4,8 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
+
 #include <cstring>
 
 #include "platform/platform_types.h"
@@ -141,7 +143,6 @@ inline void yMajorLeftStep(FbWalk& v) {
 }  // namespace native_detail
 
 // Each step is a lambda of its own type, so the loops inline it.
-// Each step is a lambda of its own type, so the loops inline it.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   using namespace native_detail;
@@ -156,6 +157,28 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
     case FbWalkKind::DashedYMajorRight: dashedWalk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
     case FbWalkKind::DashedYMajorLeft: dashedWalk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
   }
+}
+
+// Frame-buffer rectangles to and from far memory (screen copies), a row at
+// a time; the callers keep every row within its segment.
+template <bool ToFar>
+inline void fbCopyRect(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                       uint16_t farOff) {
+  for (uint16_t r = 0; r < rows; ++r) {
+    uint8_t* screen = nativeMemory + kFrameBufferLinear + off;
+    uint8_t* far = nativeMemory + linearAddress(seg, farOff);
+    memmove(ToFar ? far : screen, ToFar ? screen : far, bytesPerRow);
+    off = static_cast<uint16_t>(off + stride);
+    farOff = static_cast<uint16_t>(farOff + bytesPerRow);
+  }
+}
+inline void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                            uint16_t farOff) {
+  fbCopyRect<true>(off, stride, bytesPerRow, rows, seg, farOff);
+}
+inline void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                              uint16_t farOff) {
+  fbCopyRect<false>(off, stride, bytesPerRow, rows, seg, farOff);
 }
 
 void portOut16(uint16_t port, uint16_t value);

@@ -206,6 +206,13 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   if (last != 0) fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
 }
 
+// Frame-buffer rectangles to and from far memory (screen copies), as
+// string moves.
+void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                     uint16_t farOff);
+void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                       uint16_t farOff);
+
 // ---- DOS (int 21h) and BIOS video (int 10h): platform/services.h
 
 // ---- ports and the interrupt flag
