@@ -71,15 +71,32 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
     const int16_t min = readWord(t, off);
     const int16_t max = readWord(t, static_cast<uint16_t>(off + 2));
-    if (min > max || min > state.clipXMax || max < state.clipXMin) continue;
-    const int16_t a = deviceX(greater(min, state.clipXMin));
-    const int16_t b = deviceX(lesser(max, state.clipXMax));
+    const int16_t lo = greater(min, state.clipXMin);
+    const int16_t hi = lesser(max, state.clipXMax);
+    if (min > max || lo > hi) continue;  // empty, or wholly beside the window
+    const int16_t a = deviceX(lo);
+    const int16_t b = deviceX(hi);
     if (a > MAX_X || b < 0) continue;
     const int16_t row = static_cast<int16_t>(t.firstRow + i);
     PutLine(greater(a, 0), row, lesser(b, MAX_X), row);
     end = {true, max, logicalRow(row)};
   }
   return end;
+}
+
+}  // namespace wy700
+
+namespace wy700 {
+
+void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax) return;
+  const int32_t left = static_cast<int32_t>(state.clipXMin) - 1;
+  const int32_t right = static_cast<int32_t>(state.clipXMax) + 1;
+  if (x < left) x = left;
+  if (x > right) x = right;
+  if (x < INT16_MIN) x = INT16_MIN;
+  if (x > INT16_MAX) x = INT16_MAX;
+  RecordSpanPoint(t, static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
 }  // namespace wy700

@@ -48,3 +48,12 @@ struct SpanFillEnd {
 SpanFillEnd FillSpanRows(const SpanTable& table);
 
 }  // namespace wy700
+
+namespace wy700 {
+
+// RecordSpanPoint for a point computed in 32 bits: rows outside the 16-bit
+// range are outside the window; x is held just outside the window, which
+// draws the same row and never wraps.
+void RecordSpanPoint32(const SpanTable& table, int32_t x, int32_t y);
+
+}  // namespace wy700
