@@ -111,7 +111,7 @@ void filledCircle(int32_t x, int32_t y, uint16_t r) {
     LinePair pair = {x, y};
     walkFilledRows(y, c, pair);
   } else {
-    const SpanTable table = ResetSpanTable();
+    const SpanTable table = ResetSpanTable(y - r, y + r);
     RecordPair pair = {table, x, y};
     walkFilledRows(y, c, pair);
     FillSpanRows(table);

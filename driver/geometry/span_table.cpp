@@ -13,7 +13,7 @@ namespace {
 constexpr int16_t EMPTY_MIN = INT16_MAX;
 constexpr int16_t EMPTY_MAX = INT16_MIN;
 
-uint16_t rowOffset(const SpanTable& t, int16_t row) {
+uint16_t rowOffset(const SpanTable& t, int32_t row) {
   return static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
 }
 
@@ -38,13 +38,19 @@ int16_t logicalRow(int16_t row) {
 
 }  // namespace
 
-SpanTable ResetSpanTable() {
-  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0};
+SpanTable ResetSpanTable() { return ResetSpanTable(state.clipYMin, state.clipYMax); }
+
+SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
+  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0};
   if (t.segment == 0 || state.clipYMin > state.clipYMax || state.originY > MAX_Y) return t;
-  t.firstRow = greater(state.originY, 0);
-  const int16_t lastRow = lesser(deviceY(state.clipYMax), MAX_Y);
+  if (yFrom > state.clipYMax || yTo < state.clipYMin || yFrom > yTo) return t;
+  const int16_t top = yFrom > state.clipYMin ? static_cast<int16_t>(yFrom) : state.clipYMin;
+  const int16_t bottom = yTo < state.clipYMax ? static_cast<int16_t>(yTo) : state.clipYMax;
+  t.firstRow = greater(deviceY(top), 0);
+  const int16_t lastRow = lesser(deviceY(bottom), MAX_Y);
   if (lastRow < t.firstRow) return t;
   t.rows = static_cast<int16_t>(lastRow - t.firstRow + 1);  // at most 400
+  t.rowOfY = static_cast<int32_t>(state.originY) - state.clipYMin - t.firstRow;
   if (t.rows > static_cast<int16_t>(SPAN_TABLE_CAPACITY)) t.rows = SPAN_TABLE_CAPACITY;
   uint16_t off = t.offset;
   for (int16_t i = 0; i < t.rows; ++i) {
@@ -55,15 +61,17 @@ SpanTable ResetSpanTable() {
   return t;
 }
 
-void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) {
+void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
   if (t.rows <= 0 || y < state.clipYMin || y > state.clipYMax) return;
-  const int16_t row = static_cast<int16_t>(deviceY(y) - t.firstRow);
+  const int32_t row = state.zoom == 1 ? y + t.rowOfY : deviceY(y) - t.firstRow;
   if (row < 0 || row >= t.rows) return;
   const uint16_t off = rowOffset(t, row);
-  if (x < readWord(t, off)) writeWord(t, off, x);
+  if (xFrom < readWord(t, off)) writeWord(t, off, xFrom);
   const uint16_t maxOff = static_cast<uint16_t>(off + 2);
-  if (x > readWord(t, maxOff)) writeWord(t, maxOff, x);
+  if (xTo > readWord(t, maxOff)) writeWord(t, maxOff, xTo);
 }
+
+void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t, x, x, y); }
 
 SpanFillEnd FillSpanRows(const SpanTable& t) {
   SpanFillEnd end = {false, 0, 0};
@@ -88,15 +96,25 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
 
 namespace wy700 {
 
-void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) {
-  if (y < state.clipYMin || y > state.clipYMax) return;
+namespace {
+
+int16_t heldNearWindow(int32_t x) {
   const int32_t left = static_cast<int32_t>(state.clipXMin) - 1;
   const int32_t right = static_cast<int32_t>(state.clipXMax) + 1;
   if (x < left) x = left;
   if (x > right) x = right;
   if (x < INT16_MIN) x = INT16_MIN;
   if (x > INT16_MAX) x = INT16_MAX;
-  RecordSpanPoint(t, static_cast<int16_t>(x), static_cast<int16_t>(y));
+  return static_cast<int16_t>(x);
 }
+
+}  // namespace
+
+void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax) return;
+  RecordSpanRun(t, heldNearWindow(xFrom), heldNearWindow(xTo), static_cast<int16_t>(y));
+}
+
+void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) { RecordSpanRun32(t, x, x, y); }
 
 }  // namespace wy700

@@ -4,8 +4,7 @@
 // A filled shape records the pixels of its boundary (RecordSpanPoint) and
 // then has every row drawn once as one horizontal run (FillSpanRows). Rows
 // are device rows, so at any zoom each device pixel of the shape is written
-// exactly once; at zoom 1 row i is logical row clipYMin + i, as the shape
-// code expects. The table covers only the rows the clip window shows on the
+// exactly once. The table covers only rows the clip window shows on the
 // device, at most 400, so it never reaches past the buffer's 4096 rows
 // whatever the origin, and no row above device row 0 or below row 399 is
 // kept or drawn.
@@ -23,16 +22,24 @@ struct SpanTable {
   uint16_t offset;
   int16_t firstRow;  // device row of table row 0
   int16_t rows;      // 0: empty, nothing is recorded or drawn
+  int32_t rowOfY;    // at zoom 1, table row of logical y = y + rowOfY
 };
 
 // An empty table over the device rows of the clip window (every row's
 // min above its max). Empty when there is no WorkBuffer, the window is
 // inverted or it shows no device row.
 SpanTable ResetSpanTable();
+// The same over only the device rows of logical rows yFrom..yTo (the
+// shape's rows): less to reset and to scan.
+SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo);
 
 // Widens the row of logical row y so that it holds x. Points on rows outside
 // the clip window or off the device are ignored; x is kept as given.
 void RecordSpanPoint(const SpanTable& table, int16_t x, int16_t y);
+
+// Widens the row of logical row y so that it holds xFrom..xTo (xFrom <=
+// xTo): RecordSpanPoint of both ends in one visit of the row.
+void RecordSpanRun(const SpanTable& table, int16_t xFrom, int16_t xTo, int16_t y);
 
 // What FillSpanRows drew: whether any row, and the last (lowest) row drawn
 // as the logical point (its recorded max x, a logical y of that row).
@@ -51,9 +58,10 @@ SpanFillEnd FillSpanRows(const SpanTable& table);
 
 namespace wy700 {
 
-// RecordSpanPoint for a point computed in 32 bits: rows outside the 16-bit
-// range are outside the window; x is held just outside the window, which
-// draws the same row and never wraps.
+// RecordSpanPoint and RecordSpanRun for points computed in 32 bits: rows
+// outside the 16-bit range are outside the window; x is held just outside
+// the window, which draws the same row and never wraps.
 void RecordSpanPoint32(const SpanTable& table, int32_t x, int32_t y);
+void RecordSpanRun32(const SpanTable& table, int32_t xFrom, int32_t xTo, int32_t y);
 
 }  // namespace wy700

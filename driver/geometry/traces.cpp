@@ -116,18 +116,26 @@ Rows visibleRows() {
   return r;
 }
 
-// The box of the four corners, widened by `margin`, misses the window or
-// the rows the table covers.
-bool missesWindow(const Body& b, int32_t margin) {
-  int32_t xMin = b.p[0].x, xMax = xMin, yMin = b.p[0].y, yMax = yMin;
+// The box of the four corners, widened by `margin` (the round ends).
+struct Box {
+  int32_t xMin, yMin, xMax, yMax;
+};
+
+Box boxOf(const Body& b, int32_t margin) {
+  Box box = {b.p[0].x, b.p[0].y, b.p[0].x, b.p[0].y};
   for (const Point& p : b.p) {
-    xMin = min32(xMin, p.x);
-    xMax = max32(xMax, p.x);
-    yMin = min32(yMin, p.y);
-    yMax = max32(yMax, p.y);
+    box.xMin = min32(box.xMin, p.x);
+    box.xMax = max32(box.xMax, p.x);
+    box.yMin = min32(box.yMin, p.y);
+    box.yMax = max32(box.yMax, p.y);
   }
-  return xMin - margin > state.clipXMax || xMax + margin < state.clipXMin ||
-         yMin - margin > visibleRows().hi || yMax + margin < state.clipYMin;
+  return {box.xMin - margin, box.yMin - margin, box.xMax + margin, box.yMax + margin};
+}
+
+// The box misses the window or the rows the table covers.
+bool missesWindow(const Box& box) {
+  return box.xMin > state.clipXMax || box.xMax < state.clipXMin || box.yMin > visibleRows().hi ||
+         box.yMax < state.clipYMin;
 }
 
 // Records the pixels of one edge, the same pixels the line writer draws
@@ -148,6 +156,7 @@ class EdgeRecorder {
       xMajor(a, b, m, n);
     else
       yMajor(a, b, m, n);
+    flush();
   }
 
  private:
@@ -162,7 +171,22 @@ class EdgeRecorder {
     return 2 * diff + 2 * static_cast<int32_t>(minor) - static_cast<int32_t>(major);
   }
 
-  void record(int32_t x, int32_t y) { RecordSpanPoint32(table_, x, y); }
+  // Consecutive pixels on one row are recorded as one run.
+  void record(int32_t x, int32_t y) {
+    if (pending_ && y == runY_) {
+      runFrom_ = min32(runFrom_, x);
+      runTo_ = max32(runTo_, x);
+      return;
+    }
+    flush();
+    pending_ = true;
+    runY_ = y;
+    runFrom_ = runTo_ = x;
+  }
+  void flush() {
+    if (pending_) RecordSpanRun32(table_, runFrom_, runTo_, runY_);
+    pending_ = false;
+  }
 
   // Steps k of a walk from row y along direction s that fall on visible rows.
   midpoint::Range visibleSteps(int32_t y, int32_t s, int32_t last) const {
@@ -245,6 +269,8 @@ class EdgeRecorder {
   const SpanTable& table_;
   Rows rows_;
   int32_t left_, right_;
+  bool pending_ = false;
+  int32_t runY_ = 0, runFrom_ = 0, runTo_ = 0;
 };
 
 void recordBody(const SpanTable& table, const Body& b) {
@@ -292,8 +318,8 @@ void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b)
   DrawLine32(x1, y1, x2, y2);
 }
 
-void scanFill(const Body& b) {
-  const SpanTable table = ResetSpanTable();
+void scanFill(const Body& b, const Box& box) {
+  const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
   recordBody(table, b);
   FillSpanRows(table);
 }
@@ -305,7 +331,8 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
   const uint16_t h = w >> 1;
   const bool roundEnds = style == TRACE_ROUND && h >= 2;
   const Body b = bodyOf(x1, y1, x2, y2, w);
-  if (clipWindowInverted() || ((!b.axis || state.zoom != 1) && missesWindow(b, roundEnds ? h : 0))) {
+  const Box box = boxOf(b, roundEnds ? h : 0);
+  if (clipWindowInverted() || ((!b.axis || state.zoom != 1) && missesWindow(box))) {
     // nothing of the trace can show
   } else if (style == TRACE_OUTLINE) {
     DrawLine32(b.p[0].x, b.p[0].y, b.p[1].x, b.p[1].y);
@@ -313,7 +340,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
     DrawLine32(b.p[3].x, b.p[3].y, b.p[1].x, b.p[1].y);
     DrawLine32(b.p[3].x, b.p[3].y, b.p[2].x, b.p[2].y);
   } else if (state.zoom != 1) {
-    const SpanTable table = ResetSpanTable();
+    const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
     recordBody(table, b);
     if (roundEnds) {
       RecordFilledCircle(table, x2, y2, h);
@@ -326,7 +353,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
     else if (b.diagonal)
       fillDiagonal(x1, y1, x2, y2, b);
     else
-      scanFill(b);
+      scanFill(b, box);
     if (roundEnds) {
       Oval(x2, y2, h, h, true);
       Oval(x1, y1, h, h, true);
