@@ -190,6 +190,19 @@ TEST_P(TracesTest, CurrentPositionIsTheEndPointWhateverIsDrawn) {
   EXPECT_EQ(screen(), relFilled);
 }
 
+// Rejection takes the round ends into account: an end circle reaching into
+// the window is drawn though the body lies outside it.
+TEST_P(TracesTest, AnEndReachingIntoTheWindowIsDrawn) {
+  window(100, 100, 300, 300);
+  origin(100, 100);
+  trace(306, 200, 400, 230, 21, 2);  // body from x = 303; end circle to x = 296
+  EXPECT_EQ(setPixelsIn(296, 190, 300, 210), setPixels());
+  EXPECT_GT(setPixels(), 0);
+  clearScreen();
+  trace(306, 200, 400, 230, 21, 1);  // square ends: nothing
+  EXPECT_EQ(setPixels(), 0);
+}
+
 // The scan fill's rows stop at the clip window, not at the screen edge.
 TEST_P(TracesTest, FilledRowsAreCutToTheClipWindow) {
   window(100, 100, 150, 150);
