@@ -41,7 +41,7 @@ int16_t logicalRow(int16_t row) {
 SpanTable ResetSpanTable() { return ResetSpanTable(state.clipYMin, state.clipYMax); }
 
 SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
-  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0};
+  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
   if (t.segment == 0 || state.clipYMin > state.clipYMax || state.originY > MAX_Y) return t;
   if (yFrom > state.clipYMax || yTo < state.clipYMin || yFrom > yTo) return t;
   const int16_t top = yFrom > state.clipYMin ? static_cast<int16_t>(yFrom) : state.clipYMin;
@@ -61,20 +61,40 @@ SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
   return t;
 }
 
-void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
-  if (t.rows <= 0 || y < state.clipYMin || y > state.clipYMax) return;
-  const int32_t row = state.zoom == 1 ? y + t.rowOfY : deviceY(y) - t.firstRow;
-  if (row < 0 || row >= t.rows) return;
+namespace {
+
+// The table row of logical row y, or -1. At zoom 1 the rows of the table
+// lie inside the window, so the one range test covers the window too.
+int32_t tableRow(const SpanTable& t, int32_t y) {
+  int32_t row;
+  if (t.direct) {
+    row = y + t.rowOfY;
+  } else {
+    if (y < state.clipYMin || y > state.clipYMax) return -1;
+    row = deviceY(static_cast<int16_t>(y)) - t.firstRow;
+  }
+  return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
+}
+
+void widenRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
   const uint16_t off = rowOffset(t, row);
   if (xFrom < readWord(t, off)) writeWord(t, off, xFrom);
   const uint16_t maxOff = static_cast<uint16_t>(off + 2);
   if (xTo > readWord(t, maxOff)) writeWord(t, maxOff, xTo);
 }
 
+}  // namespace
+
+void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
+  const int32_t row = tableRow(t, y);
+  if (row >= 0) widenRow(t, row, xFrom, xTo);
+}
+
 void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t, x, x, y); }
 
 SpanFillEnd FillSpanRows(const SpanTable& t) {
   SpanFillEnd end = {false, 0, 0};
+  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
   uint16_t off = t.offset;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
     const int16_t min = readWord(t, off);
@@ -82,11 +102,11 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
     const int16_t lo = greater(min, state.clipXMin);
     const int16_t hi = lesser(max, state.clipXMax);
     if (min > max || lo > hi) continue;  // empty, or wholly beside the window
-    const int16_t a = deviceX(lo);
-    const int16_t b = deviceX(hi);
+    const int32_t a = t.direct ? lo + xBias : deviceX(lo);
+    const int32_t b = t.direct ? hi + xBias : deviceX(hi);
     if (a > MAX_X || b < 0) continue;
     const int16_t row = static_cast<int16_t>(t.firstRow + i);
-    PutLine(greater(a, 0), row, lesser(b, MAX_X), row);
+    PutLine(static_cast<int16_t>(a < 0 ? 0 : a), row, static_cast<int16_t>(b > MAX_X ? MAX_X : b), row);
     end = {true, max, logicalRow(row)};
   }
   return end;
@@ -111,8 +131,9 @@ int16_t heldNearWindow(int32_t x) {
 }  // namespace
 
 void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) {
-  if (y < state.clipYMin || y > state.clipYMax) return;
-  RecordSpanRun(t, heldNearWindow(xFrom), heldNearWindow(xTo), static_cast<int16_t>(y));
+  if (y < INT16_MIN || y > INT16_MAX) return;
+  const int32_t row = tableRow(t, y);
+  if (row >= 0) widenRow(t, row, heldNearWindow(xFrom), heldNearWindow(xTo));
 }
 
 void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) { RecordSpanRun32(t, x, x, y); }

@@ -23,6 +23,7 @@ struct SpanTable {
   int16_t firstRow;  // device row of table row 0
   int16_t rows;      // 0: empty, nothing is recorded or drawn
   int32_t rowOfY;    // at zoom 1, table row of logical y = y + rowOfY
+  bool direct;       // zoom 1: rows and columns need no lookup
 };
 
 // An empty table over the device rows of the clip window (every row's
