@@ -13,10 +13,6 @@ namespace {
 constexpr int16_t EMPTY_MIN = INT16_MAX;
 constexpr int16_t EMPTY_MAX = INT16_MIN;
 
-uint16_t rowOffset(const SpanTable& t, int32_t row) {
-  return static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
-}
-
 int16_t readWord(const SpanTable& t, uint16_t off) {
   return static_cast<int16_t>(platform::farRead16(t.segment, off));
 }
@@ -61,33 +57,15 @@ SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
   return t;
 }
 
-namespace {
-
-// The table row of logical row y, or -1. At zoom 1 the rows of the table
-// lie inside the window, so the one range test covers the window too.
-int32_t tableRow(const SpanTable& t, int32_t y) {
-  int32_t row;
-  if (t.direct) {
-    row = y + t.rowOfY;
-  } else {
-    if (y < state.clipYMin || y > state.clipYMax) return -1;
-    row = deviceY(static_cast<int16_t>(y)) - t.firstRow;
-  }
+int32_t spanRowLookup(const SpanTable& t, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax) return -1;
+  const int32_t row = deviceY(static_cast<int16_t>(y)) - t.firstRow;
   return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
 }
 
-void widenRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
-  const uint16_t off = rowOffset(t, row);
-  if (xFrom < readWord(t, off)) writeWord(t, off, xFrom);
-  const uint16_t maxOff = static_cast<uint16_t>(off + 2);
-  if (xTo > readWord(t, maxOff)) writeWord(t, maxOff, xTo);
-}
-
-}  // namespace
-
 void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
-  const int32_t row = tableRow(t, y);
-  if (row >= 0) widenRow(t, row, xFrom, xTo);
+  const int32_t row = SpanRowOf(t, y);
+  if (row >= 0) WidenSpanRow(t, row, xFrom, xTo);
 }
 
 void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t, x, x, y); }
@@ -132,8 +110,8 @@ int16_t heldNearWindow(int32_t x) {
 
 void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) {
   if (y < INT16_MIN || y > INT16_MAX) return;
-  const int32_t row = tableRow(t, y);
-  if (row >= 0) widenRow(t, row, heldNearWindow(xFrom), heldNearWindow(xTo));
+  const int32_t row = SpanRowOf(t, y);
+  if (row >= 0) WidenSpanRow(t, row, heldNearWindow(xFrom), heldNearWindow(xTo));
 }
 
 void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) { RecordSpanRun32(t, x, x, y); }

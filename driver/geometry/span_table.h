@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 namespace wy700 {
 
 // Rows of two words the 16 KB WorkBuffer can hold.
@@ -49,6 +51,25 @@ struct SpanFillEnd {
   int16_t x;
   int16_t y;
 };
+
+// The table row of logical row y, or -1 when y is not kept. Inline, like
+// WidenSpanRow: a fill records every row of every edge through them.
+int32_t spanRowLookup(const SpanTable& table, int32_t y);
+inline int32_t SpanRowOf(const SpanTable& t, int32_t y) {
+  if (!t.direct) return spanRowLookup(t, y);
+  const int32_t row = y + t.rowOfY;  // at zoom 1 the table's rows lie in the window
+  return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
+}
+
+// Widens table row `row` (0 <= row < rows) to hold xFrom..xTo.
+inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
+  const uint16_t off = static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
+  const uint16_t maxOff = static_cast<uint16_t>(off + 2);
+  if (xFrom < static_cast<int16_t>(platform::farRead16(t.segment, off)))
+    platform::farWrite16(t.segment, off, static_cast<uint16_t>(xFrom));
+  if (xTo > static_cast<int16_t>(platform::farRead16(t.segment, maxOff)))
+    platform::farWrite16(t.segment, maxOff, static_cast<uint16_t>(xTo));
+}
 
 // Draws every non-empty row, top row first, as one horizontal device line
 // in the raster mode, cut to the clip window: a row lying wholly left or

@@ -145,7 +145,12 @@ bool missesWindow(const Box& box) {
 class EdgeRecorder {
  public:
   explicit EdgeRecorder(const SpanTable& table)
-      : table_(table), rows_(visibleRows()), left_(state.clipXMin - 1), right_(state.clipXMax + 1) {}
+      : table_(table),
+        rows_(visibleRows()),
+        left_(state.clipXMin - 1),
+        right_(state.clipXMax + 1),
+        left16_(saturate16(left_)),
+        right16_(saturate16(right_)) {}
 
   void edge(Point a, Point b) {
     const int32_t m = abs32(b.x - a.x), n = abs32(b.y - a.y);
@@ -183,9 +188,16 @@ class EdgeRecorder {
     runY_ = y;
     runFrom_ = runTo_ = x;
   }
+  // x is held just outside the window: the same row is drawn, nothing wraps.
+  int16_t held(int32_t x) const {
+    return x < left_ ? left16_ : x > right_ ? right16_ : static_cast<int16_t>(x);
+  }
   void flush() {
-    if (pending_) RecordSpanRun32(table_, runFrom_, runTo_, runY_);
+    if (!pending_) return;
     pending_ = false;
+    if (runY_ < INT16_MIN || runY_ > INT16_MAX) return;
+    const int32_t row = SpanRowOf(table_, runY_);
+    if (row >= 0) WidenSpanRow(table_, row, held(runFrom_), held(runTo_));
   }
 
   // Steps k of a walk from row y along direction s that fall on visible rows.
@@ -269,6 +281,7 @@ class EdgeRecorder {
   const SpanTable& table_;
   Rows rows_;
   int32_t left_, right_;
+  int16_t left16_, right16_;
   bool pending_ = false;
   int32_t runY_ = 0, runFrom_ = 0, runTo_ = 0;
 };
