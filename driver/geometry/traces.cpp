@@ -177,17 +177,19 @@ class EdgeRecorder {
   }
 
   // Consecutive pixels on one row are recorded as one run.
-  void record(int32_t x, int32_t y) {
+  void recordRun(int32_t from, int32_t to, int32_t y) {
     if (pending_ && y == runY_) {
-      runFrom_ = min32(runFrom_, x);
-      runTo_ = max32(runTo_, x);
+      runFrom_ = min32(runFrom_, from);
+      runTo_ = max32(runTo_, to);
       return;
     }
     flush();
     pending_ = true;
     runY_ = y;
-    runFrom_ = runTo_ = x;
+    runFrom_ = from;
+    runTo_ = to;
   }
+  void record(int32_t x, int32_t y) { recordRun(x, x, y); }
   // x is held just outside the window: the same row is drawn, nothing wraps.
   int16_t held(int32_t x) const {
     return x < left_ ? left16_ : x > right_ ? right16_ : static_cast<int16_t>(x);
@@ -240,12 +242,18 @@ class EdgeRecorder {
     }
     if (kA > 0) rowsAt(left_, a.y, s, 0, minorAt(static_cast<uint32_t>(kA - 1), um, un));
     if (kB < m) rowsAt(right_, a.y, s, minorAt(static_cast<uint32_t>(kB + 1), um, un), n);
+    // Pixel by pixel, but each row's pixels are recorded as one run.
     int32_t j = minorAt(static_cast<uint32_t>(kA), um, un);
     int32_t e = errorAt(static_cast<uint32_t>(kA), j, um, un);
+    int32_t runStart = kA;
     for (int32_t k = kA;; ++k) {
-      record(a.x + k, a.y + s * j);
-      if (k == kB) break;
+      if (k == kB) {
+        recordRun(a.x + runStart, a.x + k, a.y + s * j);
+        break;
+      }
       if (e > 0) {
+        recordRun(a.x + runStart, a.x + k, a.y + s * j);
+        runStart = k + 1;
         ++j;
         e += 2 * n - 2 * m;
       } else {
