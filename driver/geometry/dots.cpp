@@ -7,6 +7,7 @@
 
 #include "geometry/pipeline.h"
 #include "platform/platform.h"
+#include "raster/ink.h"
 #include "raster/pixel.h"
 #include "raster/raster_mode.h"
 #include "shell/dispatch.h"
@@ -47,6 +48,19 @@ uint32_t dotCount(int16_t min, int16_t max, uint16_t offset, uint16_t spacing) {
   return static_cast<uint32_t>(extent) / spacing + 1;
 }
 
+// The dots of columns first..end - 1 on rows first..end - 1, all on the
+// device: per dot one addition, a byte offset and a mask.
+template <class Ink>
+void plotLattice(int16_t x0, int16_t y0, uint16_t step, uint32_t columns, uint32_t rows) {
+  int16_t y = y0;
+  for (uint32_t j = 0; j < rows; ++j, y = static_cast<int16_t>(y + step)) {
+    const uint16_t rowStart = RowTable.offset[y];
+    uint16_t x = static_cast<uint16_t>(x0);
+    for (uint32_t i = 0; i < columns; ++i, x = static_cast<uint16_t>(x + step))
+      Ink::apply(static_cast<uint16_t>(rowStart + (x >> 3)), BitMask[x & 7]);
+  }
+}
+
 }  // namespace
 
 void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
@@ -72,13 +86,15 @@ void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
   const DotRange cols = onDevice(x0, step, columns, MAX_X);
   const DotRange lines = onDevice(y0, step, rows, MAX_Y);
   if (cols.first >= cols.end) return;
+  if (lines.first >= lines.end) return;
   const int16_t xFirst = static_cast<int16_t>(x0 + static_cast<int32_t>(cols.first * step));
-  int16_t y = static_cast<int16_t>(y0 + static_cast<int32_t>(lines.first * step));
-  for (uint32_t j = lines.first; j < lines.end; ++j, y = static_cast<int16_t>(y + step)) {
-    int16_t x = xFirst;
-    for (uint32_t i = cols.first; i < cols.end; ++i, x = static_cast<int16_t>(x + step))
-      PutPixelFast(x, y);
-  }
+  const int16_t yFirst = static_cast<int16_t>(y0 + static_cast<int32_t>(lines.first * step));
+  const uint32_t columnCount = cols.end - cols.first, rowCount = lines.end - lines.first;
+  // The mode picks the loop once for the whole grid.
+  if (state.rasterMode == RasterMode::Xor)
+    plotLattice<XorInk>(xFirst, yFirst, step, columnCount, rowCount);
+  else
+    plotLattice<OrInk>(xFirst, yFirst, step, columnCount, rowCount);
 }
 
 namespace {
