@@ -1,7 +1,9 @@
 // Wide lines: corners for every kind of slope (the worked numbers), the
 // three styles and three fills, round ends, XOR, the span table's rows and
 // bounds, clipping, zoom and inputs far larger than the screen.
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <random>
 
@@ -9,6 +11,52 @@
 
 namespace wy700::testing {
 namespace {
+
+// The scan fill of a general slope as the algorithm states it, for traces
+// within its numeric range at zoom 1 with the screen as the window: the
+// corners through the Newton root, every pixel of the four edges walked,
+// each row drawn from its least to its greatest x, cut to the screen.
+std::vector<uint8_t> referenceScanFill(long x1, long y1, long x2, long y2, long width) {
+  const long w = width | 1, dx = x2 - x1, dy = y2 - y1;
+  const unsigned long sq = static_cast<unsigned long>(dx * dx + dy * dy);
+  unsigned long g = static_cast<unsigned long>(std::max(std::labs(dx), std::labs(dy))), next = g;
+  for (int round = 0; round < 8; ++round) {
+    if (g == 0) g = 1;
+    unsigned long q = sq / g;
+    if (2 * (sq % g) >= g) ++q;
+    next = (g + q) >> 1;
+    if (next == g) break;
+    g = next;
+  }
+  const unsigned long l = next == 0 ? 1 : next;
+  auto half = [&](unsigned long n) { return static_cast<long>((n / l + (2 * (n % l) >= l ? 1 : 0)) >> 1); };
+  const long ox = dy < 0 ? -half(w * std::labs(dy)) : half(w * std::labs(dy));
+  const long oy = dx > 0 ? -half(w * std::labs(dx)) : half(w * std::labs(dx));
+  const long px[4] = {x1 + ox, x1 - ox, x2 + ox, x2 - ox}, py[4] = {y1 + oy, y1 - oy, y2 + oy, y2 - oy};
+  std::vector<long> lo(400, 1L << 40), hi(400, -(1L << 40));
+  auto edge = [&](int a, int b) {
+    long ax = px[a], ay = py[a], bx = px[b], by = py[b];
+    const long m = std::labs(bx - ax), n = std::labs(by - ay);
+    auto put = [&](long x, long y) {
+      if (y >= 0 && y < 400) lo[y] = std::min(lo[y], x), hi[y] = std::max(hi[y], x);
+    };
+    if (m >= n) {
+      if (bx < ax) std::swap(ax, bx), std::swap(ay, by);
+      const long s = by >= ay ? 1 : -1;
+      for (long k = 0; k <= m; ++k) put(ax + k, m == 0 ? ay : ay + s * ((2 * n * k + m - 1) / (2 * m)));
+    } else {
+      if (by < ay) std::swap(ax, bx), std::swap(ay, by);
+      const long s = bx >= ax ? 1 : -1;
+      for (long k = 0; k <= n; ++k) put(ax + s * ((2 * m * k + n - 1) / (2 * n)), ay + k);
+    }
+  };
+  edge(0, 2), edge(0, 1), edge(1, 3), edge(2, 3);
+  std::vector<uint8_t> screen(64000, 0);
+  for (int y = 0; y < 400; ++y)
+    for (long x = std::max(lo[y], 0L); x <= std::min(hi[y], 1279L); ++x)
+      screen[y * 160 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return screen;
+}
 
 struct Corners {
   std::array<int, 2> p1, p2, p3, p4;
@@ -246,6 +294,19 @@ TEST_P(TracesTest, ClippedFilledTracesAreTheWholeTraceCutToTheWindow) {
     origin(wx1, wy1);
     trace(x1, y1, x2, y2, w, s);
     EXPECT_TRUE(screen() == whole);
+  }
+}
+
+// Long traces (edges of thousands of pixels, most of them off the screen):
+// walking only what the screen shows gives the rows the whole walk gives.
+TEST_P(TracesTest, LongTracesFillTheRowsTheWholeWalkGives) {
+  for (auto [x1, y1, x2, y2, w] : {std::array{-7000, -2000, 7000, 2100, 9}, std::array{640, -8000, 900, 8000, 31},
+                                   std::array{-5000, 300, 6000, 100, 101}, std::array{9000, 380, -4000, -100, 55},
+                                   std::array{700, 16000, 600, -300, 3}}) {
+    SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << "-" << x2 << "," << y2 << " w " << w);
+    clearScreen();
+    trace(x1, y1, x2, y2, w, 1);
+    EXPECT_TRUE(screen() == referenceScanFill(x1, y1, x2, y2, w));
   }
 }
 
