@@ -142,6 +142,38 @@ inline void yMajorLeftStep(FbWalk& v) {
 }
 }  // namespace native_detail
 
+namespace native_detail {
+// An x-major walk stays in one byte for up to eight pixels: their bits are
+// gathered in a register and combined into the byte once, when the walk
+// leaves it (the same bytes as one write per pixel, as no pixel is visited
+// twice), so no pixel waits for the read-modify-write of the one before.
+template <FbOp op>
+inline void xMajorGathered(FbWalk w) {
+  uint8_t* const fb = frameBufferBytes();
+  uint8_t gathered = 0;
+  for (uint16_t n = w.pixels;;) {
+    gathered |= w.mask;
+    if (--n == 0) break;
+    w.mask = static_cast<uint8_t>(w.mask >> 1);
+    w.error = static_cast<int16_t>(w.error + w.straight);
+    const bool wraps = w.mask == 0, minor = w.error > 0;
+    if (wraps | minor) {
+      combine(op, fb + w.offset, gathered);
+      gathered = 0;
+      if (wraps) {
+        w.mask = 0x80;
+        ++w.offset;
+      }
+      if (minor) {
+        w.offset = static_cast<uint16_t>(w.offset + w.rowStep);
+        w.error = static_cast<int16_t>(w.error - w.diagonal);
+      }
+    }
+  }
+  combine(op, fb + w.offset, gathered);
+}
+}  // namespace native_detail
+
 // Each step is a lambda of its own type, so the loops inline it.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
@@ -150,7 +182,7 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
     case FbWalkKind::Column: walk<op>(w, [](FbWalk& v) { down(v); }); return;
     case FbWalkKind::DiagonalRight: walk<op>(w, [](FbWalk& v) { down(v), right(v); }); return;
     case FbWalkKind::DiagonalLeft: walk<op>(w, [](FbWalk& v) { down(v), left(v); }); return;
-    case FbWalkKind::XMajor: walk<op>(w, [](FbWalk& v) { xMajorStep(v); }); return;
+    case FbWalkKind::XMajor: xMajorGathered<op>(w); return;
     case FbWalkKind::YMajorRight: walk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
     case FbWalkKind::YMajorLeft: walk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
     case FbWalkKind::DashedXMajor: dashedWalk<op>(w, [](FbWalk& v) { xMajorStep(v); }); return;
