@@ -100,9 +100,39 @@ inline __attribute__((always_inline)) void combine(FbOp op, uint8_t* p, uint8_t 
   }
 }
 
+// A long span with both ends masked, OR or Clear: the vector holding the
+// first byte and the one holding the last are combined whole (the masked
+// byte and 31 full ones), the bytes between are filled. Spans of at least
+// three vectors, so that the three parts never overlap.
+template <FbOp op>
+inline __attribute__((always_inline)) void longSpanRows(uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first,
+                                                        uint16_t whole, uint8_t last) {
+  Bytes32 head = Bytes32{} + 0xFF, tail = head;
+  head[0] = first;
+  tail[V - 1] = last;
+  asm("" : "+m"(head), "+m"(tail));
+  const unsigned middle = whole + 2u - 2 * V;  // bytes between the end vectors, at least V
+  for (; rows != 0; --rows, p += stride) {
+    uint8_t* const end = p + whole + 2 - V;  // the last vector
+    Bytes32 a, b;
+    std::memcpy(&a, p, V);
+    std::memcpy(&b, end, V);
+    if constexpr (op == FbOp::Or)
+      a |= head, b |= tail;
+    else
+      a &= ~head, b &= ~tail;
+    std::memcpy(p, &a, V);
+    fillBytes(p + V, op == FbOp::Or ? 0xFF : 0x00, middle);
+    std::memcpy(end, &b, V);
+  }
+}
+
 template <FbOp op>
 inline __attribute__((always_inline)) void spanRowsWith(uint8_t* p, uint16_t rows, uint16_t stride,
                                                         uint8_t first, uint16_t whole, uint8_t last) {
+  if constexpr (op != FbOp::Xor) {
+    if (first != 0 && last != 0 && whole + 2u >= 3 * V) return longSpanRows<op>(p, rows, stride, first, whole, last);
+  }
   for (; rows != 0; --rows, p += stride) {
     uint8_t* q = p;
     if (first != 0) combine(op, q++, first);
