@@ -8,15 +8,9 @@ namespace wy700 {
 #define WY700_UNBUILT(handler) \
   __attribute__((weak)) uint32_t handler(const uint16_t*) { return 0; }
 
-WY700_UNBUILT(opUpdateCursor)
-WY700_UNBUILT(opSetCursorStyle)
 WY700_UNBUILT(opDrawArc)
 WY700_UNBUILT(opBusLine)
 WY700_UNBUILT(opBusLineRel)
-WY700_UNBUILT(opDrawBitmap)
-WY700_UNBUILT(opSaveRegion)
-WY700_UNBUILT(opRestoreRegion)
-WY700_UNBUILT(opCopyRows)
 
 #undef WY700_UNBUILT
 
