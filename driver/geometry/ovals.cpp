@@ -82,12 +82,13 @@ void walkFilledRows(int32_t y, const Circle& c, Row& row) {
                         visit);
 }
 
-// At zoom 1 each row pair is two clipped lines, lower row first.
+// At zoom 1 each row pair is two clipped rows, lower row first, each
+// written on its own (the centre row twice).
 struct LinePair {
   int32_t x, y;
   void operator()(int32_t h, int32_t k) const {
-    DrawLine32(x - h, y + k, x + h, y + k);
-    DrawLine32(x - h, y - k, x + h, y - k);
+    DrawSpanRow(x - h, x + h, y + k);
+    DrawSpanRow(x - h, x + h, y - k);
   }
 };
 

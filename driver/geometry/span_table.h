@@ -71,10 +71,14 @@ inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t
     platform::farWrite16(t.segment, maxOff, static_cast<uint16_t>(xTo));
 }
 
-// Draws every non-empty row, top row first, as one horizontal device line
-// in the raster mode, cut to the clip window: a row lying wholly left or
-// right of the window is skipped.
+// Draws every non-empty row, top row first, as one horizontal run of device
+// pixels in the raster mode (the same pixels PutLine draws), cut to the clip
+// window: a row lying wholly left or right of the window is skipped.
 SpanFillEnd FillSpanRows(const SpanTable& table);
+
+// One logical row xFrom..xTo on row y, clipped and mapped: the pixels
+// DrawLine draws for it, without moving the current position.
+void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y);
 
 }  // namespace wy700
 
