@@ -142,10 +142,6 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
   return state.rasterMode == RasterMode::Xor ? fillRows<XorInk>(t) : fillRows<OrInk>(t);
 }
 
-}  // namespace wy700
-
-namespace wy700 {
-
 namespace {
 
 int16_t heldNearWindow(int32_t x) {
