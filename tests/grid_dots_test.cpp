@@ -142,6 +142,17 @@ TEST_P(GridDotsTest, DotListsPlotTheBaseAndItsOffsets) {
   }
 }
 
+// The list is read at 16-bit offsets: a pair at the end of the host's
+// segment continues at offset 0 of the same segment.
+TEST_P(GridDotsTest, APointListAtTheEndOfItsSegmentWraps) {
+  const uint8_t tail[] = {0x2C, 0x01, 0x64};  // x = 300 at 0xFFFD, y's low byte at 0xFFFF
+  const uint8_t head[] = {0x00, 0x05, 0x00, 0x00, 0x00};  // y's high byte at 0; pair 1 = (5, 0)
+  const host::FarPtr at = h().placeAt(0xFFFD, tail);
+  h().placeAt(0, head);
+  h().call("DrawDots", {2, at.segment, at.offset});
+  EXPECT_EQ(drawn(), (std::set<std::pair<int, int>>{{300, 100}, {305, 100}}));
+}
+
 TEST_P(GridDotsTest, DotsAreMappedAndFollowTheRasterMode) {
   window(100, 50, 739, 249);
   origin(10, 20);

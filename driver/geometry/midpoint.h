@@ -62,6 +62,7 @@ struct Circle {
 
   // The row of column u (0 <= u <= lastColumn).
   int32_t rowOf(int32_t u) const {
+    if (u == 0) return r;
     const uint32_t n = r2 - static_cast<uint32_t>(u) * static_cast<uint32_t>(u);
     const uint32_t t = floorSqrt(n);
     return static_cast<int32_t>(n - t * t > t ? t + 1 : t);
@@ -72,6 +73,7 @@ struct Circle {
     if (rows.hi > r) rows.hi = r;
     if (rows.lo < 0) rows.lo = 0;
     if (rows.empty()) return rows;
+    if (rows.lo == 0 && rows.hi == r) return {0, lastColumn};  // every row: every column
     const uint32_t lo = static_cast<uint32_t>(rows.lo), hi = static_cast<uint32_t>(rows.hi);
     // row >= lo  <=>  u^2 < r^2 - lo (lo - 1)
     const uint32_t below = lo == 0 ? 0 : lo * (lo - 1);

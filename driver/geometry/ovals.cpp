@@ -12,6 +12,8 @@
 #include "geometry/pipeline.h"
 #include "geometry/traces.h"
 #include "geometry/wide_lines.h"
+#include "raster/frame_buffer.h"
+#include "raster/ink.h"
 #include "raster/pixel.h"
 #include "shell/dispatch.h"
 
@@ -26,21 +28,48 @@ using midpoint::Range;
 Range windowColumns(int32_t x) { return midpoint::absolute(state.clipXMin - x, state.clipXMax - x); }
 Range windowRows(int32_t y) { return midpoint::absolute(state.clipYMin - y, state.clipYMax - y); }
 
-// The eight points of column u in their order; dx (wide) or dy (tall)
-// moves the positive half of the long axis out and the negative half in.
-struct OutlinePoints {
-  int32_t x, y, dx, dy;
-  void operator()(int32_t a, int32_t b, bool) const {
-    PlotPoint(x + a + dx, y + b + dy);
-    PlotPoint(x + b + dx, y + a + dy);
-    PlotPoint(x + b + dx, y - a - dy);
-    PlotPoint(x - b - dx, y - a - dy);
-    PlotPoint(x - b - dx, y + a + dy);
-    PlotPoint(x + a + dx, y - b - dy);
-    PlotPoint(x - a - dx, y - b - dy);
-    PlotPoint(x - a - dx, y + b + dy);
+// A logical point in the window at zoom 1, written in the ink of Ink: the
+// mapping is two additions.
+template <class Ink>
+struct DirectDot {
+  int32_t xBias, yBias;
+  void operator()(int32_t px, int32_t py) const {
+    if (px > state.clipXMax || py > state.clipYMax || px < state.clipXMin || py < state.clipYMin) return;
+    const int32_t dx = px + xBias, dy = py + yBias;
+    if (dx < 0 || dx > MAX_X || dy < 0 || dy > MAX_Y) return;
+    Ink::apply(static_cast<uint16_t>(RowTable.offset[dy] + (dx >> 3)), BitMask[dx & 7]);
   }
 };
+
+// Any other zoom: through the dot plotter and the zoom table.
+struct MappedDot {
+  void operator()(int32_t px, int32_t py) const { PlotPoint(px, py); }
+};
+
+// The eight points of column u in their order; dx (wide) or dy (tall)
+// moves the positive half of the long axis out and the negative half in.
+template <class Dot>
+struct OutlinePoints {
+  Dot dot;
+  int32_t x, y, dx, dy;
+  void operator()(int32_t a, int32_t b, bool) const {
+    dot(x + a + dx, y + b + dy);
+    dot(x + b + dx, y + a + dy);
+    dot(x + b + dx, y - a - dy);
+    dot(x - b - dx, y - a - dy);
+    dot(x - b - dx, y + a + dy);
+    dot(x + a + dx, y - b - dy);
+    dot(x - a - dx, y - b - dy);
+    dot(x - a - dx, y + b + dy);
+  }
+};
+
+template <class Dot>
+void walkOutline(const Circle& c, Range steep, Range shallow, Dot dot, int32_t x, int32_t y, int32_t dx,
+                 int32_t dy) {
+  OutlinePoints<Dot> plot = {dot, x, y, dx, dy};
+  midpoint::walkColumns(c, steep, shallow, plot);
+}
 
 void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   if (dx != 0) {
@@ -58,8 +87,17 @@ void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   const Range rows = midpoint::shifted(windowRows(y), dy);
   const Range steep = midpoint::intersect(cols, c.columnsWithRowIn(rows));
   const Range shallow = midpoint::intersect(rows, c.columnsWithRowIn(cols));
-  OutlinePoints plot = {x, y, dx, dy};
-  midpoint::walkColumns(c, steep, shallow, plot);
+  if (state.zoom != 1) {
+    walkOutline(c, steep, shallow, MappedDot{}, x, y, dx, dy);
+    return;
+  }
+  // The raster mode picks the ink once for the whole outline.
+  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
+  const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
+  if (state.rasterMode == RasterMode::Xor)
+    walkOutline(c, steep, shallow, DirectDot<XorInk>{xBias, yBias}, x, y, dx, dy);
+  else
+    walkOutline(c, steep, shallow, DirectDot<OrInk>{xBias, yBias}, x, y, dx, dy);
 }
 
 // The rows of the filled circle: row ±u at half-width v for every column,
@@ -82,12 +120,13 @@ void walkFilledRows(int32_t y, const Circle& c, Row& row) {
                         visit);
 }
 
-// At zoom 1 each row pair is two clipped lines, lower row first.
+// At zoom 1 each row pair is two clipped rows, lower row first, each
+// written on its own (the centre row twice).
 struct LinePair {
   int32_t x, y;
   void operator()(int32_t h, int32_t k) const {
-    DrawLine32(x - h, y + k, x + h, y + k);
-    DrawLine32(x - h, y - k, x + h, y - k);
+    DrawSpanRow(x - h, x + h, y + k);
+    DrawSpanRow(x - h, x + h, y - k);
   }
 };
 

@@ -3,6 +3,9 @@
 
 #include "geometry/pipeline.h"
 #include "platform/platform.h"
+#include "raster/frame_buffer.h"
+#include "raster/ink.h"
+#include "raster/pixel.h"
 #include "raster/raster_mode.h"
 
 namespace wy700 {
@@ -70,10 +73,31 @@ void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
 
 void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t, x, x, y); }
 
-SpanFillEnd FillSpanRows(const SpanTable& t) {
+namespace {
+
+// Pixels a..b (0 <= a <= b <= MAX_X) of the row starting at byte rowStart:
+// a masked byte at each end, whole bytes of ink between.
+template <class Ink>
+void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
+  const uint16_t first = static_cast<uint16_t>(rowStart + (a >> 3));
+  const uint16_t last = static_cast<uint16_t>(rowStart + (b >> 3));
+  const uint8_t head = LeftMask[a & 7], tail = RightMask[b & 7];
+  if (first == last) {
+    Ink::apply(first, static_cast<uint8_t>(head & tail));
+    return;
+  }
+  Ink::apply(first, head);
+  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
+  Ink::apply(last, tail);
+}
+
+// Every row in the ink of the raster mode, picked once for the whole fill.
+template <class Ink>
+SpanFillEnd fillRows(const SpanTable& t) {
   SpanFillEnd end = {false, 0, 0};
   const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
   uint16_t off = t.offset;
+  int16_t lastRow = -1;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
     const int16_t min = readWord(t, off);
     const int16_t max = readWord(t, static_cast<uint16_t>(off + 2));
@@ -84,15 +108,39 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
     const int32_t b = t.direct ? hi + xBias : deviceX(hi);
     if (a > MAX_X || b < 0) continue;
     const int16_t row = static_cast<int16_t>(t.firstRow + i);
-    PutLine(static_cast<int16_t>(a < 0 ? 0 : a), row, static_cast<int16_t>(b > MAX_X ? MAX_X : b), row);
-    end = {true, max, logicalRow(row)};
+    writeRun<Ink>(RowTable.offset[row], static_cast<int16_t>(a < 0 ? 0 : a),
+                  static_cast<int16_t>(b > MAX_X ? MAX_X : b));
+    end.drawn = true;
+    end.x = max;
+    lastRow = row;
   }
+  if (end.drawn) end.y = logicalRow(lastRow);
   return end;
 }
 
-}  // namespace wy700
+}  // namespace
 
-namespace wy700 {
+void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax || clipWindowInverted()) return;
+  const int32_t lo = xFrom > state.clipXMin ? xFrom : state.clipXMin;
+  const int32_t hi = xTo < state.clipXMax ? xTo : state.clipXMax;
+  if (lo > hi) return;
+  const int16_t a = deviceX(static_cast<int16_t>(lo));
+  const int16_t b = deviceX(static_cast<int16_t>(hi));
+  const int16_t row = deviceY(static_cast<int16_t>(y));
+  if (!onScreen(a, row) || !onScreen(b, row)) return;
+  SelectFrameBuffer();
+  if (state.rasterMode == RasterMode::Xor)
+    writeRun<XorInk>(RowTable.offset[row], a, b);
+  else
+    writeRun<OrInk>(RowTable.offset[row], a, b);
+}
+
+SpanFillEnd FillSpanRows(const SpanTable& t) {
+  if (t.rows <= 0) return {false, 0, 0};
+  SelectFrameBuffer();
+  return state.rasterMode == RasterMode::Xor ? fillRows<XorInk>(t) : fillRows<OrInk>(t);
+}
 
 namespace {
 

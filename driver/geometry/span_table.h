@@ -44,6 +44,12 @@ void RecordSpanPoint(const SpanTable& table, int16_t x, int16_t y);
 // xTo): RecordSpanPoint of both ends in one visit of the row.
 void RecordSpanRun(const SpanTable& table, int16_t xFrom, int16_t xTo, int16_t y);
 
+// RecordSpanPoint and RecordSpanRun for points computed in 32 bits: rows
+// outside the 16-bit range are outside the window; x is held just outside
+// the window, which draws the same row and never wraps.
+void RecordSpanPoint32(const SpanTable& table, int32_t x, int32_t y);
+void RecordSpanRun32(const SpanTable& table, int32_t xFrom, int32_t xTo, int32_t y);
+
 // What FillSpanRows drew: whether any row, and the last (lowest) row drawn
 // as the logical point (its recorded max x, a logical y of that row).
 struct SpanFillEnd {
@@ -71,19 +77,13 @@ inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t
     platform::farWrite16(t.segment, maxOff, static_cast<uint16_t>(xTo));
 }
 
-// Draws every non-empty row, top row first, as one horizontal device line
-// in the raster mode, cut to the clip window: a row lying wholly left or
-// right of the window is skipped.
+// Draws every non-empty row, top row first, as one horizontal run of device
+// pixels in the raster mode (the same pixels PutLine draws), cut to the clip
+// window: a row lying wholly left or right of the window is skipped.
 SpanFillEnd FillSpanRows(const SpanTable& table);
 
-}  // namespace wy700
-
-namespace wy700 {
-
-// RecordSpanPoint and RecordSpanRun for points computed in 32 bits: rows
-// outside the 16-bit range are outside the window; x is held just outside
-// the window, which draws the same row and never wraps.
-void RecordSpanPoint32(const SpanTable& table, int32_t x, int32_t y);
-void RecordSpanRun32(const SpanTable& table, int32_t xFrom, int32_t xTo, int32_t y);
+// One logical row xFrom..xTo on row y, clipped and mapped: the pixels
+// DrawLine draws for it, without moving the current position.
+void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y);
 
 }  // namespace wy700

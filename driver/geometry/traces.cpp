@@ -161,7 +161,6 @@ class EdgeRecorder {
       xMajor(a, b, m, n);
     else
       yMajor(a, b, m, n);
-    flush();
   }
 
  private:
@@ -176,31 +175,17 @@ class EdgeRecorder {
     return 2 * diff + 2 * static_cast<int32_t>(minor) - static_cast<int32_t>(major);
   }
 
-  // Consecutive pixels on one row are recorded as one run.
-  void recordRun(int32_t from, int32_t to, int32_t y) {
-    if (pending_ && y == runY_) {
-      runFrom_ = min32(runFrom_, from);
-      runTo_ = max32(runTo_, to);
-      return;
-    }
-    flush();
-    pending_ = true;
-    runY_ = y;
-    runFrom_ = from;
-    runTo_ = to;
-  }
-  void record(int32_t x, int32_t y) { recordRun(x, x, y); }
   // x is held just outside the window: the same row is drawn, nothing wraps.
   int16_t held(int32_t x) const {
     return x < left_ ? left16_ : x > right_ ? right16_ : static_cast<int16_t>(x);
   }
-  void flush() {
-    if (!pending_) return;
-    pending_ = false;
-    if (runY_ < INT16_MIN || runY_ > INT16_MAX) return;
-    const int32_t row = SpanRowOf(table_, runY_);
-    if (row >= 0) WidenSpanRow(table_, row, held(runFrom_), held(runTo_));
+  // Each walk visits a row once (a shallow edge as one run per row).
+  void recordRun(int32_t from, int32_t to, int32_t y) {
+    if (y < INT16_MIN || y > INT16_MAX) return;
+    const int32_t row = SpanRowOf(table_, y);
+    if (row >= 0) WidenSpanRow(table_, row, held(from), held(to));
   }
+  void record(int32_t x, int32_t y) { recordRun(x, x, y); }
 
   // Steps k of a walk from row y along direction s that fall on visible rows.
   midpoint::Range visibleSteps(int32_t y, int32_t s, int32_t last) const {
@@ -290,8 +275,6 @@ class EdgeRecorder {
   Rows rows_;
   int32_t left_, right_;
   int16_t left16_, right16_;
-  bool pending_ = false;
-  int32_t runY_ = 0, runFrom_ = 0, runTo_ = 0;
 };
 
 void recordBody(const SpanTable& table, const Body& b) {
