@@ -11,13 +11,6 @@ namespace wy700 {
 WY700_UNBUILT(opDrawArc)
 WY700_UNBUILT(opBusLine)
 WY700_UNBUILT(opBusLineRel)
-WY700_UNBUILT(opDrawOval)
-WY700_UNBUILT(opDrawOvalRel)
-WY700_UNBUILT(opDrawGrid)
-WY700_UNBUILT(opDrawGridOffset)
-WY700_UNBUILT(opDrawDots)
-WY700_UNBUILT(opDrawTrace)
-WY700_UNBUILT(opDrawTraceRel)
 
 #undef WY700_UNBUILT
 

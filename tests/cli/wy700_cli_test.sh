@@ -157,6 +157,19 @@ expect_output "WYse WY-700 Graphics Card 1280x400 B&W"
 expect_output "51  CopyRows"
 expect_output "bufferSegment:out16 maxZoom:word status:out8"
 
+# What a script costs on the real driver, and how the image divides.
+expect_status 2 "$tool" run good.w7 --counts
+expect_output "--counts needs --image"
+if [ -n "$image" ]; then
+  expect_status 0 "$tool" run good.w7 --image "$image" --counts
+  expect_output "good.w7:1: OpenDisplay 1  instructions="
+  expect_output " calls"
+  expect_output "driver stack: deepest use "
+  expect_status 0 "$tool" info --image "$image"
+  expect_output "bytes: code "
+  expect_output ", stack "
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

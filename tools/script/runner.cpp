@@ -50,6 +50,7 @@ class Runner {
     try {
       handshake(0xA55A, 0);
       trace("(start) Entry 0xA55A");
+      count("(start) Entry 0xA55A");
     } catch (const std::exception& e) {
       outcome_.error = ScriptError{script_.name, 0, std::string("the handshake failed: ") + e.what()};
       return outcome_;
@@ -63,6 +64,9 @@ class Runner {
         break;
       }
     }
+    if (options_.counts != nullptr)
+      *options_.counts << script_.name << ": " << totalInstructions_ << " instructions in " << calls_
+                       << " calls\n";
     return outcome_;
   }
 
@@ -127,6 +131,7 @@ class Runner {
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
     trace(std::string(current_->source), placedNote);
+    count(std::string(current_->source));
   }
 
   void perform(const RawCall& call) {
@@ -138,6 +143,7 @@ class Runner {
     handOverPlaced();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
     trace(std::string(current_->source));
+    count(std::string(current_->source));
   }
 
   void perform(const PlaceBytes& p) {
@@ -157,6 +163,7 @@ class Runner {
     handOverPlaced();
     handshake(e.magic, e.deviceInfo);
     trace(std::string(current_->source));
+    count(std::string(current_->source));
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
@@ -176,6 +183,15 @@ class Runner {
     for (const Reported& r : last_.values)
       line += "  " + r.name.name + "=" + formatValue(r.value, r.name.style);
     *options_.trace << line << note << "\n";
+  }
+
+  void count(const std::string& what) {
+    if (options_.counts == nullptr) return;
+    const uint64_t n = host_.lastInstructionCount();
+    totalInstructions_ += n;
+    ++calls_;
+    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << what
+                     << "  instructions=" << n << "\n";
   }
 
   // ---- the screen ----
@@ -288,6 +304,8 @@ class Runner {
   LastCall last_;
   RunOutcome outcome_;
   std::vector<std::pair<FarPtr, std::size_t>> placed_;  // by `place`, for the next call
+  uint64_t totalInstructions_ = 0;
+  uint64_t calls_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,167 @@
+// SpanTable rows in the WorkBuffer: min then max, two signed words a row.
+#include "geometry/span_table.h"
+
+#include "geometry/pipeline.h"
+#include "platform/platform.h"
+#include "raster/frame_buffer.h"
+#include "raster/ink.h"
+#include "raster/pixel.h"
+#include "raster/raster_mode.h"
+
+namespace wy700 {
+
+namespace {
+
+// Sentinels of an empty row: any recorded x lowers min and raises max.
+constexpr int16_t EMPTY_MIN = INT16_MAX;
+constexpr int16_t EMPTY_MAX = INT16_MIN;
+
+int16_t readWord(const SpanTable& t, uint16_t off) {
+  return static_cast<int16_t>(platform::farRead16(t.segment, off));
+}
+
+void writeWord(const SpanTable& t, uint16_t off, int16_t v) {
+  platform::farWrite16(t.segment, off, static_cast<uint16_t>(v));
+}
+
+int16_t lesser(int16_t a, int16_t b) { return a < b ? a : b; }
+int16_t greater(int16_t a, int16_t b) { return a > b ? a : b; }
+
+// A logical y of device row `row`: at zoom 1 the row itself, otherwise the
+// last logical row of the window that the row shows.
+int16_t logicalRow(int16_t row) {
+  const int32_t band = static_cast<int32_t>(row - state.originY) * state.zoom;
+  const int32_t y = static_cast<int32_t>(state.clipYMin) + band + (state.zoom - 1);
+  return y > state.clipYMax ? state.clipYMax : static_cast<int16_t>(y);
+}
+
+}  // namespace
+
+SpanTable ResetSpanTable() { return ResetSpanTable(state.clipYMin, state.clipYMax); }
+
+SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
+  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
+  if (t.segment == 0 || state.clipYMin > state.clipYMax || state.originY > MAX_Y) return t;
+  if (yFrom > state.clipYMax || yTo < state.clipYMin || yFrom > yTo) return t;
+  const int16_t top = yFrom > state.clipYMin ? static_cast<int16_t>(yFrom) : state.clipYMin;
+  const int16_t bottom = yTo < state.clipYMax ? static_cast<int16_t>(yTo) : state.clipYMax;
+  t.firstRow = greater(deviceY(top), 0);
+  const int16_t lastRow = lesser(deviceY(bottom), MAX_Y);
+  if (lastRow < t.firstRow) return t;
+  t.rows = static_cast<int16_t>(lastRow - t.firstRow + 1);  // at most 400
+  t.rowOfY = static_cast<int32_t>(state.originY) - state.clipYMin - t.firstRow;
+  if (t.rows > static_cast<int16_t>(SPAN_TABLE_CAPACITY)) t.rows = SPAN_TABLE_CAPACITY;
+  uint16_t off = t.offset;
+  for (int16_t i = 0; i < t.rows; ++i) {
+    writeWord(t, off, EMPTY_MIN);
+    writeWord(t, static_cast<uint16_t>(off + 2), EMPTY_MAX);
+    off = static_cast<uint16_t>(off + 4);
+  }
+  return t;
+}
+
+int32_t spanRowLookup(const SpanTable& t, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax) return -1;
+  const int32_t row = deviceY(static_cast<int16_t>(y)) - t.firstRow;
+  return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
+}
+
+void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
+  const int32_t row = SpanRowOf(t, y);
+  if (row >= 0) WidenSpanRow(t, row, xFrom, xTo);
+}
+
+void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t, x, x, y); }
+
+namespace {
+
+// Pixels a..b (0 <= a <= b <= MAX_X) of the row starting at byte rowStart:
+// a masked byte at each end, whole bytes of ink between.
+template <class Ink>
+void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
+  const uint16_t first = static_cast<uint16_t>(rowStart + (a >> 3));
+  const uint16_t last = static_cast<uint16_t>(rowStart + (b >> 3));
+  const uint8_t head = LeftMask[a & 7], tail = RightMask[b & 7];
+  if (first == last) {
+    Ink::apply(first, static_cast<uint8_t>(head & tail));
+    return;
+  }
+  Ink::apply(first, head);
+  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
+  Ink::apply(last, tail);
+}
+
+// Every row in the ink of the raster mode, picked once for the whole fill.
+template <class Ink>
+SpanFillEnd fillRows(const SpanTable& t) {
+  SpanFillEnd end = {false, 0, 0};
+  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
+  uint16_t off = t.offset;
+  int16_t lastRow = -1;
+  for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
+    const int16_t min = readWord(t, off);
+    const int16_t max = readWord(t, static_cast<uint16_t>(off + 2));
+    const int16_t lo = greater(min, state.clipXMin);
+    const int16_t hi = lesser(max, state.clipXMax);
+    if (min > max || lo > hi) continue;  // empty, or wholly beside the window
+    const int32_t a = t.direct ? lo + xBias : deviceX(lo);
+    const int32_t b = t.direct ? hi + xBias : deviceX(hi);
+    if (a > MAX_X || b < 0) continue;
+    const int16_t row = static_cast<int16_t>(t.firstRow + i);
+    writeRun<Ink>(RowTable.offset[row], static_cast<int16_t>(a < 0 ? 0 : a),
+                  static_cast<int16_t>(b > MAX_X ? MAX_X : b));
+    end.drawn = true;
+    end.x = max;
+    lastRow = row;
+  }
+  if (end.drawn) end.y = logicalRow(lastRow);
+  return end;
+}
+
+}  // namespace
+
+void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax || clipWindowInverted()) return;
+  const int32_t lo = xFrom > state.clipXMin ? xFrom : state.clipXMin;
+  const int32_t hi = xTo < state.clipXMax ? xTo : state.clipXMax;
+  if (lo > hi) return;
+  const int16_t a = deviceX(static_cast<int16_t>(lo));
+  const int16_t b = deviceX(static_cast<int16_t>(hi));
+  const int16_t row = deviceY(static_cast<int16_t>(y));
+  if (!onScreen(a, row) || !onScreen(b, row)) return;
+  SelectFrameBuffer();
+  if (state.rasterMode == RasterMode::Xor)
+    writeRun<XorInk>(RowTable.offset[row], a, b);
+  else
+    writeRun<OrInk>(RowTable.offset[row], a, b);
+}
+
+SpanFillEnd FillSpanRows(const SpanTable& t) {
+  if (t.rows <= 0) return {false, 0, 0};
+  SelectFrameBuffer();
+  return state.rasterMode == RasterMode::Xor ? fillRows<XorInk>(t) : fillRows<OrInk>(t);
+}
+
+namespace {
+
+int16_t heldNearWindow(int32_t x) {
+  const int32_t left = static_cast<int32_t>(state.clipXMin) - 1;
+  const int32_t right = static_cast<int32_t>(state.clipXMax) + 1;
+  if (x < left) x = left;
+  if (x > right) x = right;
+  if (x < INT16_MIN) x = INT16_MIN;
+  if (x > INT16_MAX) x = INT16_MAX;
+  return static_cast<int16_t>(x);
+}
+
+}  // namespace
+
+void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) {
+  if (y < INT16_MIN || y > INT16_MAX) return;
+  const int32_t row = SpanRowOf(t, y);
+  if (row >= 0) WidenSpanRow(t, row, heldNearWindow(xFrom), heldNearWindow(xTo));
+}
+
+void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) { RecordSpanRun32(t, x, x, y); }
+
+}  // namespace wy700
