@@ -202,7 +202,6 @@ std::string ImageHost::where() const {
   return hex(cs) + ":" + hex(ip);
 }
 
-
 void ImageHost::fail(const std::string& what, const std::string& reason) {
   throw std::runtime_error("image host: " + what + ": " + reason);
 }
