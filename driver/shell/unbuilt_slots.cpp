@@ -10,7 +10,6 @@ namespace wy700 {
 
 WY700_UNBUILT(opUpdateCursor)
 WY700_UNBUILT(opSetCursorStyle)
-WY700_UNBUILT(opDrawArc)
 WY700_UNBUILT(opDrawOval)
 WY700_UNBUILT(opDrawOvalRel)
 WY700_UNBUILT(opDrawGrid)
