@@ -211,6 +211,11 @@ TEST_P(BusLineTest, EachLineIsClippedOnItsOwn) {
   bus(-20, 10, -20, 50);  // all three outside: nothing, but the position moves
   EXPECT_EQ(setPixels(), 0);
   EXPECT_TRUE(positionIs(-20, 50));
+  h().call("SetClipWindow", {99, 0, 0, 99});  // inverted: nothing, the position still moves
+  bus(20, 20, 60, 40);
+  EXPECT_EQ(setPixels(), 0);
+  h().call("SetClipWindow", {0, 0, 99, 99});
+  EXPECT_TRUE(positionIs(60, 40));
 }
 
 TEST_P(BusLineTest, DrawnTwiceInXorTheBusVanishes) {

@@ -172,6 +172,11 @@ TEST_P(ThickArcTest, WhatDrawsNothing) {
     EXPECT_EQ(setPixels(), 0);
   }
   EXPECT_TRUE(positionIs(7, 8));  // no row drawn, so the position stays
+  window(500, 0, 100, 399);       // inverted in x, rows reaching past both of its edges
+  arc({50, 200, 400, 200, 50, 300, 10, 600});
+  window(0, 300, 1279, 100);      // inverted in y
+  arc({300, 200, 400, 200, 300, 300, 50, 41});
+  EXPECT_EQ(setPixels(), 0);
 }
 
 TEST_P(ThickArcTest, WidthIsForcedOdd) {
@@ -198,6 +203,7 @@ TEST_P(ThickArcTest, ArcsMatchTheLongHandWalk) {
       {640, 200, 500, 190, 500, 210, 80, 3},   // across due left
       {640, 200, 641, 0, 700, 1, 150, 1},      // near the top
       {640, 200, 639, 399, 600, 398, 150, 7},  // near the bottom, left
+      {640, 200, 800, 200, 640, 50, 100, -9},  // a negative width: R = 90 < r
   };
   for (int i = 0; i < 40; ++i)
     cases.push_back({640, 200, 640 + dir(rng), 200 + dir(rng), 640 + dir(rng), 200 + dir(rng), radius(rng), width(rng)});

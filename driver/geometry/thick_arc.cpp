@@ -9,6 +9,7 @@
 #include "geometry/thick_arc.h"
 
 #include "geometry/arc_math.h"
+#include "geometry/pipeline.h"
 #include "geometry/span_table.h"
 #include "shell/dispatch.h"
 #include "shell/driver_state.h"
@@ -149,11 +150,14 @@ int sideOf(int32_t a, int32_t b, int32_t p, int32_t q) {
 void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t ye, int16_t r,
              int16_t width) {
   const int16_t w = static_cast<int16_t>(width | 1);
-  if (r <= 0) return;
+  if (r <= 0 || clipWindowInverted()) return;
   const int32_t outer = lesser(static_cast<int32_t>(r) + w - 1, LARGEST_RADIUS);
   if (outer <= 0) return;
-  if (xc - outer > state.clipXMax || xc + outer < state.clipXMin || yc - outer > state.clipYMax ||
-      yc + outer < state.clipYMin)
+  // Every point lies within the larger radius (a negative width makes the
+  // outer one the smaller).
+  const int32_t reach = greater(outer, r);
+  if (xc - reach > state.clipXMax || xc + reach < state.clipXMin || yc - reach > state.clipYMax ||
+      yc + reach < state.clipYMin)
     return;
   const int32_t a = static_cast<int32_t>(xs) - xc, b = static_cast<int32_t>(ys) - yc;
   const int32_t p = static_cast<int32_t>(xe) - xc, q = static_cast<int32_t>(ye) - yc;
@@ -171,8 +175,8 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   const int32_t firstLogical = state.clipYMin + (walk.table.firstRow - state.originY) * z;
   const int32_t lastLogical =
       lesser(state.clipYMax, state.clipYMin + (walk.table.firstRow + walk.table.rows - state.originY) * z - 1);
-  walk.rowLo = greater(firstLogical - yc, -outer);
-  walk.rowHi = lesser(lastLogical - yc, outer);
+  walk.rowLo = greater(firstLogical - yc, -reach);
+  walk.rowHi = lesser(lastLogical - yc, reach);
   walk.colLo = state.clipXMin - 1 - walk.xc;
   walk.colHi = state.clipXMax + 1 - walk.xc;
 
