@@ -253,6 +253,9 @@ TEST_P(ThickArcTest, AtZoomAboveOneEachDeviceRowIsDrawnOnce) {
       {600, 400, 900, 400, 600, 700, 200, 41},
       {600, 400, 600, 100, 600, 700, 250, 3},
       {600, 400, 300, 350, 300, 450, 150, 99},
+      // At zoom 5 logical rows 400..404 share a device row, and only the
+      // centre's row reaches column 605 (device 121).
+      {603, 402, 603, 300, 603, 500, 2, 1},
   };
   for (const int z : {2, 3, 5}) {
     zoom(z);

@@ -4,8 +4,10 @@
 // All offsets from the centre are 32-bit, so no centre, radius or end point
 // wraps around; the outer radius is held at 32767 and the end vectors are
 // halved until their squares fit the square root's range. Walks visit only
-// the rows the table keeps, and a flat end edge steps only the columns of
-// the window, so the cost follows what lies on the screen.
+// the rows the table keeps and, of the logical rows one device row shows,
+// only those that can hold its extremes; a flat end edge finds where it
+// leaves each device row by search instead of stepping every column. So
+// the cost follows what lies on the screen.
 #include "geometry/thick_arc.h"
 
 #include "geometry/arc_math.h"
@@ -49,15 +51,41 @@ Direction direction(int32_t dx, int32_t dy) {
 
 // The walks of one arc: its centre, side and the rows and columns that can
 // reach the table.
+//
+// The table keeps only the extremes of each device row. Along a circle or
+// a steep edge the column is monotone in the row (a circle's between the
+// top, the centre's row and the bottom), so of the logical rows that share
+// a device row only the first, the last and the centre's row can hold an
+// extreme: at zoom z a walk records those and skips the rest. At zoom 1
+// every row is its own device row.
 struct ArcWalk {
   SpanTable table;
   int32_t xc, yc;
   bool left;
   int32_t rowLo, rowHi;  // offsets from yc of the rows the table keeps
   int32_t colLo, colHi;  // offsets from xc of the columns just outside the window
+  int32_t zoom;
+  int32_t blockStart;    // offset from yc of a logical row that starts a device row
 
   void record(int32_t x, int32_t y) const {
     RecordSpanPoint(table, saturate16(xc + x), static_cast<int16_t>(yc + y));
+  }
+
+  // The first and the last row offset of the device row that holds row
+  // offset y.
+  int32_t blockFirst(int32_t y) const { return y - (y - blockStart) % zoom; }
+  int32_t blockEnd(int32_t y) const { return blockFirst(y) + zoom - 1; }
+
+  // The rows from y1 to y2 (either order) that the table keeps, a device
+  // row at a time: f(first, last) for each.
+  template <class F>
+  void forEachBlock(int32_t y1, int32_t y2, F f) const {
+    const int32_t to = lesser(greater(y1, y2), rowHi);
+    for (int32_t y = greater(lesser(y1, y2), rowLo); y <= to;) {
+      const int32_t last = lesser(blockEnd(y), to);
+      f(y, last);
+      y = last + 1;
+    }
   }
 
   // The circle of radius rho at row offset y, on the arc's side.
@@ -67,16 +95,16 @@ struct ArcWalk {
     return left ? -x : x;
   }
 
-  // One point of the circle on each row from y1 to y2 (either order).
+  // One point of the circle on each row from y1 to y2.
   void walkArcRows(int32_t rho, int32_t y1, int32_t y2) const {
-    const int32_t from = greater(lesser(y1, y2), rowLo), to = lesser(greater(y1, y2), rowHi);
-    for (int32_t y = from; y <= to; ++y) record(arcX(rho, y), y);
+    forEachBlock(y1, y2, [&](int32_t first, int32_t last) {
+      record(arcX(rho, first), first);
+      if (last != first) record(arcX(rho, last), last);
+      if (first < 0 && last > 0) record(arcX(rho, 0), 0);
+    });
   }
 
   void walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-  void recordRows(int32_t x, int32_t yFrom, int32_t yTo) const {
-    for (int32_t y = lesser(yFrom, yTo); y <= greater(yFrom, yTo); ++y) record(x, y);
-  }
 };
 
 // A flat edge (x-major): the row of column x is y1 + (dx * dy + D/2) / D,
@@ -85,21 +113,41 @@ struct ArcWalk {
 struct FlatEdge {
   int32_t x1, y1, dy, d;
   int32_t rowAt(int32_t x) const { return y1 + ((x - x1) * dy + (d >> 1)) / d; }
-  // The first column from `from` to `to` at which the edge has passed row
-  // `row` (below it when it runs down, above it when it runs up, `inclusive`
-  // counting the row itself); to + 1 when it never does.
+  // Whether the edge at column x has passed row `row`: lies below it when
+  // it runs down, above it when it runs up; `inclusive` counts the row.
+  bool past(int32_t x, int32_t row, bool inclusive) const {
+    const int32_t y = rowAt(x);
+    if (dy >= 0) return inclusive ? y >= row : y > row;
+    return inclusive ? y <= row : y < row;
+  }
+  // The first column of from..to at which the edge has passed `row`;
+  // to + 1 when it never does.
   int32_t firstPast(int32_t from, int32_t to, int32_t row, bool inclusive) const {
     int32_t lo = from, hi = to + 1;
     while (lo < hi) {
       const int32_t mid = lo + ((hi - lo) >> 1);
-      const int32_t y = rowAt(mid);
-      const bool past = dy >= 0 ? (inclusive ? y >= row : y > row) : (inclusive ? y <= row : y < row);
-      if (past)
+      if (past(mid, row, inclusive))
         hi = mid;
       else
         lo = mid + 1;
     }
     return lo;
+  }
+  // The same from a column x that has not passed `row`, searching outward
+  // in doubling steps first: the cost grows with the distance found, not
+  // with the length of the edge.
+  int32_t nextPast(int32_t x, int32_t to, int32_t row) const {
+    int32_t lo = x, hi = x;
+    for (int32_t step = 1;; step <<= 1) {
+      hi = lo + step;
+      if (hi > to) {
+        hi = to + 1;
+        break;
+      }
+      if (past(hi, row, false)) break;
+      lo = hi;
+    }
+    return firstPast(lo + 1, hi - 1, row, false);
   }
 };
 
@@ -115,15 +163,17 @@ void ArcWalk::walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) con
     const int32_t nearRow = e.dy >= 0 ? rowLo : rowHi, farRow = e.dy >= 0 ? rowHi : rowLo;
     const int32_t first = e.firstPast(x1, x2, nearRow, true);
     const int32_t last = e.firstPast(x1, x2, farRow, false) - 1;
-    if (first > last) return;
-    // Columns beyond the window only widen their rows past its edge: each
-    // such row gets the column just outside instead, one point per row.
-    const int32_t leftEnd = lesser(last, colLo - 1);
-    if (first <= leftEnd) recordRows(colLo, e.rowAt(first), e.rowAt(leftEnd));
-    const int32_t rightStart = greater(first, colHi + 1);
-    if (rightStart <= last) recordRows(colHi, e.rowAt(rightStart), e.rowAt(last));
-    const int32_t to = lesser(last, colHi);
-    for (int32_t x = greater(first, colLo); x <= to; ++x) record(x, e.rowAt(x));
+    // The columns on one device row run from the first to the last before
+    // the edge leaves that row's logical rows; only those two can be its
+    // extremes. A column beyond the window is held just outside it, which
+    // draws the same row.
+    for (int32_t x = first; x <= last;) {
+      const int32_t row = e.rowAt(x);
+      const int32_t next = e.nextPast(x, last, e.dy >= 0 ? blockEnd(row) : blockFirst(row));
+      record(lesser(greater(x, colLo), colHi), row);
+      if (next - 1 != x) record(lesser(greater(next - 1, colLo), colHi), e.rowAt(next - 1));
+      x = next;
+    }
     return;
   }
   if (y2 < y1) {
@@ -132,8 +182,11 @@ void ArcWalk::walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) con
   }
   const int32_t d = y2 > y1 ? y2 - y1 : 1;
   const int32_t dx = x2 - x1;
-  const int32_t to = lesser(y2, rowHi);
-  for (int32_t y = greater(y1, rowLo); y <= to; ++y) record(x1 + ((y - y1) * dx + (d >> 1)) / d, y);
+  const auto columnAt = [&](int32_t y) { return x1 + ((y - y1) * dx + (d >> 1)) / d; };
+  forEachBlock(y1, y2, [&](int32_t first, int32_t last) {
+    record(columnAt(first), first);
+    if (last != first) record(columnAt(last), last);
+  });
 }
 
 // The side of the arc from the x offsets a, p and the y offsets b, q of the
@@ -177,6 +230,8 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
       lesser(state.clipYMax, state.clipYMin + (walk.table.firstRow + walk.table.rows - state.originY) * z - 1);
   walk.rowLo = greater(firstLogical - yc, -reach);
   walk.rowHi = lesser(lastLogical - yc, reach);
+  walk.zoom = z;
+  walk.blockStart = firstLogical - yc;
   walk.colLo = state.clipXMin - 1 - walk.xc;
   walk.colHi = state.clipXMax + 1 - walk.xc;
 
