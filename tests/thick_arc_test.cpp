@@ -1,4 +1,4 @@
-// Thick arcs: the rows of the worked example, small arcs in pictures, the
+// Thick arcs: a quarter arc row by row, small arcs in pictures, the
 // side test and the ends on the axes, every pixel once in XOR, arcs
 // against the long-hand walk, clipping, zoom, and huge values.
 #include <algorithm>
@@ -78,7 +78,7 @@ class ThickArcTest : public HostTest {
   }
 };
 
-TEST_P(ThickArcTest, QuarterArcRowsOfTheWorkedExample) {
+TEST_P(ThickArcTest, AQuarterArcRowByRow) {
   arc({100, 100, 150, 100, 100, 150, 20, 5});
   EXPECT_EQ(run(99), std::make_pair(-1, -1));
   EXPECT_EQ(run(100), std::make_pair(120, 124));

@@ -52,12 +52,12 @@ Direction direction(int32_t dx, int32_t dy) {
 // The walks of one arc: its centre, side and the rows and columns that can
 // reach the table.
 //
-// The table keeps only the extremes of each device row. Along a circle or
-// a steep edge the column is monotone in the row (a circle's between the
-// top, the centre's row and the bottom), so of the logical rows that share
-// a device row only the first, the last and the centre's row can hold an
-// extreme: at zoom z a walk records those and skips the rest. At zoom 1
-// every row is its own device row.
+// The table keeps only the extremes of each device row. Along a steep edge
+// the column is monotone in the row, and along a circle from its top down
+// to the centre's row and from there to its bottom, so of the logical rows
+// that share a device row only the first, the last and the centre's row
+// can hold an extreme: at zoom z a walk records those and skips the rest.
+// At zoom 1 every row is its own device row.
 struct ArcWalk {
   SpanTable table;
   int32_t xc, yc;
