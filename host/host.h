@@ -84,6 +84,7 @@ class Host {
   FarPtr countedString(std::string_view text);  // count byte + characters
   FarPtr cString(std::string_view text);        // characters + NUL
   void forgetPlacements();                      // start placing from offset 0 again
+  uint32_t placedBytes() const { return nextPlacement_; }  // the end of what was placed since
   uint8_t read8(FarPtr at) const;
   uint16_t read16(FarPtr at) const;
   uint16_t hostDataSegment() const { return hostData_; }

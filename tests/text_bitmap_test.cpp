@@ -93,6 +93,35 @@ TEST_P(BitmapTextTest, StringsPastTheEndOfTheCoordinateRangeStopThere) {
   EXPECT_EQ(setPixels(), setPixelsIn(700, 13, 763, 20));
 }
 
+// A window wider or taller than 65,535 device rows with the origin pushed
+// off the screen: the text's device position lies past 32767 and is held
+// there like every mapped point, so nothing comes back onto the screen —
+// the same as a line drawn through the same point.
+struct FarCase {
+  const char* what;
+  int xMin, yMin, xMax, yMax, originX, originY;
+  int x, y;
+};
+
+TEST_P(BitmapTextTest, PositionsPastTheDeviceRangeNeverWrapOntoTheScreen) {
+  const FarCase cases[] = {
+      {"below the screen", 0, -32768, 1279, 32767, 0, 101, 0, 32767},
+      {"right of the screen", -32768, 0, 32767, 399, 101, 0, 32700, 20},
+  };
+  for (const FarCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearScreen();
+    window(c.xMin, c.yMin, c.xMax, c.yMax);
+    origin(c.originX, c.originY);
+    h().call("DrawLine", {w16(c.x), w16(c.y), w16(c.x), w16(c.y)});
+    EXPECT_EQ(setPixels(), 0) << "DrawLine";
+    bitmapText("WRAP", c.x, c.y);
+    EXPECT_EQ(setPixels(), 0) << "BitmapText";
+    strokeText("WRAP", c.x, c.y, 1);
+    EXPECT_EQ(setPixels(), 0) << "StrokeText at size 1";
+  }
+}
+
 TEST_P(BitmapTextTest, NothingAtOtherZoomsButThePositionIsSet) {
   zoom(2);
   bitmapText("ABC", 40, 30);

@@ -143,6 +143,9 @@ TEST_P(GlyphTest, CellsOffTheScreenKeepOnlyTheirPixelsOnIt) {
       {"right of the screen", 1281, 100, 'M'},
       {"bottom right corner, shifted", 1275, 395, 0xCD},
       {"top left corner, shifted", -5, -4, 0xCD},
+      // Rows tens of thousands above the screen: no row offset is looked up.
+      {"above the screen, far", 0, -32768, 0xC1},
+      {"above the screen, far (shifted)", 3, -20000, 0xC1},
   };
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.what);

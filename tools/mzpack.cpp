@@ -1,9 +1,13 @@
 // mzpack: wraps a flat real-mode binary into a DOS MZ executable.
 //
-//   mzpack <flat.bin> <out.exe> [--reloc OFFSET]... [--entry IP] [--stack SP]
+//   mzpack <flat.bin> <out.exe> --size BYTES [--reloc OFFSET]... [--entry IP] [--stack SP]
 //
 // The flat binary is the whole load module (code, data and zero-filled
-// state), linked at offset 0 of its segment. Each --reloc names the offset
+// state), linked at offset 0 of its segment, and exactly --size bytes long
+// (the linker's end of the image). A flat binary with bytes after that
+// (a tail) is refused: some DOS loaders read whole 512-byte pages whatever
+// the header's last-page count says, and would write a tail over the memory
+// that follows the block the host made for the module. Each --reloc names the offset
 // of a segment word inside the load module that the loader must add the
 // load segment to. --entry and --stack give the program's CS:IP = 0:IP and
 // SS:SP = 0:SP, both relative to the load segment. Numbers may be decimal
@@ -47,6 +51,7 @@ struct Options {
   std::vector<uint16_t> relocations;
   uint16_t entry = 0;
   uint16_t stack = 0;
+  long size = -1;
 };
 
 Options parse(int argc, char** argv) {
@@ -61,10 +66,21 @@ Options parse(int argc, char** argv) {
     if (a == "--reloc") o.relocations.push_back(value("--reloc"));
     else if (a == "--entry") o.entry = value("--entry");
     else if (a == "--stack") o.stack = value("--stack");
+    else if (a == "--size") {
+      if (i + 1 >= argc) throw std::runtime_error("--size needs a value");
+      const std::string text = argv[++i];
+      std::size_t used = 0;
+      try {
+        o.size = static_cast<long>(std::stoul(text, &used, 0));
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != text.size() || o.size <= 0) throw std::runtime_error("bad --size '" + text + "'");
+    }
     else positional.push_back(a);
   }
-  if (positional.size() != 2)
-    throw std::runtime_error("usage: mzpack <flat.bin> <out.exe> [--reloc OFF]... [--entry IP] [--stack SP]");
+  if (positional.size() != 2 || o.size < 0)
+    throw std::runtime_error("usage: mzpack <flat.bin> <out.exe> --size BYTES [--reloc OFF]... [--entry IP] [--stack SP]");
   o.input = positional[0];
   o.output = positional[1];
   return o;
@@ -72,6 +88,14 @@ Options parse(int argc, char** argv) {
 
 std::vector<uint8_t> pack(const std::vector<uint8_t>& module, const Options& o) {
   if (module.empty()) throw std::runtime_error(o.input + ": empty load module");
+  const std::size_t size = static_cast<std::size_t>(o.size);
+  if (module.size() > size)
+    throw std::runtime_error(o.input + ": " + std::to_string(module.size() - size) +
+                             " bytes follow the " + std::to_string(size) +
+                             "-byte load module (a tail); a loader reading whole pages would load them too");
+  if (module.size() < size)
+    throw std::runtime_error(o.input + ": " + std::to_string(module.size()) + " bytes, shorter than the " +
+                             std::to_string(size) + "-byte load module");
   if (module.size() > kMaxLoadModule) throw std::runtime_error(o.input + ": load module too large");
   for (uint16_t r : o.relocations)
     if (r + 2u > module.size())

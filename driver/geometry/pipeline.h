@@ -25,12 +25,15 @@ uint16_t zoomLookup(uint16_t v);
 // map(v): the device offset of logical offset v >= 0 from the window minimum.
 inline uint16_t mapOffset(uint16_t v) { return state.zoom == 1 ? v : zoomLookup(v); }
 
-// map(offset) + origin. A window the screen cannot show can push this past
+// A device coordinate computed in 32 bits from a point in the window (so
+// never below -32768). A window the screen cannot show can push it past
 // 32767; it is held there, so an off-screen point never wraps around onto
 // the screen (the writers drop or cut what lies off the device).
+inline int16_t heldDevice(int32_t d) { return d > INT16_MAX ? INT16_MAX : static_cast<int16_t>(d); }
+
+// map(offset) + origin, held at 32767.
 inline int16_t toDevice(uint16_t offset, int16_t origin) {
-  const int32_t d = static_cast<int32_t>(mapOffset(offset)) + origin;
-  return d > INT16_MAX ? INT16_MAX : static_cast<int16_t>(d);
+  return heldDevice(static_cast<int32_t>(mapOffset(offset)) + origin);
 }
 
 // Device column / row of a logical x / y that clipping has put in the window.

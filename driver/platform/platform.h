@@ -13,6 +13,12 @@
 //   void     fbWrite(off, v); fbOr(off, m); fbXor(off, m); fbAnd(off, m);
 //   void     fbFill(uint16_t off, uint16_t count, uint8_t value);
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
+//   void     fbCopyRectToFar(off, stride, bytesPerRow, rows, seg, farOff);
+//            rows of a frame-buffer rectangle, `stride` bytes apart, packed
+//            into far memory from seg:farOff; no row may cross the end of
+//            its segment
+//   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
+//            the same rows from far memory back into the frame buffer
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h

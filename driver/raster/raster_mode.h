@@ -9,6 +9,8 @@
 
 namespace wy700 {
 
+struct BitmapRows;  // raster/blit_writer.h
+
 struct RasterWriters {
   void (*putPixel)(int16_t x, int16_t y);
   void (*putPixelFast)(int16_t x, int16_t y);
@@ -16,6 +18,7 @@ struct RasterWriters {
   void (*putDashedLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*fillRect)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putGlyph)(uint8_t character, int16_t x, int16_t y);
+  void (*blitRows)(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y);
 };
 
 extern const RasterWriters orWriters;
@@ -38,6 +41,9 @@ inline void FillRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 inline void PutGlyph(uint8_t character, int16_t x, int16_t y) {
   state.writers->putGlyph(character, x, y);
+}
+inline void BlitRows(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y) {
+  state.writers->blitRows(source, rows, n, x, y);
 }
 
 }  // namespace wy700

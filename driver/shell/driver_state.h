@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "cursor/cursor_records.h"
+
 namespace wy700 {
 
 constexpr int16_t MAX_X = 1279;
@@ -80,6 +82,11 @@ struct DriverState {
 
   // Shared by the C-string text operations: count byte + 255 characters.
   uint8_t textBuffer[256] = {};
+
+  // Cursor and screen buffers: the bytes under the arrow, and the region
+  // SaveRegion left in the WorkBuffer for RestoreRegion.
+  ArrowSave arrowSave;
+  RegionSave regionSave;
 };
 
 extern DriverState state;

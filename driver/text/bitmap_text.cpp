@@ -31,14 +31,15 @@ void RenderBitmapString(const CountedText& text) {
   const int32_t x = state.curX;
   const int32_t y = state.curY;
   if (stringRejected(x, y, n)) return;
-  // Zoom 1: device = logical - window minimum + origin.
-  const int16_t deviceX = static_cast<int16_t>(x - state.clipXMin + state.originX);
-  const int16_t deviceY = static_cast<int16_t>(y - state.clipYMin + state.originY);
+  // Zoom 1: device = logical - window minimum + origin, in 32 bits and held
+  // at 32767 like every mapped point, so a cell far off the screen never
+  // wraps back onto it.
+  const int16_t deviceY = heldDevice(y - state.clipYMin + state.originY);
   for (uint8_t i = 0; i < n; ++i) {
     const int32_t left = x + CELL_WIDTH * i;
     if (left < state.clipXMin) continue;            // cells left of the window are skipped
     if (left + CELL_WIDTH > state.clipXMax) break;  // the first that does not fit ends the string
-    PutGlyph(text.character(i), static_cast<int16_t>(deviceX + CELL_WIDTH * i), deviceY);
+    PutGlyph(text.character(i), heldDevice(left - state.clipXMin + state.originX), deviceY);
   }
 }
 

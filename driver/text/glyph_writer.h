@@ -47,8 +47,8 @@ inline CellSpan cellSpan(int16_t x, int16_t y, int16_t rows) {
   return s;
 }
 
-// Frame-buffer offset of byte column `column` on device row `row`
-// (0..399). For column -1 the offset is never written.
+// Frame-buffer offset of byte column `column` on device row `row`, which
+// must be 0..399. For column -1 the offset is never written.
 inline uint16_t rowOffset(int16_t row, int16_t column) {
   return static_cast<uint16_t>(RowTable.offset[row] + column);
 }
@@ -75,8 +75,12 @@ void shiftedRows(const uint8_t* bytes, int16_t y, const CellSpan& s) {
   }
 }
 
+// A cell wholly above or below the screen has no row on the device; it is
+// dropped before any row offset is looked up, so RowTable is only ever
+// indexed with rows 0..399.
 template <class Ink>
 void writeCell(const uint8_t* bytes, int16_t y, const CellSpan& s) {
+  if (s.firstRow > s.lastRow) return;
   if (s.shift == 0) {
     if (s.leftOn) alignedRows<Ink>(bytes, y, s);
   } else {

@@ -10,6 +10,7 @@
 
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
+#include "tools/script/png_bitmap.h"
 #include "tools/script/script.h"
 
 namespace wy700::script {
@@ -118,6 +119,16 @@ class Parser {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail("cannot read " + what + " '" + file + "': " + std::strerror(errno));
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // A picture's pixels packed as DrawBitmap rows (a .png named with @).
+  std::vector<uint8_t> pngBitmap(const std::string& file) const {
+    std::error_code ec;
+    if (fs::is_directory(resolve(file), ec)) fail("cannot read bitmap picture '" + file + "': it is a directory");
+    std::string error;
+    auto picture = readPngBitmap(resolve(file), error);
+    if (!picture) fail("cannot read bitmap picture '" + file + "': " + error);
+    return std::move(picture->bytes);
   }
 
   // ---- statements ----
@@ -245,8 +256,11 @@ class Parser {
 
   std::vector<uint8_t> bitmap(const Token& t, const std::string& what) const {
     if (t.kind == TokenKind::Hex) return t.bytes;
-    if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@')
-      return readFile(t.spelling.substr(1), "bitmap file");
+    if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@') {
+      const std::string file = t.spelling.substr(1);
+      if (isPngName(file)) return pngBitmap(file);
+      return readFile(file, "bitmap file");
+    }
     fail(what + " must be x\"HEX\" or @FILE, not " + show(t));
   }
 

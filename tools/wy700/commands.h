@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "tools/script/runner.h"
 
 namespace wy700::tool {
 
@@ -13,8 +14,9 @@ struct RunArgs {
   std::string script;
   std::string png;    // -o; empty: not written
   std::string raw;    // --raw; empty: not written
-  std::string image;  // --image; empty: the native build
+  std::string image;  // --image; empty: the native build (with --dosbox: the built image)
   bool trace = false;
+  bool dosbox = false;  // --dosbox: the DOS image under DOSBox
 };
 
 struct InfoArgs {
@@ -27,5 +29,10 @@ int infoCommand(const InfoArgs& args);
 // A fresh host of the kind the options ask for, or null after printing
 // "wy700: ..." to stderr.
 std::unique_ptr<host::Host> openHost(const std::string& image);
+
+// Runs `script` under DOSBox; returns the host holding what DOSBox left
+// (frame buffer, console), or null after printing "wy700: ..." to stderr.
+std::unique_ptr<host::Host> runOnDosbox(const script::Script& script, const RunArgs& args,
+                                        const script::RunOptions& options, script::RunOutcome& outcome);
 
 }  // namespace wy700::tool

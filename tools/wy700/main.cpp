@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   runCmd->add_option("--image", run.image,
                      "run the DOS image at PATH on the emulated CPU instead of the native build")
       ->type_name("PATH");
+  runCmd->add_flag("--dosbox", run.dosbox,
+                   "run the DOS image (the built one, or --image PATH) under DOSBox's own DOS");
   runCmd->add_flag("--trace", run.trace, "print one line per call with its result and reported values");
 
   InfoArgs info;

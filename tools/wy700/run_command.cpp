@@ -84,12 +84,18 @@ int runCommand(const RunArgs& args) {
     for (const script::ScriptError& e : parsed.errors) std::cerr << e.text() << "\n";
     return 2;
   }
-  std::unique_ptr<host::Host> host = openHost(args.image);
-  if (!host) return 2;
-
   script::RunOptions options;
   if (args.trace) options.trace = &std::cout;
-  const script::RunOutcome outcome = script::runScript(parsed.script, *host, options);
+  script::RunOutcome outcome;
+  std::unique_ptr<host::Host> host;
+  if (args.dosbox) {
+    host = runOnDosbox(parsed.script, args, options, outcome);
+    if (!host) return 2;
+  } else {
+    host = openHost(args.image);
+    if (!host) return 2;
+    outcome = script::runScript(parsed.script, *host, options);
+  }
   std::cout.flush();
   if (outcome.error) {
     std::cerr << outcome.error->text() << "\n";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include "platform/platform_types.h"
 #include "platform/services.h"
@@ -51,6 +52,28 @@ inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
 }
 inline void fbNot(uint16_t off, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) fbXor(static_cast<uint16_t>(off + i), 0xFF);
+}
+
+// Frame-buffer rectangles to and from far memory (screen copies), a row at
+// a time; the callers keep every row within its segment.
+template <bool ToFar>
+inline void fbCopyRect(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                       uint16_t farOff) {
+  for (uint16_t r = 0; r < rows; ++r) {
+    uint8_t* screen = nativeMemory + kFrameBufferLinear + off;
+    uint8_t* far = nativeMemory + linearAddress(seg, farOff);
+    memmove(ToFar ? far : screen, ToFar ? screen : far, bytesPerRow);
+    off = static_cast<uint16_t>(off + stride);
+    farOff = static_cast<uint16_t>(farOff + bytesPerRow);
+  }
+}
+inline void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                            uint16_t farOff) {
+  fbCopyRect<true>(off, stride, bytesPerRow, rows, seg, farOff);
+}
+inline void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                              uint16_t farOff) {
+  fbCopyRect<false>(off, stride, bytesPerRow, rows, seg, farOff);
 }
 
 void portOut16(uint16_t port, uint16_t value);

@@ -40,13 +40,11 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objcopy failed on ${ELF}")
 endif()
 file(SIZE ${BIN} module_bytes)
-if(NOT module_bytes EQUAL image_end)
-  message(FATAL_ERROR "WY700.DRV: flat image is ${module_bytes} bytes, expected ${image_end}")
-endif()
 
 # The segment word of the header's far pointer to DeviceDescription.
 set(device_description_segment_word 5)
-execute_process(COMMAND ${MZPACK} ${BIN} ${DRV} --reloc ${device_description_segment_word}
+# The packer refuses a flat image that is not exactly the linked image.
+execute_process(COMMAND ${MZPACK} ${BIN} ${DRV} --size ${image_end} --reloc ${device_description_segment_word}
                         --entry ${program_entry} --stack ${stack_top}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -97,6 +97,56 @@ void fbNot(uint16_t off, uint16_t count) {
       [](uint16_t o, uint32_t g) { return fbNotGroups(o, g); });
 }
 
+// The screen copies: string moves with 16-bit addressing (SI, DI, CX), a
+// row as 32-bit words and up to three bytes. The callers keep every row
+// within its segment (a word access across the end of one would fault).
+namespace {
+
+// One row from SEG:SI to ES:DI, the source segment given as a prefix; %4
+// is the row's length in bytes, %6 what to add to the frame-buffer offset
+// (`next`) to reach the next row. ES is the driver's own segment (= DS)
+// again afterwards; nothing stays pushed while the loop runs, so a stack
+// operand stays where it was.
+#define WY700_COPY_RECT(setSegments, source, next)                    \
+  asm volatile(setSegments                                            \
+               "1:\n\t"                                               \
+               "movw %w4, %%cx\n\t"                                   \
+               "shrw $2, %%cx\n\t"                                    \
+               "rep movsl %%" source ":(%%si), %%es:(%%di)\n\t"       \
+               "movw %w4, %%cx\n\t"                                   \
+               "andw $3, %%cx\n\t"                                    \
+               "rep movsb %%" source ":(%%si), %%es:(%%di)\n\t"       \
+               "addw %6, " next "\n\t"                                \
+               "decw %w3\n\t"                                         \
+               "jnz 1b\n\t"                                           \
+               "pushw %%ds\n\t"                                       \
+               "popw %%es"                                           \
+               : "+S"(from), "+D"(to), "=&c"(cx), "+r"(rows)          \
+               : "r"(bytesPerRow), "r"(seg), "g"(skip)                \
+               : "memory", "cc")
+
+}  // namespace
+
+// GS:SI (the frame buffer, selected by the caller) -> ES:DI.
+void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                     uint16_t farOff) {
+  if (rows == 0 || bytesPerRow == 0) return;
+  const uint16_t skip = static_cast<uint16_t>(stride - bytesPerRow);
+  uint16_t from = off, to = farOff, cx;
+  WY700_COPY_RECT("movw %w5, %%es\n\t", "gs", "%%si");
+}
+
+// FS:SI -> ES:DI (the frame buffer).
+void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                       uint16_t farOff) {
+  if (rows == 0 || bytesPerRow == 0) return;
+  const uint16_t skip = static_cast<uint16_t>(stride - bytesPerRow);
+  uint16_t from = farOff, to = off, cx;
+  WY700_COPY_RECT("movw %w5, %%fs\n\tpushw $0xA000\n\tpopw %%es\n\t", "fs", "%%di");
+}
+
+#undef WY700_COPY_RECT
+
 // Pairs of words as one 32-bit store while the offset is even and the
 // store stays below the end of the segment; the rest a word at a time.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {

@@ -99,6 +99,13 @@ inline void fbAnd(uint16_t off, uint8_t m) {
 void fbFill(uint16_t off, uint16_t count, uint8_t value);
 void fbNot(uint16_t off, uint16_t count);
 
+// Frame-buffer rectangles to and from far memory (screen copies), as
+// string moves.
+void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                     uint16_t farOff);
+void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
+                       uint16_t farOff);
+
 // ---- DOS (int 21h) and BIOS video (int 10h): platform/services.h
 
 // ---- ports and the interrupt flag

@@ -1,0 +1,181 @@
+#include "raster/bitmap_transform.h"
+
+#include "platform/platform.h"
+#include "shell/display.h"
+#include "shell/driver_state.h"
+
+namespace wy700 {
+
+namespace {
+
+constexpr uint8_t FLIP = 4;
+constexpr uint8_t COUNTERCLOCKWISE = 1;
+constexpr uint8_t CLOCKWISE = 3;
+constexpr uint16_t WORK_BUFFER_BYTES = WORK_BUFFER_PARAGRAPHS * 16;
+constexpr uint32_t TURN_AREA_LIMIT = 0x10000;  // (A + 9)(B + 9) must stay below
+
+// One source image in far memory: (A div 8 + 1)-byte rows.
+struct Source {
+  uint16_t segment;
+  uint16_t offset;
+  uint16_t rowBytes;
+};
+
+// Words cleared before a turn is built: a little more than the built image,
+// whichever way it lies.
+uint16_t clearedWords(uint16_t a, uint16_t b) {
+  const uint32_t area = static_cast<uint32_t>(a + 9) * (b + 9);
+  return static_cast<uint16_t>((area / 8 + 1) / 2 + 1);
+}
+
+// The top-bottom flip: source rows copied in reverse order.
+void flipRows(const Source& from, uint16_t rows, const Source& to) {
+  uint16_t read = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(from.rowBytes) * (rows - 1));
+  uint16_t write = to.offset;
+  for (uint16_t r = 0; r < rows; ++r) {
+    for (uint16_t k = 0; k < from.rowBytes; ++k)
+      platform::farWrite8(to.segment, static_cast<uint16_t>(write + k),
+                          platform::farRead8(from.segment, static_cast<uint16_t>(read + k)));
+    read = static_cast<uint16_t>(read - from.rowBytes);
+    write = static_cast<uint16_t>(write + from.rowBytes);
+  }
+}
+
+// An 8 x 8 block of pixels turned into its columns: column i (bit 7 - i of
+// every row) becomes byte i, row 0 in bit 7. Three exchanges of ever larger
+// sub-blocks in two 32-bit words.
+void transpose8(const uint8_t rows[8], uint8_t columns[8]) {
+  uint32_t x = (static_cast<uint32_t>(rows[0]) << 24) | (static_cast<uint32_t>(rows[1]) << 16) |
+               (static_cast<uint32_t>(rows[2]) << 8) | rows[3];
+  uint32_t y = (static_cast<uint32_t>(rows[4]) << 24) | (static_cast<uint32_t>(rows[5]) << 16) |
+               (static_cast<uint32_t>(rows[6]) << 8) | rows[7];
+  uint32_t t = (x ^ (x >> 7)) & 0x00AA00AAu;
+  x = x ^ t ^ (t << 7);
+  t = (y ^ (y >> 7)) & 0x00AA00AAu;
+  y = y ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCCu;
+  x = x ^ t ^ (t << 14);
+  t = (y ^ (y >> 14)) & 0x0000CCCCu;
+  y = y ^ t ^ (t << 14);
+  t = (x & 0xF0F0F0F0u) | ((y >> 4) & 0x0F0F0F0Fu);
+  y = ((x << 4) & 0xF0F0F0F0u) | (y & 0x0F0F0F0Fu);
+  x = t;
+  for (uint8_t i = 0; i < 4; ++i) {
+    columns[i] = static_cast<uint8_t>(x >> (24 - 8 * i));
+    columns[i + 4] = static_cast<uint8_t>(y >> (24 - 8 * i));
+  }
+}
+
+// Quarter turns, eight source rows at a time: the rows that make one byte
+// column of the built image are read a byte column at a time, and each of
+// the eight pixel columns in those bytes becomes one whole built byte, the
+// top source row in bit 7 (counterclockwise) or the bottom one
+// (clockwise). Rows past the source give zero bits, and source bits past
+// column A make no built row.
+void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise, uint16_t segment) {
+  const uint16_t builtRowBytes = static_cast<uint16_t>(b / 8 + 1);
+  for (uint16_t c = 0; c < builtRowBytes; ++c) {
+    uint16_t rowAt[8];
+    uint8_t present = 0;  // bit r: built bit r has a source row
+    for (uint8_t r = 0; r < 8; ++r) {
+      const int32_t y = clockwise ? static_cast<int32_t>(b) - 8 * c - r : 8 * c + r;
+      if (y < 0 || y > b) continue;
+      present = static_cast<uint8_t>(present | (1u << r));
+      rowAt[r] = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(y) * from.rowBytes);
+    }
+    for (uint16_t j = 0; j < from.rowBytes; ++j) {
+      uint8_t bits[8];
+      for (uint8_t r = 0; r < 8; ++r)
+        bits[r] = (present >> r) & 1 ? platform::farRead8(from.segment, static_cast<uint16_t>(rowAt[r] + j)) : 0;
+      uint8_t columns[8];
+      transpose8(bits, columns);
+      for (uint16_t i = 0, x = static_cast<uint16_t>(8 * j); i < 8 && x <= a; ++i, ++x) {
+        const uint16_t row = clockwise ? x : static_cast<uint16_t>(a - x);
+        platform::farWrite8(segment, static_cast<uint16_t>(row * builtRowBytes + c), columns[i]);
+      }
+    }
+  }
+}
+
+constexpr uint8_t NIBBLE_REVERSED[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
+                                         0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
+
+uint8_t reversed(uint8_t v) {
+  return static_cast<uint8_t>((NIBBLE_REVERSED[v & 0xF] << 4) | NIBBLE_REVERSED[v >> 4]);
+}
+
+// The half turn, a byte at a time: source row y, its bytes taken last first
+// and bit-reversed, is built row B - y shifted left by the unused bits of
+// the last byte (7 - A mod 8), which drops the source bits past column A
+// and leaves zeros in their place at the end.
+void buildHalfTurn(const Source& from, uint16_t a, uint16_t b, uint16_t segment) {
+  const uint16_t n = from.rowBytes;
+  const uint8_t unused = static_cast<uint8_t>(7 - (a & 7));
+  uint16_t read = static_cast<uint16_t>(from.offset + n - 1);  // last byte of source row 0
+  uint16_t write = static_cast<uint16_t>(b * n);                // built row B
+  for (uint16_t y = 0; y <= b; ++y) {
+    uint16_t at = read;
+    uint16_t window = reversed(platform::farRead8(from.segment, at));
+    for (uint16_t k = 0; k < n; ++k) {
+      const uint8_t next = k + 1 < n ? reversed(platform::farRead8(from.segment, --at)) : 0;
+      window = static_cast<uint16_t>((window << 8) | next);
+      platform::farWrite8(segment, static_cast<uint16_t>(write + k), static_cast<uint8_t>(window >> (8 - unused)));
+    }
+    read = static_cast<uint16_t>(read + n);
+    write = static_cast<uint16_t>(write - n);
+  }
+}
+
+// The turn that follows the flip, or the mode's own turn.
+uint8_t turnOf(uint8_t mode) { return (mode & FLIP) != 0 ? static_cast<uint8_t>((mode ^ 2) & 3) : mode; }
+
+}  // namespace
+
+uint16_t BuiltImageRoom(uint8_t mode) {
+  if ((mode & FLIP) != 0 && turnOf(mode) == 0)
+    return static_cast<uint16_t>(WORK_BUFFER_BYTES - state.workBufferUpper.offset);
+  return WORK_BUFFER_BYTES;
+}
+
+bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode, BuiltImage& built) {
+  const uint16_t segment = state.workBuffer.segment;
+  if (segment == 0) return false;
+  if (srcMaxX < 0 || srcMaxY < 0 || srcMaxX > TRANSFORM_MAX_COORD || srcMaxY > TRANSFORM_MAX_COORD)
+    return false;
+  const uint16_t a = static_cast<uint16_t>(srcMaxX);
+  const uint16_t b = static_cast<uint16_t>(srcMaxY);
+  const bool flip = (mode & FLIP) != 0;
+  const uint8_t turn = turnOf(mode);
+  const uint16_t rowBytes = static_cast<uint16_t>(a / 8 + 1);
+  const uint16_t upper = state.workBufferUpper.offset;
+
+  // Check every limit before the first write.
+  if (flip && static_cast<uint32_t>(rowBytes) * (b + 1) > static_cast<uint32_t>(WORK_BUFFER_BYTES - upper)) return false;
+  if (turn != 0) {
+    if (static_cast<uint32_t>(a + 9) * (b + 9) >= TURN_AREA_LIMIT) return false;
+    // After a flip the cleared area must end where the flipped copy starts.
+    if (flip && clearedWords(a, b) * 2u > upper) return false;
+  }
+
+  Source from{source.segment, source.offset, rowBytes};
+  if (flip) {
+    const Source copy{segment, upper, rowBytes};
+    flipRows(from, static_cast<uint16_t>(b + 1), copy);
+    from = copy;
+    if (turn == 0) {
+      built = {segment, upper};
+      return true;
+    }
+  }
+  // The built image overwrites every byte it covers; the clear leaves the
+  // rest of the area it would need whichever way it lay zero.
+  platform::farFill16(segment, 0, clearedWords(a, b), 0);
+  if (turn == COUNTERCLOCKWISE || turn == CLOCKWISE)
+    buildQuarterTurn(from, a, b, turn == CLOCKWISE, segment);
+  else
+    buildHalfTurn(from, a, b, segment);
+  built = {segment, 0};
+  return true;
+}
+
+}  // namespace wy700

@@ -1,0 +1,220 @@
+#include "tools/script/dosbox_runner.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "tools/png_writer.h"
+
+namespace wy700::script {
+
+namespace {
+
+using dosbox::CallOp;
+using dosbox::FillOp;
+using dosbox::PlaceOp;
+using dosbox::ScreenOp;
+
+// Bit i set: argument word i of the slot is the segment of a pointer into
+// the host's data (the segment is pushed first).
+uint16_t pointerSegmentWords(int slot) {
+  uint16_t mask = 0;
+  int word = 0;
+  for (const host::ArgDescription& a : host::slotCatalog()[slot].args) {
+    switch (a.kind) {
+      case host::ArgKind::Word:
+      case host::ArgKind::Int: break;
+      case host::ArgKind::Points: mask |= static_cast<uint16_t>(1u << (word + 1)); break;
+      default: mask |= static_cast<uint16_t>(1u << word); break;
+    }
+    word += a.words;
+  }
+  return mask;
+}
+
+// Takes down each call and the data placed for it; the driver is never run.
+class RecordingHost final : public host::Host {
+ public:
+  struct Recorded {
+    PlaceOp place;
+    CallOp call;
+  };
+  explicit RecordingHost(std::vector<uint16_t> masks) : masks_(std::move(masks)) {}
+  std::string_view kind() const override { return "recording"; }
+  std::vector<Recorded> calls;
+
+ protected:
+  host::CallResult rawEntry(host::FarPtr block) override {
+    record(dosbox::kEntryTarget, {block.segment, block.offset}, block.segment == hostData_ ? 1 : 0);
+    return {};
+  }
+  host::CallResult rawCall(int slot, std::span<const uint16_t> args) override {
+    const std::size_t n = calls.size();
+    record(static_cast<uint8_t>(slot), {args.begin(), args.end()}, n < masks_.size() ? masks_[n] : 0);
+    return {};
+  }
+
+ private:
+  void record(uint8_t target, std::vector<uint16_t> words, uint16_t mask) {
+    const uint32_t end = placedBytes();
+    Recorded r;
+    r.place.offset = 0;
+    for (uint32_t i = 0; i < end; ++i) r.place.bytes.push_back(read8({hostData_, static_cast<uint16_t>(i)}));
+    r.call = {target, std::move(words), mask, static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF))};
+    calls.push_back(std::move(r));
+  }
+  std::vector<uint16_t> masks_;
+};
+
+bool isCall(const Action& a) {
+  return std::holds_alternative<SlotCall>(a) || std::holds_alternative<RawCall>(a) ||
+         std::holds_alternative<EntryCall>(a);
+}
+bool readsScreen(const Action& a) {
+  return std::holds_alternative<ExpectPixel>(a) || std::holds_alternative<ExpectPixels>(a) ||
+         std::holds_alternative<ExpectFb>(a) || std::holds_alternative<ExpectImage>(a);
+}
+
+void appendFills(const Action& a, std::vector<dosbox::Op>& ops) {
+  if (const auto* f = std::get_if<FillBytes>(&a)) {
+    ops.push_back(FillOp{f->offset, f->count, f->value});
+    return;
+  }
+  const auto& p = std::get<FillPattern>(a);
+  if (p.pattern != Pattern::Checker) {
+    ops.push_back(FillOp{0, static_cast<uint16_t>(tools::kScreenBytes), p.pattern == Pattern::Ones ? uint8_t{0xFF} : uint8_t{0}});
+    return;
+  }
+  constexpr uint16_t kRow = tools::kScreenWidth / 8;
+  for (uint16_t row = 0; row < tools::kScreenHeight; ++row)
+    ops.push_back(FillOp{static_cast<uint16_t>(row * kRow), kRow, row % 2 == 0 ? uint8_t{0xAA} : uint8_t{0x55}});
+}
+
+// DOSBox's records, served as a host.
+class ReplayHost final : public host::Host {
+ public:
+  ReplayHost(std::vector<int> screenAfterCall, dosbox::JobLog log, std::string missing)
+      : screenAfterCall_(std::move(screenAfterCall)), log_(std::move(log)), missing_(std::move(missing)) {
+    hostData_ = log_.load.dataSegment;
+    driverSegment_ = log_.load.driverSegment;
+  }
+  std::string_view kind() const override { return "dosbox"; }
+
+ protected:
+  host::CallResult rawEntry(host::FarPtr) override { return next("the handshake"); }
+  host::CallResult rawCall(int slot, std::span<const uint16_t>) override {
+    return next(std::string(host::slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")");
+  }
+
+ private:
+  host::CallResult next(const std::string& what) {
+    const std::size_t k = calls_++;
+    if (k >= log_.calls.size())
+      throw std::runtime_error("DOSBox host: " + what + ": no result recorded (" + missing_ + ")");
+    const dosbox::CallRecord& r = log_.calls[k];
+    if (r.broken != 0)
+      throw std::runtime_error("DOSBox host: " + what + ": calling convention broken: " +
+                               dosbox::brokenRegisters(r.broken) + " not as the host left them");
+    for (std::size_t i = 0; i < r.data.size(); ++i)
+      machine_.memory.write8(hostData_, static_cast<uint16_t>(i), r.data[i]);
+    machine_.console = log_.console.substr(0, std::min<std::size_t>(r.consoleBytes, log_.console.size()));
+    machine_.bios.state().mode = r.biosMode;
+    const int screen = k < screenAfterCall_.size() ? screenAfterCall_[k] : -1;
+    if (screen >= 0) {
+      if (static_cast<std::size_t>(screen) >= log_.screens.size())
+        throw std::runtime_error("DOSBox host: " + what + ": no screen recorded (" + missing_ + ")");
+      std::memcpy(machine_.memory.data() + pc::linear(pc::kFrameBufferSegment, 0), log_.screens[screen].data(),
+                  pc::kFrameBufferBytes);
+    }
+    return {r.ax, r.dx};
+  }
+
+  std::vector<int> screenAfterCall_;
+  dosbox::JobLog log_;
+  std::string missing_;
+  std::size_t calls_ = 0;
+};
+
+}  // namespace
+
+DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall) {
+  // Pointer words by statement: literal words of `Call` stay as written.
+  std::vector<uint16_t> masks{0};  // the handshake at the start
+  for (const Statement& st : script.statements) {
+    if (const auto* c = std::get_if<SlotCall>(&st.action)) masks.push_back(pointerSegmentWords(c->slot));
+    else if (isCall(st.action)) masks.push_back(0);
+  }
+  RecordingHost recorder(masks);
+  runScript(script, recorder);  // the outcome means nothing: no driver ran
+
+  DosboxCompiled out;
+  std::vector<dosbox::Op>& ops = out.job.ops;
+  std::size_t next = 0;
+  int screens = 0;
+  auto emitCall = [&] {
+    const RecordingHost::Recorded& r = recorder.calls[next++];
+    ops.push_back(r.place);
+    ops.push_back(r.call);
+    out.screenAfterCall.push_back(-1);
+  };
+  auto emitScreen = [&] {
+    if (out.screenAfterCall.empty() || out.screenAfterCall.back() >= 0) return;
+    // Right after the call: fills that follow are replayed over it.
+    auto at = ops.end();
+    while (at != ops.begin() && !std::holds_alternative<CallOp>(*(at - 1))) --at;
+    ops.insert(at, ScreenOp{});
+    out.screenAfterCall.back() = screens++;
+  };
+  if (recorder.calls.empty()) return out;
+  emitCall();
+  if (screenAfterEveryCall) emitScreen();
+  for (const Statement& st : script.statements) {
+    if (isCall(st.action)) {
+      if (next >= recorder.calls.size()) break;  // the run stops here on every host
+      emitCall();
+      if (screenAfterEveryCall) emitScreen();
+    } else if (std::holds_alternative<FillBytes>(st.action) || std::holds_alternative<FillPattern>(st.action)) {
+      appendFills(st.action, ops);
+    } else if (readsScreen(st.action)) {
+      emitScreen();
+    }
+  }
+  emitScreen();  // the last call: the screen the outputs show
+  return out;
+}
+
+DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
+                          std::size_t job, const RunOptions& options) {
+  static const dosbox::JobLog kNothing;
+  DosboxRun out;
+  const bool have = job < session.log.jobs.size();
+  const dosbox::JobLog& log = have ? session.log.jobs[job] : kNothing;
+  const std::string problem = have ? session.loadProblems[job] : "";
+  if (!problem.empty()) {
+    out.outcome.error = ScriptError{script.name, 0, "DOSBox host: " + problem};
+    out.host = std::make_unique<ReplayHost>(compiled.screenAfterCall, log, problem);
+    return out;
+  }
+  std::string missing = session.cutShort.empty() ? "the log of this job is incomplete" : session.cutShort;
+  if (!have) missing = "DOSBox never reached this script: " + missing;
+  auto replay = std::make_unique<ReplayHost>(compiled.screenAfterCall, log, missing);
+  out.outcome = runScript(script, *replay, options);
+  out.host = std::move(replay);
+  return out;
+}
+
+std::vector<DosboxRun> runScriptsOnDosbox(std::span<const Script* const> scripts,
+                                          const dosbox::SessionOptions& session, const RunOptions& options) {
+  std::vector<DosboxCompiled> compiled;
+  std::vector<dosbox::Job> jobs;
+  for (const Script* s : scripts) {
+    compiled.push_back(compileForDosbox(*s));
+    jobs.push_back(compiled.back().job);
+  }
+  const dosbox::SessionResult result = dosbox::runSession(jobs, session);
+  std::vector<DosboxRun> out;
+  for (std::size_t i = 0; i < scripts.size(); ++i)
+    out.push_back(replayDosboxJob(*scripts[i], compiled[i], result, i, options));
+  return out;
+}
+
+}  // namespace wy700::script

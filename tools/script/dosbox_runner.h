@@ -1,0 +1,48 @@
+// Runs call scripts on the real image under DOSBox. A script is compiled
+// into a call list by running it once against a host that only records
+// (so the data is placed exactly as on every other host), the list runs in
+// DOSBox, and the script then runs again against DOSBox's records, which
+// checks its expectations with the same messages as on any host.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/dosbox/call_list.h"
+#include "host/dosbox/session.h"
+#include "tools/script/runner.h"
+#include "tools/script/script.h"
+
+namespace wy700::script {
+
+struct DosboxCompiled {
+  dosbox::Job job;
+  // Per call of the run (the handshake at the start is call 0): the index
+  // of the screen logged right after it, or -1.
+  std::vector<int> screenAfterCall;
+};
+
+// The call list of `script`. The frame buffer is logged after the last
+// call and after each call that an expectation on the screen follows;
+// after every call with `screenAfterEveryCall`.
+DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall = false);
+
+struct DosboxRun {
+  RunOutcome outcome;
+  // DOSBox's results as a host: the frame buffer, console, BIOS mode and
+  // data block as they were after the last call replayed.
+  std::unique_ptr<host::Host> host;
+};
+
+// Runs `script` again against one job of a session.
+DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
+                          std::size_t job, const RunOptions& options = {});
+
+// The whole way for a batch of scripts in one DOSBox session. Throws
+// std::runtime_error when the session cannot run at all.
+std::vector<DosboxRun> runScriptsOnDosbox(std::span<const Script* const> scripts,
+                                          const dosbox::SessionOptions& session, const RunOptions& options = {});
+
+}  // namespace wy700::script

@@ -1,0 +1,27 @@
+// A PNG picture as DrawBitmap bytes, so a script can name a picture
+// instead of hand-packed bytes (`DrawBitmap @logo.png ...`).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wy700::script {
+
+struct PngBitmap {
+  int width = 0;
+  int height = 0;
+  // Rows top to bottom, (width + 7) / 8 bytes each, bit 7 leftmost; a set
+  // bit is ink. Bits past the last column are 0.
+  std::vector<uint8_t> bytes;
+};
+
+// True when FILE names a PNG picture (by its extension, in any case).
+bool isPngName(const std::string& file);
+
+// Reads any PNG (a 1-bit one is the natural choice): a pixel brighter than
+// mid-grey is ink, as on the screen, where drawn pixels are white.
+std::optional<PngBitmap> readPngBitmap(const std::string& path, std::string& error);
+
+}  // namespace wy700::script

@@ -1,0 +1,32 @@
+// wy700 run --dosbox: the script on the real image under DOSBox's own DOS.
+#include <filesystem>
+#include <iostream>
+
+#include "tools/script/dosbox_runner.h"
+#include "tools/wy700/commands.h"
+
+namespace wy700::tool {
+
+std::unique_ptr<host::Host> runOnDosbox(const script::Script& script, const RunArgs& args,
+                                        const script::RunOptions& options, script::RunOutcome& outcome) {
+  dosbox::SessionOptions session = dosbox::defaultSessionOptions();
+  if (!args.image.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(args.image, ec)) {
+      std::cerr << "wy700: no DOS image at " << args.image << "\n";
+      return nullptr;
+    }
+    session.image = args.image;
+  }
+  try {
+    const script::Script* scripts[] = {&script};
+    std::vector<script::DosboxRun> runs = script::runScriptsOnDosbox(scripts, session, options);
+    outcome = std::move(runs[0].outcome);
+    return std::move(runs[0].host);
+  } catch (const std::exception& e) {
+    std::cerr << "wy700: " << e.what() << "\n";
+    return nullptr;
+  }
+}
+
+}  // namespace wy700::tool
