@@ -1,10 +1,9 @@
-// Bus lines and thick arcs: time per call on the native build, and
+// Grid, ovals and traces: time per call on the native build, and
 // instructions per call in the DOS image (run on the emulated CPU).
 #include <benchmark/benchmark.h>
 
 #include <exception>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -16,34 +15,24 @@ using wy700::host::Host;
 
 struct ShapeCall {
   const char* name;
-  int slot;
+  const char* slot;
   std::vector<int> args;
   bool xorMode = false;
 };
 
-constexpr int DRAW_ARC = 17, BUS_LINE = 19;
-
-const ShapeCall kCalls[] = {
-    // 300 pixels along x at a general slope: three 301-pixel lines.
-    {"BusLine/general_300", BUS_LINE, {100, 100, 400, 210}},
-    {"BusLine/general_300_xor", BUS_LINE, {100, 100, 400, 210}, true},
-    {"BusLine/horizontal_300", BUS_LINE, {100, 100, 400, 100}},
-    // A quarter ring from due right to due down: 110 rows.
-    {"DrawArc/quarter_r100_w10", DRAW_ARC, {640, 200, 840, 200, 640, 400, 100, 10}},
-    {"DrawArc/quarter_r100_w10_xor", DRAW_ARC, {640, 200, 840, 200, 640, 400, 100, 10}, true},
-    {"DrawArc/half_r190_w41", DRAW_ARC, {640, 200, 640, 0, 640, 399, 150, 41}},
-    // Huge rings whose visible part is a band of the screen: the cost
-    // follows the rows and columns on the screen, not the radius.
-    {"DrawArc/ring_r32567_from_below", DRAW_ARC, {640, 32767, 640, 0, 1400, 400, 32567, 11}},
-    {"DrawArc/flat_edge_w32767", DRAW_ARC, {640, 200, 32767, 201, 32767, 199, 1, 32767}},
-    {"DrawArc/ring_off_screen_r32767", DRAW_ARC, {640, 200, 700, 200, 640, 300, 32767, 32767}},
+const ShapeCall kShapes[] = {
+    {"DrawOval/filled_circle_r50", "DrawOval", {640, 200, 50, 50, 1}},
+    {"DrawOval/filled_circle_r50_xor", "DrawOval", {640, 200, 50, 50, 1}, true},
+    {"DrawOval/outline_circle_r150", "DrawOval", {640, 200, 150, 150, 0}},
+    {"DrawOval/filled_obround_200x40", "DrawOval", {640, 200, 100, 20, 1}},
+    {"DrawTrace/general_w9_300px_round", "DrawTrace", {500, 100, 780, 210, 9, 2}},
+    {"DrawTrace/diagonal_w9_300px_round", "DrawTrace", {500, 50, 712, 262, 9, 2}},
+    {"DrawTrace/general_w9_300px_square", "DrawTrace", {500, 100, 780, 210, 9, 1}},
+    {"DrawGrid/full_window_spacing_10", "DrawGrid", {10}},
+    // Far larger than the screen: the cost follows what lies on it.
+    {"DrawOval/outline_circle_r30000_crossing", "DrawOval", {640, 30200, 30000, 30000, 0}},
+    {"DrawTrace/general_w31_ends_far_apart", "DrawTrace", {-30000, -9000, 30000, 9300, 31, 2}},
 };
-
-std::vector<uint16_t> words(const std::vector<int>& values) {
-  std::vector<uint16_t> out;
-  for (int v : values) out.push_back(static_cast<uint16_t>(v));
-  return out;
-}
 
 std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
   std::unique_ptr<Host> h = wy700::host::makeHost(kind);
@@ -57,34 +46,50 @@ std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
   return h;
 }
 
-void nativeCall(benchmark::State& state, const ShapeCall& call) {
-  std::unique_ptr<Host> h = openHost("native", call.xorMode);
-  const std::vector<uint16_t> args = words(call.args);
-  for (auto _ : state) h->call(call.slot, std::span<const uint16_t>(args));
+std::vector<uint16_t> words(const std::vector<int>& args) {
+  std::vector<uint16_t> out;
+  for (int a : args) out.push_back(static_cast<uint16_t>(a));
+  return out;
 }
 
-void imageInstructions(benchmark::State& state, const ShapeCall& call) {
+int slotOf(const char* name) {
+  static const std::vector<std::pair<std::string, int>> slots = {
+      {"DrawOval", 21}, {"DrawGrid", 25}, {"DrawTrace", 41}};
+  for (const auto& [n, s] : slots)
+    if (n == name) return s;
+  return -1;
+}
+
+void nativeCall(benchmark::State& state, const ShapeCall& shape) {
+  std::unique_ptr<Host> h = openHost("native", shape.xorMode);
+  const std::vector<uint16_t> args = words(shape.args);
+  const int slot = slotOf(shape.slot);
+  for (auto _ : state) h->call(slot, args);
+}
+
+void imageInstructions(benchmark::State& state, const ShapeCall& shape) {
   std::unique_ptr<Host> h;
   try {
-    h = openHost("image", call.xorMode);
+    h = openHost("image", shape.xorMode);
   } catch (const std::exception& e) {
     state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
     return;
   }
   h->countInstructions(true);
-  const std::vector<uint16_t> args = words(call.args);
+  const std::vector<uint16_t> args = words(shape.args);
+  const int slot = slotOf(shape.slot);
   uint64_t count = 0;
   for (auto _ : state) {
-    h->call(call.slot, std::span<const uint16_t>(args));
+    h->call(slot, args);
     count = h->lastInstructionCount();
   }
   state.counters["instructions"] = static_cast<double>(count);
 }
 
 const bool registered = [] {
-  for (const ShapeCall& c : kCalls) {
-    benchmark::RegisterBenchmark((std::string("native/") + c.name).c_str(), nativeCall, c);
-    benchmark::RegisterBenchmark((std::string("image/") + c.name).c_str(), imageInstructions, c)
+  for (const ShapeCall& s : kShapes) {
+    benchmark::RegisterBenchmark((std::string("native/") + s.name).c_str(), nativeCall, s);
+    benchmark::RegisterBenchmark((std::string("image/") + s.name).c_str(), imageInstructions, s)
         ->Iterations(2)
         ->Unit(benchmark::kMillisecond);
   }

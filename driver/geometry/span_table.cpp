@@ -3,6 +3,9 @@
 
 #include "geometry/pipeline.h"
 #include "platform/platform.h"
+#include "raster/frame_buffer.h"
+#include "raster/ink.h"
+#include "raster/pixel.h"
 #include "raster/raster_mode.h"
 
 namespace wy700 {
@@ -12,10 +15,6 @@ namespace {
 // Sentinels of an empty row: any recorded x lowers min and raises max.
 constexpr int16_t EMPTY_MIN = INT16_MAX;
 constexpr int16_t EMPTY_MAX = INT16_MIN;
-
-uint16_t rowOffset(const SpanTable& t, int16_t row) {
-  return static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
-}
 
 int16_t readWord(const SpanTable& t, uint16_t off) {
   return static_cast<int16_t>(platform::farRead16(t.segment, off));
@@ -38,13 +37,19 @@ int16_t logicalRow(int16_t row) {
 
 }  // namespace
 
-SpanTable ResetSpanTable() {
-  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0};
+SpanTable ResetSpanTable() { return ResetSpanTable(state.clipYMin, state.clipYMax); }
+
+SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
+  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
   if (t.segment == 0 || state.clipYMin > state.clipYMax || state.originY > MAX_Y) return t;
-  t.firstRow = greater(state.originY, 0);
-  const int16_t lastRow = lesser(deviceY(state.clipYMax), MAX_Y);
+  if (yFrom > state.clipYMax || yTo < state.clipYMin || yFrom > yTo) return t;
+  const int16_t top = yFrom > state.clipYMin ? static_cast<int16_t>(yFrom) : state.clipYMin;
+  const int16_t bottom = yTo < state.clipYMax ? static_cast<int16_t>(yTo) : state.clipYMax;
+  t.firstRow = greater(deviceY(top), 0);
+  const int16_t lastRow = lesser(deviceY(bottom), MAX_Y);
   if (lastRow < t.firstRow) return t;
   t.rows = static_cast<int16_t>(lastRow - t.firstRow + 1);  // at most 400
+  t.rowOfY = static_cast<int32_t>(state.originY) - state.clipYMin - t.firstRow;
   if (t.rows > static_cast<int16_t>(SPAN_TABLE_CAPACITY)) t.rows = SPAN_TABLE_CAPACITY;
   uint16_t off = t.offset;
   for (int16_t i = 0; i < t.rows; ++i) {
@@ -55,31 +60,108 @@ SpanTable ResetSpanTable() {
   return t;
 }
 
-void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) {
-  if (t.rows <= 0 || y < state.clipYMin || y > state.clipYMax) return;
-  const int16_t row = static_cast<int16_t>(deviceY(y) - t.firstRow);
-  if (row < 0 || row >= t.rows) return;
-  const uint16_t off = rowOffset(t, row);
-  if (x < readWord(t, off)) writeWord(t, off, x);
-  const uint16_t maxOff = static_cast<uint16_t>(off + 2);
-  if (x > readWord(t, maxOff)) writeWord(t, maxOff, x);
+int32_t spanRowLookup(const SpanTable& t, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax) return -1;
+  const int32_t row = deviceY(static_cast<int16_t>(y)) - t.firstRow;
+  return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
 }
 
-SpanFillEnd FillSpanRows(const SpanTable& t) {
+void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
+  const int32_t row = SpanRowOf(t, y);
+  if (row >= 0) WidenSpanRow(t, row, xFrom, xTo);
+}
+
+void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t, x, x, y); }
+
+namespace {
+
+// Pixels a..b (0 <= a <= b <= MAX_X) of the row starting at byte rowStart:
+// a masked byte at each end, whole bytes of ink between.
+template <class Ink>
+void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
+  const uint16_t first = static_cast<uint16_t>(rowStart + (a >> 3));
+  const uint16_t last = static_cast<uint16_t>(rowStart + (b >> 3));
+  const uint8_t head = LeftMask[a & 7], tail = RightMask[b & 7];
+  if (first == last) {
+    Ink::apply(first, static_cast<uint8_t>(head & tail));
+    return;
+  }
+  Ink::apply(first, head);
+  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
+  Ink::apply(last, tail);
+}
+
+// Every row in the ink of the raster mode, picked once for the whole fill.
+template <class Ink>
+SpanFillEnd fillRows(const SpanTable& t) {
   SpanFillEnd end = {false, 0, 0};
+  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
   uint16_t off = t.offset;
+  int16_t lastRow = -1;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
     const int16_t min = readWord(t, off);
     const int16_t max = readWord(t, static_cast<uint16_t>(off + 2));
-    if (min > max || min > state.clipXMax || max < state.clipXMin) continue;
-    const int16_t a = deviceX(greater(min, state.clipXMin));
-    const int16_t b = deviceX(lesser(max, state.clipXMax));
+    const int16_t lo = greater(min, state.clipXMin);
+    const int16_t hi = lesser(max, state.clipXMax);
+    if (min > max || lo > hi) continue;  // empty, or wholly beside the window
+    const int32_t a = t.direct ? lo + xBias : deviceX(lo);
+    const int32_t b = t.direct ? hi + xBias : deviceX(hi);
     if (a > MAX_X || b < 0) continue;
     const int16_t row = static_cast<int16_t>(t.firstRow + i);
-    PutLine(greater(a, 0), row, lesser(b, MAX_X), row);
-    end = {true, max, logicalRow(row)};
+    writeRun<Ink>(RowTable.offset[row], static_cast<int16_t>(a < 0 ? 0 : a),
+                  static_cast<int16_t>(b > MAX_X ? MAX_X : b));
+    end.drawn = true;
+    end.x = max;
+    lastRow = row;
   }
+  if (end.drawn) end.y = logicalRow(lastRow);
   return end;
 }
+
+}  // namespace
+
+void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
+  if (y < state.clipYMin || y > state.clipYMax || clipWindowInverted()) return;
+  const int32_t lo = xFrom > state.clipXMin ? xFrom : state.clipXMin;
+  const int32_t hi = xTo < state.clipXMax ? xTo : state.clipXMax;
+  if (lo > hi) return;
+  const int16_t a = deviceX(static_cast<int16_t>(lo));
+  const int16_t b = deviceX(static_cast<int16_t>(hi));
+  const int16_t row = deviceY(static_cast<int16_t>(y));
+  if (!onScreen(a, row) || !onScreen(b, row)) return;
+  SelectFrameBuffer();
+  if (state.rasterMode == RasterMode::Xor)
+    writeRun<XorInk>(RowTable.offset[row], a, b);
+  else
+    writeRun<OrInk>(RowTable.offset[row], a, b);
+}
+
+SpanFillEnd FillSpanRows(const SpanTable& t) {
+  if (t.rows <= 0) return {false, 0, 0};
+  SelectFrameBuffer();
+  return state.rasterMode == RasterMode::Xor ? fillRows<XorInk>(t) : fillRows<OrInk>(t);
+}
+
+namespace {
+
+int16_t heldNearWindow(int32_t x) {
+  const int32_t left = static_cast<int32_t>(state.clipXMin) - 1;
+  const int32_t right = static_cast<int32_t>(state.clipXMax) + 1;
+  if (x < left) x = left;
+  if (x > right) x = right;
+  if (x < INT16_MIN) x = INT16_MIN;
+  if (x > INT16_MAX) x = INT16_MAX;
+  return static_cast<int16_t>(x);
+}
+
+}  // namespace
+
+void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) {
+  if (y < INT16_MIN || y > INT16_MAX) return;
+  const int32_t row = SpanRowOf(t, y);
+  if (row >= 0) WidenSpanRow(t, row, heldNearWindow(xFrom), heldNearWindow(xTo));
+}
+
+void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) { RecordSpanRun32(t, x, x, y); }
 
 }  // namespace wy700

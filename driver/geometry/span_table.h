@@ -4,14 +4,15 @@
 // A filled shape records the pixels of its boundary (RecordSpanPoint) and
 // then has every row drawn once as one horizontal run (FillSpanRows). Rows
 // are device rows, so at any zoom each device pixel of the shape is written
-// exactly once; at zoom 1 row i is logical row clipYMin + i, as the shape
-// code expects. The table covers only the rows the clip window shows on the
+// exactly once. The table covers only rows the clip window shows on the
 // device, at most 400, so it never reaches past the buffer's 4096 rows
 // whatever the origin, and no row above device row 0 or below row 399 is
 // kept or drawn.
 #pragma once
 
 #include <stdint.h>
+
+#include "platform/platform.h"
 
 namespace wy700 {
 
@@ -23,16 +24,31 @@ struct SpanTable {
   uint16_t offset;
   int16_t firstRow;  // device row of table row 0
   int16_t rows;      // 0: empty, nothing is recorded or drawn
+  int32_t rowOfY;    // at zoom 1, table row of logical y = y + rowOfY
+  bool direct;       // zoom 1: rows and columns need no lookup
 };
 
 // An empty table over the device rows of the clip window (every row's
 // min above its max). Empty when there is no WorkBuffer, the window is
 // inverted or it shows no device row.
 SpanTable ResetSpanTable();
+// The same over only the device rows of logical rows yFrom..yTo (the
+// shape's rows): less to reset and to scan.
+SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo);
 
 // Widens the row of logical row y so that it holds x. Points on rows outside
 // the clip window or off the device are ignored; x is kept as given.
 void RecordSpanPoint(const SpanTable& table, int16_t x, int16_t y);
+
+// Widens the row of logical row y so that it holds xFrom..xTo (xFrom <=
+// xTo): RecordSpanPoint of both ends in one visit of the row.
+void RecordSpanRun(const SpanTable& table, int16_t xFrom, int16_t xTo, int16_t y);
+
+// RecordSpanPoint and RecordSpanRun for points computed in 32 bits: rows
+// outside the 16-bit range are outside the window; x is held just outside
+// the window, which draws the same row and never wraps.
+void RecordSpanPoint32(const SpanTable& table, int32_t x, int32_t y);
+void RecordSpanRun32(const SpanTable& table, int32_t xFrom, int32_t xTo, int32_t y);
 
 // What FillSpanRows drew: whether any row, and the last (lowest) row drawn
 // as the logical point (its recorded max x, a logical y of that row).
@@ -42,9 +58,32 @@ struct SpanFillEnd {
   int16_t y;
 };
 
-// Draws every non-empty row, top row first, as one horizontal device line
-// in the raster mode, cut to the clip window: a row lying wholly left or
-// right of the window is skipped.
+// The table row of logical row y, or -1 when y is not kept. Inline, like
+// WidenSpanRow: a fill records every row of every edge through them.
+int32_t spanRowLookup(const SpanTable& table, int32_t y);
+inline int32_t SpanRowOf(const SpanTable& t, int32_t y) {
+  if (!t.direct) return spanRowLookup(t, y);
+  const int32_t row = y + t.rowOfY;  // at zoom 1 the table's rows lie in the window
+  return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
+}
+
+// Widens table row `row` (0 <= row < rows) to hold xFrom..xTo.
+inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
+  const uint16_t off = static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
+  const uint16_t maxOff = static_cast<uint16_t>(off + 2);
+  if (xFrom < static_cast<int16_t>(platform::farRead16(t.segment, off)))
+    platform::farWrite16(t.segment, off, static_cast<uint16_t>(xFrom));
+  if (xTo > static_cast<int16_t>(platform::farRead16(t.segment, maxOff)))
+    platform::farWrite16(t.segment, maxOff, static_cast<uint16_t>(xTo));
+}
+
+// Draws every non-empty row, top row first, as one horizontal run of device
+// pixels in the raster mode (the same pixels PutLine draws), cut to the clip
+// window: a row lying wholly left or right of the window is skipped.
 SpanFillEnd FillSpanRows(const SpanTable& table);
+
+// One logical row xFrom..xTo on row y, clipped and mapped: the pixels
+// DrawLine draws for it, without moving the current position.
+void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y);
 
 }  // namespace wy700

@@ -218,7 +218,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   if (side < 0) return;
 
   ArcWalk walk;
-  walk.table = ResetSpanTable();
+  walk.table = ResetSpanTable(yc - reach, yc + reach);  // only the arc's rows
   if (walk.table.rows <= 0) return;
   walk.xc = xc;
   walk.yc = yc;

@@ -8,13 +8,6 @@ namespace wy700 {
 #define WY700_UNBUILT(handler) \
   __attribute__((weak)) uint32_t handler(const uint16_t*) { return 0; }
 
-WY700_UNBUILT(opDrawOval)
-WY700_UNBUILT(opDrawOvalRel)
-WY700_UNBUILT(opDrawGrid)
-WY700_UNBUILT(opDrawGridOffset)
-WY700_UNBUILT(opDrawDots)
-WY700_UNBUILT(opDrawTrace)
-WY700_UNBUILT(opDrawTraceRel)
 
 #undef WY700_UNBUILT
 

@@ -24,13 +24,22 @@ inline uint8_t farRead8(uint16_t seg, uint16_t off) {
 inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
   nativeMemory[linearAddress(seg, off)] = value;
 }
+// A word at offset 0xFFFF wraps to offset 0 of the same segment; every
+// other word is one little-endian access.
 inline uint16_t farRead16(uint16_t seg, uint16_t off) {
-  return static_cast<uint16_t>(farRead8(seg, off) |
-                               (farRead8(seg, static_cast<uint16_t>(off + 1)) << 8));
+  if (off == 0xFFFF) return static_cast<uint16_t>(farRead8(seg, off) | (farRead8(seg, 0) << 8));
+  const uint8_t* p = nativeMemory + linearAddress(seg, off);
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
-  farWrite8(seg, off, static_cast<uint8_t>(value));
-  farWrite8(seg, static_cast<uint16_t>(off + 1), static_cast<uint8_t>(value >> 8));
+  if (off == 0xFFFF) {
+    farWrite8(seg, off, static_cast<uint8_t>(value));
+    farWrite8(seg, 0, static_cast<uint8_t>(value >> 8));
+    return;
+  }
+  uint8_t* p = nativeMemory + linearAddress(seg, off);
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
 }
 inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
   for (uint16_t i = 0; i < words; ++i) {

@@ -1,0 +1,20 @@
+// Circles and obrounds, outlined or filled.
+#pragma once
+
+#include <stdint.h>
+
+#include "geometry/span_table.h"
+
+namespace wy700 {
+
+// The oval centred on (x, y): circle when rx = ry, wide obround when
+// rx > ry, tall otherwise; radii are unsigned. Nothing is drawn when a
+// radius is 0 or the bounding box misses the window. The current position
+// is left where the shape's last line left it.
+void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled);
+
+// The rows of the filled circle of radius r centred on (x, y) recorded into
+// `table` (the ends of every row that lies in the clip window).
+void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r);
+
+}  // namespace wy700

@@ -1,0 +1,270 @@
+// Circles and obrounds: the midpoint outline and its eight-way symmetry,
+// filled rows, obround sides and ends, the current position, XOR, zoom,
+// clipping and radii far larger than the screen.
+#include <map>
+#include <random>
+
+#include "tests/shapes_test.h"
+
+namespace wy700::testing {
+namespace {
+
+// The outline as the midpoint algorithm plots it: how often each logical
+// point is written (circle, d = 0, or an obround's end arcs moved by d).
+std::map<std::pair<long, long>, int> outlineWrites(long x, long y, long r, long dx, long dy) {
+  std::map<std::pair<long, long>, int> out;
+  long u = 0, v = r, d = 1 - r, e = 1, s = 1 - 2 * r;
+  auto eight = [&](long a, long b) {
+    for (auto [px, py] : {std::pair{a + dx, b + dy}, {b + dx, a + dy}, {b + dx, -a - dy}, {-b - dx, -a - dy},
+                          {-b - dx, a + dy}, {a + dx, -b - dy}, {-a - dx, -b - dy}, {-a - dx, b + dy}})
+      ++out[{x + px, y + py}];
+  };
+  for (;;) {
+    eight(u, v);
+    e += 2;
+    if (d < 0) {
+      s += 2;
+      d += e;
+    } else {
+      s += 4;
+      d += s;
+      --v;
+    }
+    ++u;
+    if (u >= v) break;
+  }
+  if (u == v) eight(u, v);
+  return out;
+}
+
+class OvalsTest : public ShapesTest {
+ protected:
+  // The pixels a reference outline leaves in XOR (odd writes) or OR mode,
+  // inside the device window x1..x2, y1..y2 at zoom 1, origin 0.
+  std::vector<uint8_t> expectedOutline(long x, long y, long r, bool xorWrites, int x1 = 0, int y1 = 0,
+                                       int x2 = 1279, int y2 = 399) const {
+    std::vector<uint8_t> s(64000, 0);
+    for (auto [p, n] : outlineWrites(x, y, r, 0, 0))
+      if (p.first >= x1 && p.first <= x2 && p.second >= y1 && p.second <= y2 && (!xorWrites || n % 2))
+        s[p.second * 160 + p.first / 8] |= static_cast<uint8_t>(0x80 >> (p.first % 8));
+    return s;
+  }
+};
+
+TEST_P(OvalsTest, OutlineFixtures) {
+  oval(10, 10, 4, 4, 0);  // octant (0, 4), (1, 4), (2, 3), (3, 3)
+  oval(30, 10, 6, 3, 0);  // wide: sides x 27..33 on rows 7 and 13, arcs of radius 3 about (27, 10), (33, 10)
+  oval(46, 10, 2, 5, 0);  // tall: sides y 7..13 on columns 44 and 48, arcs of radius 2
+  EXPECT_EQ(picture(4, 4, 50, 16),
+            "...............................................\n"
+            ".........................................###...\n"
+            ".....###................................#...#..\n"
+            "...##...##............#########.........#...#..\n"
+            "...#.....#...........#.........#........#...#..\n"
+            "..#.......#.........#...........#.......#...#..\n"
+            "..#.......#.........#...........#.......#...#..\n"
+            "..#.......#.........#...........#.......#...#..\n"
+            "...#.....#...........#.........#........#...#..\n"
+            "...##...##............#########.........#...#..\n"
+            ".....###................................#...#..\n"
+            ".........................................###...\n"
+            "...............................................\n");
+}
+
+TEST_P(OvalsTest, FilledCircleRowsAndTheDoubledCentreRow) {
+  // Rows k = 0..4 at half-widths 4, 4, 3, 3 (the near rows, one per column)
+  // and 1 (row 4 at its last column).
+  oval(10, 10, 4, 4, 1);
+  EXPECT_EQ(picture(4, 5, 16, 15),
+            ".............\n"
+            ".....###.....\n"
+            "...#######...\n"
+            "...#######...\n"
+            "..#########..\n"
+            "..#########..\n"
+            "..#########..\n"
+            "...#######...\n"
+            "...#######...\n"
+            ".....###.....\n"
+            ".............\n");
+}
+
+TEST_P(OvalsTest, RadiusOneInXorAndOr) {
+  // Outline: the four axis points, each written twice.
+  oval(20, 20, 1, 1, 0);
+  EXPECT_EQ(picture(18, 18, 22, 22), ".....\n..#..\n.#.#.\n..#..\n.....\n");
+  clearScreen();
+  xorMode();
+  oval(20, 20, 1, 1, 0);
+  EXPECT_EQ(setPixels(), 0);
+  // Filled: a plus sign whose centre row is drawn twice, so XOR leaves
+  // only the two single pixels.
+  oval(20, 20, 1, 1, 1);
+  EXPECT_EQ(picture(18, 18, 22, 22), ".....\n..#..\n.....\n..#..\n.....\n");
+  orMode();
+  clearScreen();
+  oval(20, 20, 1, 1, 1);
+  EXPECT_EQ(picture(18, 18, 22, 22), ".....\n..#..\n.###.\n..#..\n.....\n");
+}
+
+TEST_P(OvalsTest, OutlinesMatchTheMidpointWalkInOrAndXor) {
+  for (int r : {2, 3, 7, 10, 25, 50, 149, 150}) {
+    SCOPED_TRACE(r);
+    orMode();
+    clearScreen();
+    oval(640, 200, r, r, 0);
+    EXPECT_TRUE(screen() == expectedOutline(640, 200, r, false));
+    xorMode();
+    clearScreen();
+    oval(640, 200, r, r, 0);
+    EXPECT_TRUE(screen() == expectedOutline(640, 200, r, true));
+    oval(640, 200, r, r, 0);
+    EXPECT_EQ(setPixels(), 0);
+  }
+}
+
+TEST_P(OvalsTest, FilledCircleRowsEachDrawnOnceButTheCentreRow) {
+  xorMode();
+  oval(100, 100, 10, 10, 1);
+  // In XOR every row but the centre row shows; the centre row cancels.
+  for (int y = 90; y <= 110; ++y) EXPECT_EQ(setPixelsIn(0, y, 1279, y) == 0, y == 100) << y;
+  EXPECT_EQ(setPixelsIn(0, 0, 1279, 89) + setPixelsIn(0, 111, 1279, 399), 0);
+  clearScreen();
+  orMode();
+  oval(100, 100, 10, 10, 1);
+  EXPECT_EQ(setPixelsIn(90, 100, 110, 100), 21);
+  // The filled circle covers its outline.
+  const auto filled = screen();
+  oval(100, 100, 10, 10, 0);
+  EXPECT_EQ(screen(), filled);
+}
+
+TEST_P(OvalsTest, FilledObroundsAreRoundEndedTraces) {
+  oval(100, 50, 20, 5, 1);
+  const auto asOval = screen();
+  clearScreen();
+  trace(85, 50, 115, 50, 11, 2);
+  EXPECT_EQ(screen(), asOval);
+  clearScreen();
+  oval(100, 50, 5, 20, 1);
+  const auto tall = screen();
+  clearScreen();
+  trace(100, 35, 100, 65, 11, 2);
+  EXPECT_EQ(screen(), tall);
+  // A smaller radius of 1 is a three-pixel bar between the end centres:
+  // traces narrower than 5 have no round ends.
+  clearScreen();
+  oval(200, 50, 4, 1, 1);
+  EXPECT_EQ(picture(195, 48, 205, 52), "...........\n..#######..\n..#######..\n..#######..\n...........\n");
+}
+
+TEST_P(OvalsTest, CurrentPositionAfterEachKind) {
+  struct PositionCase {
+    const char* what;
+    int x, y, rx, ry, fill, wantX, wantY;
+  };
+  const PositionCase cases[] = {
+      {"outline", 300, 200, 30, 30, 0, 300, 200},
+      {"outline obround", 300, 200, 40, 10, 0, 300, 200},
+      {"radius 0", 300, 200, 0, 30, 1, 300, 200},
+      {"rejected", 3000, 200, 30, 30, 1, 3000, 200},
+      // The last row pair drawn: (h = v, k = u) when the walk ends on the
+      // diagonal, else the last far pair (h = u, k = v).
+      {"filled circle r 10 (ends on the diagonal, u = v = 7)", 300, 200, 10, 10, 1, 307, 193},
+      {"filled circle r 50 (last pair h = 35, k = 36)", 300, 200, 50, 50, 1, 335, 164},
+      {"filled circle r 1", 300, 200, 1, 1, 1, 300, 199},
+      {"filled circle r 3", 300, 200, 3, 3, 1, 302, 198},
+      {"filled wide obround", 300, 200, 40, 10, 1, 330, 200},
+      {"filled tall obround", 300, 200, 10, 40, 1, 300, 230},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    oval(c.x, c.y, c.rx, c.ry, c.fill);
+    EXPECT_TRUE(positionIs(c.wantX, c.wantY));
+  }
+  moveTo(100, 100);
+  ovalRel(20, -10, 5, 5, 0);
+  EXPECT_TRUE(positionIs(120, 90));
+}
+
+// Walking only the columns that reach the window gives exactly the part of
+// the whole shape that lies in it.
+TEST_P(OvalsTest, ClippedOvalsAreTheWholeOvalCutToTheWindow) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> cx(0, 1279), cy(0, 399), rad(1, 300), pick(0, 3);
+  for (int i = 0; i < 24; ++i) {
+    const int x = cx(rng), y = cy(rng), rx = rad(rng), ry = pick(rng) == 0 ? rx : rad(rng), fill = i % 2;
+    const int wx1 = cx(rng) / 2, wy1 = cy(rng) / 2, wx2 = wx1 + cx(rng) / 3, wy2 = wy1 + cy(rng) / 3;
+    SCOPED_TRACE(::testing::Message() << x << "," << y << " r " << rx << "," << ry << " fill " << fill << " window "
+                                      << wx1 << "," << wy1 << "-" << wx2 << "," << wy2);
+    clearScreen();
+    fullScreenWindow();
+    oval(x, y, rx, ry, fill);
+    const auto whole = masked(wx1, wy1, wx2, wy2);
+    clearScreen();
+    window(wx1, wy1, wx2, wy2);
+    origin(wx1, wy1);
+    oval(x, y, rx, ry, fill);
+    EXPECT_TRUE(screen() == whole);
+  }
+}
+
+// Radii far beyond the screen: the arc that crosses the screen is the
+// midpoint walk's, nothing else is written, and the walk covers only the
+// columns near the window.
+TEST_P(OvalsTest, HugeRadiiDrawTheirVisibleArc) {
+  struct BigCase {
+    long x, y, r;
+  };
+  for (const BigCase& c : {BigCase{640, 20200, 20000}, BigCase{-5000, 200, 5600}, BigCase{640, -16000, 16300}}) {
+    SCOPED_TRACE(c.r);
+    clearScreen();
+    oval(static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.r), static_cast<int>(c.r), 0);
+    EXPECT_TRUE(screen() == expectedOutline(c.x, c.y, c.r, false));
+  }
+  MemoryGuard guard(h());
+  for (int fill : {0, 1})
+    for (auto [x, y, rx, ry] : {std::array{640, 200, 0xFFFF, 0xFFFF}, std::array{-32768, 32767, 0xFFFF, 0xFFFF},
+                                std::array{640, 200, 0xFFFF, 40000}, std::array{0, 0, 0x8000, 0x7FFF},
+                                std::array{32767, -32768, 50000, 100}}) {
+      oval(x, y, rx, ry, fill);
+      zoom(3);
+      oval(x, y, rx, ry, fill);
+      zoom(1);
+    }
+  EXPECT_TRUE(guard.onlyAllowedChanged());
+  // A filled circle of radius 0xFFFF about the screen's centre covers it.
+  clearScreen();
+  oval(640, 200, 0xFFFF, 0xFFFF, 1);
+  EXPECT_EQ(setPixels(), 1280 * 400);
+}
+
+// At zoom 3 the filled circle scales like its outline: it covers the
+// outline, and in XOR mode every device pixel of it is written once.
+TEST_P(OvalsTest, FilledCirclesScaleLikeTheirOutlineAtZoom) {
+  zoom(3);
+  for (int r : {1, 4, 30, 100}) {
+    SCOPED_TRACE(r);
+    orMode();
+    clearScreen();
+    oval(600, 300, r, r, 1);
+    const auto filled = screen();
+    oval(600, 300, r, r, 0);
+    EXPECT_EQ(screen(), filled);
+    xorMode();
+    clearScreen();
+    oval(600, 300, r, r, 1);
+    EXPECT_EQ(screen(), filled);
+  }
+  // Device radius: about r / 3.
+  orMode();
+  clearScreen();
+  oval(600, 300, 30, 30, 1);
+  EXPECT_EQ(setPixelsIn(0, 100, 1279, 100), 21);  // centre row x 190..210
+}
+
+}  // namespace
+
+WY700_HOST_TESTS(OvalsTest);
+
+}  // namespace wy700::testing
