@@ -68,7 +68,10 @@ struct ArcWalk {
   int32_t blockStart;    // offset from yc of a logical row that starts a device row
 
   void record(int32_t x, int32_t y) const {
-    RecordSpanPoint(table, saturate16(xc + x), static_cast<int16_t>(yc + y));
+    const int32_t row = SpanRowOf(table, yc + y);
+    if (row < 0) return;
+    const int16_t column = saturate16(xc + x);
+    WidenSpanRow(table, row, column, column);
   }
 
   // The first and the last row offset of the device row that holds row
