@@ -14,7 +14,7 @@ set(WY700_REALMODE_CODE_FLAGS
   -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Os
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fcf-protection=none -mno-sse -mno-mmx -mno-80387 -mpreferred-stack-boundary=2
-  -ffunction-sections -fdata-sections)
+  -ffunction-sections -fdata-sections -flto)
 
 add_executable(wy700_image_elf ${WY700_DRIVER_SOURCES} ${WY700_REALMODE_SOURCES})
 set_target_properties(wy700_image_elf PROPERTIES
@@ -26,7 +26,7 @@ target_compile_options(wy700_image_elf PRIVATE
   ${WY700_REALMODE_CODE_FLAGS}
   $<$<COMPILE_LANGUAGE:CXX>:${WY700_DRIVER_FLAGS} -fno-exceptions -fno-rtti>)
 target_link_options(wy700_image_elf PRIVATE
-  -m16 -nostdlib -nostartfiles -static -no-pie
+  ${WY700_REALMODE_CODE_FLAGS} -nostdlib -nostartfiles -static -no-pie
   -T ${WY700_REALMODE_DIR}/image.ld
   -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
   -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/wy700_image.map)

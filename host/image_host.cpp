@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -78,7 +79,7 @@ MzImage readMzImage(const std::string& path) {
 
   namespace L = image_layout;
   const auto& m = image.module;
-  if (m.size() < L::kStackBounds + 4u) throw bad("load module too short for the image header");
+  if (m.size() < L::kDataStart + 2u) throw bad("load module too short for the image header");
   if (m[L::kEntryJump] != 0xE9) throw bad("no near jump at offset 0");
   if (m[L::kInterruptsOff] != 0xFA || m[L::kInterruptsOn] != 0xFB)
     throw bad("the interrupt helpers are not at 0x00DB and 0x00DE");
@@ -86,7 +87,16 @@ MzImage readMzImage(const std::string& path) {
   const uint16_t stackTop = le16(m, L::kStackBounds + 2);
   if (stackBottom >= stackTop || stackTop > m.size() || static_cast<unsigned>(stackTop - stackBottom) <= kDriverStackReserve)
     throw bad("garbled driver stack bounds");
+  if (le16(m, L::kDataStart) > stackBottom) throw bad("garbled start of the data area");
   return image;
+}
+
+ImageFigures imageFigures(const MzImage& image) {
+  namespace L = image_layout;
+  const uint16_t dataStart = le16(image.module, L::kDataStart);
+  const uint16_t stackBottom = le16(image.module, L::kStackBounds);
+  const uint16_t stackTop = le16(image.module, L::kStackBounds + 2);
+  return {dataStart, static_cast<unsigned>(stackBottom - dataStart), static_cast<unsigned>(stackTop - stackBottom)};
 }
 
 // What the driver must give back as the host left it, with the value each
@@ -141,7 +151,14 @@ ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
         "host stack hook");
 }
 
+// With WY700_DRIVER_STACK_LOG set, every image host appends the deepest
+// use of the driver stack it saw to that file when it goes, so that one run
+// of the suite (tools/measure-driver-stack.sh) measures the whole of it.
 ImageHost::~ImageHost() {
+  if (const char* log = std::getenv("WY700_DRIVER_STACK_LOG"); log != nullptr && *log != '\0') {
+    std::ofstream out(log, std::ios::app);
+    out << maxDriverStack_ << "\n";
+  }
   if (uc_ != nullptr) uc_close(uc_);
 }
 

@@ -31,6 +31,7 @@ constexpr int kSlots = SLOT_COUNT;
 constexpr uint16_t kInterruptsOff = 0x00DB;  // cli, retl
 constexpr uint16_t kInterruptsOn = 0x00DE;   // sti, retl
 constexpr uint16_t kStackBounds = 0x00E2;    // bottom, top
+constexpr uint16_t kDataStart = 0x00E6;      // where the code ends
 }  // namespace image_layout
 
 // What the MZ file holds, checked.
@@ -45,6 +46,16 @@ struct MzImage {
 // Reads and checks an MZ file; throws std::runtime_error with the path and
 // the reason.
 MzImage readMzImage(const std::string& path);
+
+// How the load module divides, in bytes: the code (everything below the
+// data area), the data area's constants and state, and the driver stack at
+// its end.
+struct ImageFigures {
+  unsigned code = 0;
+  unsigned data = 0;
+  unsigned stack = 0;
+};
+ImageFigures imageFigures(const MzImage& image);
 
 class ImageHost final : public Host {
  public:

@@ -97,6 +97,7 @@ TEST_F(ImageHostTest, GarbledImagesAreReportedWithTheReason) {
        "points outside the load module"},
       {"header", [](auto& f) { f[8] = 0xFF; f[9] = 0x7F; }, "garbled header size"},
       {"jump", [](auto& f) { f[(f[8] | f[9] << 8) * 16u] = 0x90; }, "no near jump at offset 0"},
+      {"data area", [](auto& f) { f[(f[8] | f[9] << 8) * 16u + 0xE7] = 0xFF; }, "garbled start of the data area"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,6 +84,19 @@ TEST_F(ImageLayout, InterruptHelpersAndStackBoundsSitAtTheirFixedOffsets) {
   EXPECT_EQ(top % 16, 0);
 }
 
+// The word at 0x00E6 divides the load module into code and data; wy700 info
+// prints the three parts.
+TEST_F(ImageLayout, TheDataAreaStartSplitsCodeFromDataAndStack) {
+  const uint16_t dataStart = word(module(), L::kDataStart);
+  EXPECT_EQ(dataStart % 16, 0) << "the data area starts on a paragraph";
+  for (int slot = 0; slot < L::kSlots; ++slot)
+    EXPECT_LT(word(module(), L::kDispatchTable + 2 * slot), dataStart) << "slot " << slot << "'s entry is code";
+  const host::ImageFigures f = host::imageFigures(image_);
+  EXPECT_EQ(f.code, dataStart);
+  EXPECT_EQ(f.stack, word(module(), L::kStackBounds + 2) - word(module(), L::kStackBounds));
+  EXPECT_EQ(f.code + f.data + f.stack, module().size());
+}
+
 TEST_F(ImageLayout, TheLoadModuleHoldsTheStateAsZerosNotExtraAllocation) {
   const std::vector<uint8_t> file = [] {
     std::ifstream in(host::defaultImagePath(), std::ios::binary);

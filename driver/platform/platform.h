@@ -13,6 +13,13 @@
 //   void     fbWrite(off, v); fbOr(off, m); fbXor(off, m); fbAnd(off, m);
 //   void     fbFill(uint16_t off, uint16_t count, uint8_t value);
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
+//   template <FbOp op> void fbRowSpans(off, rows, stride, first, whole, last);
+//                                  the same span in `rows` rows: a masked
+//                                  first byte (first != 0), `whole` bytes
+//                                  of full ink, a masked last byte (last != 0)
+//   template <FbOp op> void fbWalk(FbWalkKind, const FbWalk&);  the inner
+//                                  loop of a line (platform_types.h)
+//   Runs and walks stay inside the frame buffer: the callers see to it.
 //   void     fbCopyRectToFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            rows of a frame-buffer rectangle, `stride` bytes apart, packed
 //            into far memory from seg:farOff; no row may cross the end of

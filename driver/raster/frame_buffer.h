@@ -24,13 +24,14 @@ struct PixelLocation {
 
 // Byte and bit of device pixel (x, y); x is taken unsigned, y indexes RowTable.
 // Callers keep 0 <= x <= 1279 and 0 <= y <= 399.
-inline PixelLocation PixelAddress(int16_t x, int16_t y) {
+// Always inlined: a call would cost more than the lookup, on every pixel.
+inline __attribute__((always_inline)) PixelLocation PixelAddress(int16_t x, int16_t y) {
   const uint16_t ux = static_cast<uint16_t>(x);
   return {static_cast<uint16_t>(RowTable.offset[static_cast<uint16_t>(y)] + (ux >> 3)),
           static_cast<uint8_t>(ux & 7)};
 }
 
-inline bool onScreen(int16_t x, int16_t y) {
+inline __attribute__((always_inline)) bool onScreen(int16_t x, int16_t y) {
   return x >= 0 && x <= MAX_X && y >= 0 && y <= MAX_Y;
 }
 

@@ -1,6 +1,10 @@
 // How a writer that honours the raster mode puts a mask into a frame-buffer
 // byte. Writers are templates over one of these, and the raster mode picks
 // the instantiation once, when the mode changes.
+//
+// Every ink has the same members: `apply` one mask to one byte, `fill` a
+// run of whole bytes, and `op`, the platform's name for its combination
+// (for the line walks and the row spans).
 #pragma once
 
 #include "platform/platform.h"
@@ -8,18 +12,21 @@
 namespace wy700 {
 
 struct OrInk {
+  static constexpr platform::FbOp op = platform::FbOp::Or;
   static void apply(uint16_t off, uint8_t mask) { platform::fbOr(off, mask); }
   // count whole bytes of ink starting at off
   static void fill(uint16_t off, uint16_t count) { platform::fbFill(off, count, 0xFF); }
 };
 
 struct XorInk {
+  static constexpr platform::FbOp op = platform::FbOp::Xor;
   static void apply(uint16_t off, uint8_t mask) { platform::fbXor(off, mask); }
   static void fill(uint16_t off, uint16_t count) { platform::fbNot(off, count); }
 };
 
 // The writes that ignore the raster mode (ClearRect, InvertRect).
 struct ClearInk {
+  static constexpr platform::FbOp op = platform::FbOp::Clear;
   static void apply(uint16_t off, uint8_t mask) {
     platform::fbAnd(off, static_cast<uint8_t>(~mask));
   }

@@ -3,7 +3,9 @@
 // Both take device pixels, draw both ends and combine each pixel through
 // an Ink (OR or XOR), so no pixel tests the raster mode. Every walk finds
 // its first byte through RowTable once and then steps the byte offset: 160
-// per row, one byte when the mask passes a byte edge.
+// per row, one byte when the mask passes a byte edge. The solid line's
+// and dashed walks are the platform's (platform::fbWalk), its tightest
+// loops; the generic walks below (walkXMajor, walkYMajor) take any plot.
 //
 // A line whose two ends lie on the device lies on it entirely, so the one
 // check of the ends at entry keeps every write inside the frame buffer; a
@@ -69,12 +71,6 @@ struct Cursor {
       left();
   }
   WY700_STEP void down() { offset = static_cast<uint16_t>(offset + ROW_BYTES); }
-};
-
-// Plots every pixel of the walk.
-template <class Ink>
-struct SolidPlot {
-  WY700_STEP void operator()(const Cursor& c) { Ink::apply(c.offset, c.mask); }
 };
 
 // Plots the pixels whose walk position is 0 or 1 modulo 4.
@@ -165,39 +161,69 @@ void horizontalRun(int16_t x1, int16_t x2, int16_t y) {
   Ink::apply(static_cast<uint16_t>(offset + whole), RightMask[n & 7]);
 }
 
+// The platform's walk from pixel (x, y), `pixels` pixels long.
+WY700_STEP platform::FbWalk walkFrom(int16_t x, int16_t y, uint16_t pixels, uint16_t rowStep) {
+  const Cursor c = Cursor::at(x, y);
+  return {c.offset, c.mask, pixels, rowStep, 0, 0, 0, 0};
+}
+
 // Pixels (x, y1) .. (x, y2), y1 <= y2.
 template <class Ink>
 void verticalRun(int16_t x, int16_t y1, int16_t y2) {
-  Cursor c = Cursor::at(x, y1);
-  for (int16_t y = y1;; ++y) {
-    Ink::apply(c.offset, c.mask);
-    if (y == y2) break;
-    c.down();
-  }
+  platform::fbWalk<Ink::op>(platform::FbWalkKind::Column,
+                            walkFrom(x, y1, static_cast<uint16_t>(y2 - y1 + 1), ROW_BYTES));
 }
 
 // 45 degrees: one row down per pixel from the end with the smaller y.
 template <class Ink>
 void diagonalRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (y2 < y1) swapEnds(x1, y1, x2, y2);
-  Cursor c = Cursor::at(x1, y1);
-  const int16_t h = static_cast<int16_t>(y2 - y1);
-  if (x2 > x1) {
-    for (int16_t i = 0;; ++i) {
-      Ink::apply(c.offset, c.mask);
-      if (i == h) break;
-      c.down();
-      c.right();
-    }
-  } else {
-    for (int16_t i = 0;; ++i) {
-      Ink::apply(c.offset, c.mask);
-      if (i == h) break;
-      c.down();
-      c.left();
-    }
-  }
+  platform::fbWalk<Ink::op>(
+      x2 > x1 ? platform::FbWalkKind::DiagonalRight : platform::FbWalkKind::DiagonalLeft,
+      walkFrom(x1, y1, static_cast<uint16_t>(y2 - y1 + 1), ROW_BYTES));
 }
+
+// The Bresenham walk of walkXMajor / walkYMajor as one walk of the
+// platform, x-major or y-major as the caller says: from the end with the
+// smaller x (x-major) or y (y-major), the error term taken one straight
+// step back so that each step's own addition decides the minor step.
+struct PlannedWalk {
+  platform::FbWalkKind kind;
+  platform::FbWalk walk;
+};
+
+inline PlannedWalk planSlopedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool xMajor) {
+  using platform::FbWalkKind;
+  const uint16_t w = absDiff(x1, x2), h = absDiff(y1, y2);
+  PlannedWalk p;
+  if (xMajor) {
+    if (x2 < x1) swapEnds(x1, y1, x2, y2);
+    p.walk = walkFrom(x1, y1, static_cast<uint16_t>(w + 1), y2 >= y1 ? ROW_BYTES : ROW_UP);
+    p.walk.error = static_cast<int16_t>(-static_cast<int16_t>(w));
+    p.walk.straight = static_cast<int16_t>(2 * h);
+    p.walk.diagonal = static_cast<int16_t>(2 * w);
+    p.kind = FbWalkKind::XMajor;
+  } else {
+    if (y2 < y1) swapEnds(x1, y1, x2, y2);
+    p.walk = walkFrom(x1, y1, static_cast<uint16_t>(h + 1), ROW_BYTES);
+    p.walk.error = static_cast<int16_t>(-static_cast<int16_t>(h));
+    p.walk.straight = static_cast<int16_t>(2 * w);
+    p.walk.diagonal = static_cast<int16_t>(2 * h);
+    p.kind = x2 >= x1 ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
+  }
+  return p;
+}
+
+// A solid sloped line (w != h, neither 0).
+template <class Ink>
+void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const PlannedWalk p = planSlopedWalk(x1, y1, x2, y2, absDiff(x1, x2) > absDiff(y1, y2));
+  platform::fbWalk<Ink::op>(p.kind, p.walk);
+}
+
+// Two pixels on, two off, counted from the start of the walk: the
+// pattern of the platform's dashed walks.
+constexpr uint8_t DASH_BITS = 0xCC;
 
 }  // namespace line_walk
 
@@ -224,15 +250,10 @@ void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
       verticalRun<Ink>(x1, y2, y1);
     return;
   }
-  const uint16_t w = absDiff(x1, x2);
-  const uint16_t h = absDiff(y1, y2);
-  SolidPlot<Ink> plot;
-  if (w == h)
+  if (absDiff(x1, x2) == absDiff(y1, y2))
     diagonalRun<Ink>(x1, y1, x2, y2);
-  else if (w > h)
-    walkXMajor(plot, x1, y1, x2, y2);
   else
-    walkYMajor(plot, x1, y1, x2, y2);
+    slopedRun<Ink>(x1, y1, x2, y2);
 }
 
 // Dashed line: the pattern restarts at the walk's start on every call; the
@@ -242,11 +263,13 @@ void putDashedLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   using namespace line_walk;
   if (!lineOnDevice(x1, y1, x2, y2)) return;
   SelectFrameBuffer();
-  DashedPlot<Ink> plot;
-  if (absDiff(x1, x2) >= absDiff(y1, y2))
-    walkXMajor(plot, x1, y1, x2, y2);
-  else
-    walkYMajor(plot, x1, y1, x2, y2);
+  using platform::FbWalkKind;
+  PlannedWalk p = planSlopedWalk(x1, y1, x2, y2, absDiff(x1, x2) >= absDiff(y1, y2));
+  p.walk.pattern = DASH_BITS;
+  p.kind = p.kind == FbWalkKind::XMajor        ? FbWalkKind::DashedXMajor
+           : p.kind == FbWalkKind::YMajorRight ? FbWalkKind::DashedYMajorRight
+                                               : FbWalkKind::DashedYMajorLeft;
+  platform::fbWalk<Ink::op>(p.kind, p.walk);
 }
 
 }  // namespace wy700

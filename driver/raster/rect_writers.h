@@ -59,29 +59,19 @@ inline RowPlan planRow(int16_t x1, int16_t x2) {
   return p;
 }
 
+// Every row has the same masks, so the rows are one call of the platform's
+// row spans (whole rows: one contiguous block). Each pixel is written once.
 template <class Ink>
 void writeRows(const DeviceRect& r) {
-  uint16_t rowStart = PixelAddress(r.x1, r.y1).offset;
-  if (r.x1 == 0 && r.x2 == MAX_X) {  // whole rows: one contiguous block
-    const uint16_t bytes =
-        static_cast<uint16_t>(RowTable.offset[r.y2] + ROW_BYTES - RowTable.offset[r.y1]);
-    Ink::fill(rowStart, bytes);
+  const uint16_t offset = PixelAddress(r.x1, r.y1).offset;
+  const uint16_t rows = static_cast<uint16_t>(r.y2 - r.y1 + 1);
+  if (r.x1 == 0 && r.x2 == MAX_X) {
+    Ink::fill(offset, static_cast<uint16_t>(rows * ROW_BYTES));
     return;
   }
   const RowPlan p = planRow(r.x1, r.x2);
-  for (int16_t y = r.y1;; ++y) {
-    uint16_t offset = rowStart;
-    if (p.leading) {
-      Ink::apply(offset, p.firstMask);
-      ++offset;
-    }
-    if (!p.single) {
-      if (p.whole != 0) Ink::fill(offset, p.whole);
-      Ink::apply(static_cast<uint16_t>(offset + p.whole), p.lastMask);
-    }
-    if (y == r.y2) break;
-    rowStart = static_cast<uint16_t>(rowStart + ROW_BYTES);
-  }
+  platform::fbRowSpans<Ink::op>(offset, rows, ROW_BYTES, p.leading ? p.firstMask : 0, p.single ? 0 : p.whole,
+                                p.single ? 0 : p.lastMask);
 }
 
 // One column, for the writers that do not go through PutLine.

@@ -2,15 +2,17 @@
 
 namespace wy700 {
 
-const SlotInfo Slots[SLOT_COUNT] = {
-#define WY700_SLOT(number, Name, words, handler, arguments) {#Name, words, handler},
+// Handlers only: names and argument counts are the host's business (its
+// catalogue is built from the same list), so the image carries neither.
+const SlotHandler SlotHandlers[SLOT_COUNT] = {
+#define WY700_SLOT(number, Name, words, handler, arguments) handler,
 #include "shell/slots.def"
 #undef WY700_SLOT
 };
 
 uint32_t dispatchSlot(uint16_t slot, const uint16_t* args) {
   if (slot >= SLOT_COUNT) return 0;
-  return Slots[slot].handler(args);
+  return SlotHandlers[slot](args);
 }
 
 }  // namespace wy700

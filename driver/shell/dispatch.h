@@ -7,18 +7,12 @@ namespace wy700 {
 
 using SlotHandler = uint32_t (*)(const uint16_t* args);
 
-struct SlotInfo {
-  const char* name;
-  uint8_t words;
-  SlotHandler handler;
-};
-
 constexpr int SLOT_COUNT = 52;
 constexpr uint16_t TABLE_OFFSET = 0x0073;
 constexpr uint16_t DRIVER_CODE = 13;
 constexpr int MAX_ARGUMENT_WORDS = 9;
 
-extern const SlotInfo Slots[SLOT_COUNT];
+extern const SlotHandler SlotHandlers[SLOT_COUNT];
 
 // Handlers, declared from the slot list.
 #define WY700_SLOT(number, Name, words, handler, arguments) uint32_t handler(const uint16_t* args);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The wy700 command from outside: exit statuses 0, 1 and 2, messages with
 # SCRIPT:LINE, and no output file left behind when the run fails.
-#   tests/cli/wy700_cli_test.sh PATH/TO/wy700
+#   tests/cli/wy700_cli_test.sh PATH/TO/wy700 [PATH/TO/WY700.DRV]
 set -uo pipefail
 tool=$1
+image=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -112,6 +113,19 @@ expect_output "WY-700 1280 x 400 monochrome display driver V4.02"
 expect_output "WYse WY-700 Graphics Card 1280x400 B&W"
 expect_output "51  CopyRows"
 expect_output "bufferSegment:out16 maxZoom:word status:out8"
+
+# What a script costs on the real driver, and how the image divides.
+expect_status 2 "$tool" run good.w7 --counts
+expect_output "--counts needs --image"
+if [ -n "$image" ]; then
+  expect_status 0 "$tool" run good.w7 --image "$image" --counts
+  expect_output "good.w7:1: OpenDisplay 1  instructions="
+  expect_output " calls"
+  expect_output "driver stack: deepest use "
+  expect_status 0 "$tool" info --image "$image"
+  expect_output "bytes: code "
+  expect_output ", stack "
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

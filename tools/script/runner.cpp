@@ -50,6 +50,7 @@ class Runner {
     try {
       handshake(0xA55A, 0);
       trace("(start) Entry 0xA55A");
+      count("(start) Entry 0xA55A");
     } catch (const std::exception& e) {
       outcome_.error = ScriptError{script_.name, 0, std::string("the handshake failed: ") + e.what()};
       return outcome_;
@@ -63,6 +64,9 @@ class Runner {
         break;
       }
     }
+    if (options_.counts != nullptr)
+      *options_.counts << script_.name << ": " << totalInstructions_ << " instructions in " << calls_
+                       << " calls\n";
     return outcome_;
   }
 
@@ -123,18 +127,21 @@ class Runner {
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
     trace(current_->source, placedNote);
+    count(current_->source);
   }
 
   void perform(const RawCall& call) {
     host_.forgetPlacements();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
     trace(current_->source);
+    count(current_->source);
   }
 
   void perform(const EntryCall& e) {
     host_.forgetPlacements();
     handshake(e.magic, e.deviceInfo);
     trace(current_->source);
+    count(current_->source);
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
@@ -154,6 +161,15 @@ class Runner {
     for (const Reported& r : last_.values)
       line += "  " + r.name.name + "=" + formatValue(r.value, r.name.style);
     *options_.trace << line << note << "\n";
+  }
+
+  void count(const std::string& what) {
+    if (options_.counts == nullptr) return;
+    const uint64_t n = host_.lastInstructionCount();
+    totalInstructions_ += n;
+    ++calls_;
+    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << what
+                     << "  instructions=" << n << "\n";
   }
 
   // ---- the screen ----
@@ -265,6 +281,8 @@ class Runner {
   const Statement* current_ = nullptr;
   LastCall last_;
   RunOutcome outcome_;
+  uint64_t totalInstructions_ = 0;
+  uint64_t calls_ = 0;
 };
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace wy700::script {
 
 struct RunOptions {
   std::ostream* trace = nullptr;  // one line per call with its result and reported values
+  // One line per call with the instructions it executed (hosts that count
+  // them: the image host after countInstructions(true)), and the total.
+  std::ostream* counts = nullptr;
 };
 
 struct RunOutcome {

@@ -17,6 +17,7 @@ struct RunArgs {
   std::string image;  // --image; empty: the native build (with --dosbox: the built image)
   bool trace = false;
   bool dosbox = false;  // --dosbox: the DOS image under DOSBox
+  bool counts = false;  // --counts (with --image)
 };
 
 struct InfoArgs {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "host/image_host.h"
 #include "host/slot_catalog.h"
 #include "shell/image_symbols.h"
 #include "tools/script/runner.h"
@@ -33,19 +34,19 @@ std::string textAt(const host::Host& h, host::FarPtr at) {
   return "";
 }
 
-// File size, and the load module's size when the file is an MZ image.
+// File size, and how the load module divides: code below the data area,
+// then constants and state, then the driver's own stack (zeros in the file).
 std::string imageSize(const std::string& path) {
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(path, ec);
   if (ec) return "unknown";
   std::string out = std::to_string(bytes) + " bytes";
-  std::ifstream in(path, std::ios::binary);
-  uint8_t h[10] = {};
-  if (in.read(reinterpret_cast<char*>(h), sizeof h) && h[0] == 'M' && h[1] == 'Z') {
-    const unsigned lastPage = h[2] | (h[3] << 8), pages = h[4] | (h[5] << 8);
-    const unsigned header = (h[8] | (h[9] << 8)) * 16u;
-    const unsigned total = pages * 512u - (lastPage != 0 ? 512u - lastPage : 0u);
-    if (total >= header) out += ", load module " + std::to_string(total - header) + " bytes";
+  try {
+    const host::MzImage image = host::readMzImage(path);
+    const host::ImageFigures f = host::imageFigures(image);
+    out += ", load module " + std::to_string(image.module.size()) + " bytes: code " + std::to_string(f.code) +
+           ", data " + std::to_string(f.data) + ", stack " + std::to_string(f.stack);
+  } catch (const std::exception&) {
   }
   return out;
 }

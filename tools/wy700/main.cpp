@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
   runCmd->add_flag("--dosbox", run.dosbox,
                    "run the DOS image (the built one, or --image PATH) under DOSBox's own DOS");
   runCmd->add_flag("--trace", run.trace, "print one line per call with its result and reported values");
+  runCmd->add_flag("--counts", run.counts,
+                   "with --image: print the instructions each call executes on the emulated CPU, the total "
+                   "and the deepest use of the driver's stack");
 
   InfoArgs info;
   CLI::App* infoCmd = app.add_subcommand(

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "host/image_host.h"
 #include "tools/png_writer.h"
 #include "tools/script/runner.h"
 #include "tools/wy700/commands.h"
@@ -84,6 +85,14 @@ int runCommand(const RunArgs& args) {
     for (const script::ScriptError& e : parsed.errors) std::cerr << e.text() << "\n";
     return 2;
   }
+  if (args.counts && args.dosbox) {
+    std::cerr << "wy700: --counts counts on the emulated CPU (--image), not under --dosbox\n";
+    return 2;
+  }
+  if (args.counts && args.image.empty()) {
+    std::cerr << "wy700: --counts needs --image: only the DOS image's instructions are counted\n";
+    return 2;
+  }
   script::RunOptions options;
   if (args.trace) options.trace = &std::cout;
   script::RunOutcome outcome;
@@ -94,8 +103,15 @@ int runCommand(const RunArgs& args) {
   } else {
     host = openHost(args.image);
     if (!host) return 2;
+    if (args.counts) {
+      host->countInstructions(true);
+      options.counts = &std::cout;
+    }
     outcome = script::runScript(parsed.script, *host, options);
   }
+  if (const auto* image = dynamic_cast<const host::ImageHost*>(host.get()); args.counts && image != nullptr)
+    std::cout << args.script << ": driver stack: deepest use " << image->maxDriverStackBytes() << " of "
+              << image->driverStackBytes() << " bytes\n";
   std::cout.flush();
   if (outcome.error) {
     std::cerr << outcome.error->text() << "\n";

@@ -1,5 +1,7 @@
 #include "platform/native/platform_native.h"
 
+#include <cstring>
+
 #include "pc/pc.h"
 #include "platform/native/native_binding.h"
 #include "shell/banner.h"
@@ -35,6 +37,128 @@ void bindNative(pc::Pc& m, NativeLayout l) {
 void unbindNative() {
   machine = nullptr;
   nativeMemory = nullptr;
+}
+
+namespace {
+
+// 32 bytes per step as vector operations; the compiler splits them into
+// what the target's vector registers hold.
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+constexpr unsigned V = sizeof(Bytes32);
+
+// An unaligned vector at each end and aligned ones between, so that no
+// store but the first and last straddles two cache lines.
+inline __attribute__((always_inline)) void fillBytes(uint8_t* p, uint8_t value, unsigned count) {
+  if (count < V) {
+    for (unsigned i = 0; i < count; ++i) p[i] = value;
+    return;
+  }
+  Bytes32 pattern = Bytes32{} + value;
+  // Hidden from the optimiser, which would otherwise turn the stores back
+  // into a call of memset per row.
+  asm("" : "+m"(pattern));
+  std::memcpy(p, &pattern, V);
+  uint8_t* const end = p + count;
+  uint8_t* q = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + V) & ~uintptr_t{V - 1});
+  for (; q + V <= end; q += V) *reinterpret_cast<Bytes32*>(q) = pattern;
+  std::memcpy(end - V, &pattern, V);
+}
+
+// Four vectors loaded before any is stored back, so the loads overlap.
+inline __attribute__((always_inline)) void invertBytes(uint8_t* p, unsigned count) {
+  unsigned i = 0;
+  // Bytes up to a vector boundary first: no vector then straddles two
+  // cache lines.
+  const unsigned head = static_cast<unsigned>(-reinterpret_cast<uintptr_t>(p) & (V - 1));
+  for (; i < head && i < count; ++i) p[i] = static_cast<uint8_t>(~p[i]);
+  for (; i + 4 * V <= count; i += 4 * V) {
+    Bytes32 a, b, c, d;
+    std::memcpy(&a, p + i, V);
+    std::memcpy(&b, p + i + V, V);
+    std::memcpy(&c, p + i + 2 * V, V);
+    std::memcpy(&d, p + i + 3 * V, V);
+    a = ~a, b = ~b, c = ~c, d = ~d;
+    std::memcpy(p + i, &a, V);
+    std::memcpy(p + i + V, &b, V);
+    std::memcpy(p + i + 2 * V, &c, V);
+    std::memcpy(p + i + 3 * V, &d, V);
+  }
+  for (; i + V <= count; i += V) {
+    Bytes32 v;
+    std::memcpy(&v, p + i, V);
+    v = ~v;
+    std::memcpy(p + i, &v, V);
+  }
+  for (; i < count; ++i) p[i] = static_cast<uint8_t>(~p[i]);
+}
+
+inline __attribute__((always_inline)) void combine(FbOp op, uint8_t* p, uint8_t m) {
+  switch (op) {
+    case FbOp::Or: *p |= m; break;
+    case FbOp::Xor: *p ^= m; break;
+    case FbOp::Clear: *p &= static_cast<uint8_t>(~m); break;
+  }
+}
+
+// A long span with both ends masked, OR or Clear: the vector holding the
+// first byte and the one holding the last are combined whole (the masked
+// byte and 31 full ones), the bytes between are filled. Spans of at least
+// three vectors, so that the three parts never overlap.
+template <FbOp op>
+inline __attribute__((always_inline)) void longSpanRows(uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first,
+                                                        uint16_t whole, uint8_t last) {
+  Bytes32 head = Bytes32{} + 0xFF, tail = head;
+  head[0] = first;
+  tail[V - 1] = last;
+  asm("" : "+m"(head), "+m"(tail));
+  const unsigned middle = whole + 2u - 2 * V;  // bytes between the end vectors, at least V
+  for (; rows != 0; --rows, p += stride) {
+    uint8_t* const end = p + whole + 2 - V;  // the last vector
+    Bytes32 a, b;
+    std::memcpy(&a, p, V);
+    std::memcpy(&b, end, V);
+    if constexpr (op == FbOp::Or)
+      a |= head, b |= tail;
+    else
+      a &= ~head, b &= ~tail;
+    std::memcpy(p, &a, V);
+    fillBytes(p + V, op == FbOp::Or ? 0xFF : 0x00, middle);
+    std::memcpy(end, &b, V);
+  }
+}
+
+template <FbOp op>
+inline __attribute__((always_inline)) void spanRowsWith(uint8_t* p, uint16_t rows, uint16_t stride,
+                                                        uint8_t first, uint16_t whole, uint8_t last) {
+  if constexpr (op != FbOp::Xor) {
+    if (first != 0 && last != 0 && whole + 2u >= 3 * V) return longSpanRows<op>(p, rows, stride, first, whole, last);
+  }
+  for (; rows != 0; --rows, p += stride) {
+    uint8_t* q = p;
+    if (first != 0) combine(op, q++, first);
+    if constexpr (op == FbOp::Xor)
+      invertBytes(q, whole);
+    else
+      fillBytes(q, op == FbOp::Or ? 0xFF : 0x00, whole);
+    if (last != 0) combine(op, q + whole, last);
+  }
+}
+
+}  // namespace
+
+// Built for AVX2 and for the baseline; the loader picks what the CPU has.
+__attribute__((target_clones("avx2", "default"))) void spanRows(FbOp op, uint8_t* p, uint16_t rows,
+                                                                 uint16_t stride, uint8_t first, uint16_t whole,
+                                                                 uint8_t last) {
+  switch (op) {
+    case FbOp::Or: spanRowsWith<FbOp::Or>(p, rows, stride, first, whole, last); return;
+    case FbOp::Xor: spanRowsWith<FbOp::Xor>(p, rows, stride, first, whole, last); return;
+    case FbOp::Clear: spanRowsWith<FbOp::Clear>(p, rows, stride, first, whole, last); return;
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void invertRun(uint8_t* p, uint16_t count) {
+  invertBytes(p, count);
 }
 
 uint16_t imageLoadParagraphs() { return WY700_IMAGE_LOAD_PARAGRAPHS; }

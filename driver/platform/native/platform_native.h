@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <cstring>
+
 #include "platform/platform_types.h"
 #include "platform/services.h"
 
@@ -50,17 +52,152 @@ inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value
 
 constexpr uint32_t kFrameBufferLinear = 0xA0000;
 
+// The frame buffer as a local pointer: stores through it cannot change the
+// pointer, so runs compile to block stores.
+inline uint8_t* frameBufferBytes() { return nativeMemory + kFrameBufferLinear; }
+
 inline void selectFrameBuffer() {}
-inline uint8_t fbRead(uint16_t off) { return nativeMemory[kFrameBufferLinear + off]; }
-inline void fbWrite(uint16_t off, uint8_t v) { nativeMemory[kFrameBufferLinear + off] = v; }
-inline void fbOr(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] |= m; }
-inline void fbXor(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] ^= m; }
-inline void fbAnd(uint16_t off, uint8_t m) { nativeMemory[kFrameBufferLinear + off] &= m; }
+inline uint8_t fbRead(uint16_t off) { return frameBufferBytes()[off]; }
+inline void fbWrite(uint16_t off, uint8_t v) { frameBufferBytes()[off] = v; }
+inline void fbOr(uint16_t off, uint8_t m) { frameBufferBytes()[off] |= m; }
+inline void fbXor(uint16_t off, uint8_t m) { frameBufferBytes()[off] ^= m; }
+inline void fbAnd(uint16_t off, uint8_t m) { frameBufferBytes()[off] &= m; }
+
 inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
-  for (uint16_t i = 0; i < count; ++i) fbWrite(static_cast<uint16_t>(off + i), value);
+  std::memset(frameBufferBytes() + off, value, count);
 }
-inline void fbNot(uint16_t off, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) fbXor(static_cast<uint16_t>(off + i), 0xFF);
+
+// Inverts a run as vector operations (platform_native.cpp).
+void invertRun(uint8_t* p, uint16_t count);
+
+namespace native_detail {
+inline void combine(FbOp op, uint8_t* p, uint8_t m) {
+  switch (op) {
+    case FbOp::Or: *p |= m; break;
+    case FbOp::Xor: *p ^= m; break;
+    case FbOp::Clear: *p &= static_cast<uint8_t>(~m); break;
+  }
+}
+}  // namespace native_detail
+
+inline void fbNot(uint16_t off, uint16_t count) { invertRun(frameBufferBytes() + off, count); }
+
+// One pass over each row: the masked ends lie in the cache lines the run
+// fills (platform_native.cpp).
+void spanRows(FbOp op, uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last);
+
+template <FbOp op>
+inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                       uint8_t last) {
+  spanRows(op, frameBufferBytes() + off, rows, stride, first, whole, last);
+}
+
+namespace native_detail {
+inline void right(FbWalk& w) {
+  w.mask = static_cast<uint8_t>(w.mask >> 1);
+  if (w.mask == 0) {
+    w.mask = 0x80;
+    ++w.offset;
+  }
+}
+inline void left(FbWalk& w) {
+  w.mask = static_cast<uint8_t>(w.mask << 1);
+  if (w.mask == 0) {
+    w.mask = 0x01;
+    --w.offset;
+  }
+}
+inline void down(FbWalk& w) { w.offset = static_cast<uint16_t>(w.offset + w.rowStep); }
+inline bool minorSteps(FbWalk& w) {
+  w.error = static_cast<int16_t>(w.error + w.straight);
+  if (w.error <= 0) return false;
+  w.error = static_cast<int16_t>(w.error - w.diagonal);
+  return true;
+}
+
+template <FbOp op, class Step>
+inline void walk(FbWalk w, Step step) {
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t n = w.pixels;;) {
+    combine(op, fb + w.offset, w.mask);
+    if (--n == 0) return;
+    step(w);
+  }
+}
+
+template <FbOp op, class Step>
+inline void dashedWalk(FbWalk w, Step step) {
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t n = w.pixels;;) {
+    const bool on = (w.pattern & 0x80) != 0;
+    w.pattern = static_cast<uint8_t>((w.pattern << 1) | (w.pattern >> 7));
+    if (on) combine(op, fb + w.offset, w.mask);
+    if (--n == 0) return;
+    step(w);
+  }
+}
+
+inline void xMajorStep(FbWalk& v) {
+  right(v);
+  if (minorSteps(v)) down(v);
+}
+inline void yMajorRightStep(FbWalk& v) {
+  down(v);
+  if (minorSteps(v)) right(v);
+}
+inline void yMajorLeftStep(FbWalk& v) {
+  down(v);
+  if (minorSteps(v)) left(v);
+}
+}  // namespace native_detail
+
+namespace native_detail {
+// An x-major walk stays in one byte for up to eight pixels: their bits are
+// gathered in a register and combined into the byte once, when the walk
+// leaves it (the same bytes as one write per pixel, as no pixel is visited
+// twice), so no pixel waits for the read-modify-write of the one before.
+template <FbOp op>
+inline void xMajorGathered(FbWalk w) {
+  uint8_t* const fb = frameBufferBytes();
+  uint8_t gathered = 0;
+  for (uint16_t n = w.pixels;;) {
+    gathered |= w.mask;
+    if (--n == 0) break;
+    w.mask = static_cast<uint8_t>(w.mask >> 1);
+    w.error = static_cast<int16_t>(w.error + w.straight);
+    const bool wraps = w.mask == 0, minor = w.error > 0;
+    if (wraps | minor) {
+      combine(op, fb + w.offset, gathered);
+      gathered = 0;
+      if (wraps) {
+        w.mask = 0x80;
+        ++w.offset;
+      }
+      if (minor) {
+        w.offset = static_cast<uint16_t>(w.offset + w.rowStep);
+        w.error = static_cast<int16_t>(w.error - w.diagonal);
+      }
+    }
+  }
+  combine(op, fb + w.offset, gathered);
+}
+}  // namespace native_detail
+
+// Each step is a lambda of its own type, so the loops inline it.
+template <FbOp op>
+inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
+  using namespace native_detail;
+  switch (kind) {
+    case FbWalkKind::Column: walk<op>(w, [](FbWalk& v) { down(v); }); return;
+    case FbWalkKind::DiagonalRight: walk<op>(w, [](FbWalk& v) { down(v), right(v); }); return;
+    case FbWalkKind::DiagonalLeft: walk<op>(w, [](FbWalk& v) { down(v), left(v); }); return;
+    case FbWalkKind::XMajor: xMajorGathered<op>(w); return;
+    case FbWalkKind::YMajorRight: walk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
+    case FbWalkKind::YMajorLeft: walk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
+    case FbWalkKind::DashedXMajor: dashedWalk<op>(w, [](FbWalk& v) { xMajorStep(v); }); return;
+    case FbWalkKind::DashedYMajorRight: dashedWalk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
+    case FbWalkKind::DashedYMajorLeft: dashedWalk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
+  }
 }
 
 // Frame-buffer rectangles to and from far memory (screen copies), a row at

@@ -12,6 +12,7 @@
  *   0x00DE  wy700InterruptsOn:  sti, 32-bit near return
  *   0x00E2  word: lowest offset of the driver stack
  *   0x00E4  word: top of the driver stack (the initial stack pointer)
+ *   0x00E6  word: start of the data area (the code is all that lies below)
  * The interrupt helpers and the stack bounds are at fixed places so that a
  * host emulating the image can watch the interrupt flag and the stack.
  *
@@ -25,7 +26,7 @@
 #include "shell/banner.h"
 
 #define ENTRY_SLOT 0xFF
-#define DRIVER_STACK_BYTES 0x800
+#define DRIVER_STACK_BYTES 0xA70 /* 4 x the deepest use measured (668 bytes): tools/measure-driver-stack.sh */
 #define MAX_ARGUMENT_WORDS 9
 #define ARGUMENT_BYTES 20 /* MAX_ARGUMENT_WORDS words, rounded up to 4 */
 #define FRAME_BUFFER_SEGMENT 0xA000
@@ -78,6 +79,7 @@ stack_bounds:
         .endif
         .word wy700StackBottom
         .word wy700StackTop
+        .word wy700DataStart
 
 /*
  * One far entry per operation, generated from the slot list. BL = slot,

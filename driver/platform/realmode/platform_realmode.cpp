@@ -9,74 +9,54 @@ namespace wy700::platform {
 
 namespace {
 
-inline void fbWrite32(uint16_t off, uint32_t v) {
-  asm volatile("movl %1, %%gs:(%0)" : : "r"(realmode::ea(off)), "r"(v));
-}
-inline void fbNot32(uint16_t off) { asm volatile("notl %%gs:(%0)" : : "r"(realmode::ea(off))); }
+// ES:DI = the run, ECX = its bytes, EAX = the pattern. One byte first when
+// DI is odd, so that the 32-bit stores are word-aligned (the board's bus
+// is 16 bits wide), then the dwords, then a word and a byte for the rest.
+// ES is the driver's segment again afterwards (it always equals DS).
+#define WY700_STORE_RUN                    \
+  "testw $1, %%di\n\t"                     \
+  "jz 1f\n\t"                               \
+  "stosb\n\t"                               \
+  "decl %%ecx\n"                             \
+  "1:\n\t"                                  \
+  "movl %%ecx, %[rest]\n\t"                  \
+  "shrl $2, %%ecx\n\t"                       \
+  "rep stosl\n\t"                            \
+  "testb $2, %b[rest]\n\t"                   \
+  "jz 2f\n\t"                               \
+  "stosw\n"                                  \
+  "2:\n\t"                                  \
+  "testb $1, %b[rest]\n\t"                   \
+  "jz 3f\n\t"                               \
+  "stosb\n"                                  \
+  "3:\n\t"
 
-// Sixteen bytes per round, four 32-bit stores. `off` is 16-byte aligned,
-// so no store crosses the end of the segment; the offset wraps in 16 bits.
-inline uint16_t fbFillGroups(uint16_t off, uint32_t groups, uint32_t pattern) {
-  uint32_t at = realmode::ea(off);
-  asm volatile(
-      "1:\n\t"
-      "movl %2, %%gs:(%0)\n\t"
-      "movl %2, %%gs:4(%0)\n\t"
-      "movl %2, %%gs:8(%0)\n\t"
-      "movl %2, %%gs:12(%0)\n\t"
-      "addw $16, %w0\n\t"
-      "loopl 1b"
-      : "+r"(at), "+c"(groups)
-      : "r"(pattern)
-      : "cc");
-  return static_cast<uint16_t>(at);
-}
+// The same for an inversion through GS, 16 bytes per round.
+#define WY700_INVERT_RUN                                                        \
+  "testw $1, %%di\n\t"                                                          \
+  "jz 1f\n\t"                                                                    \
+  "notb %%gs:(%%di)\n\t"                                                          \
+  "incw %%di\n\t"                                                                 \
+  "decl %%ecx\n"                                                                  \
+  "1:\n\t"                                                                       \
+  "movl %%ecx, %[rest]\n\t"                                                       \
+  "shrl $4, %%ecx\n\t"                                                            \
+  "jecxz 3f\n"                                                                    \
+  "2:\n\t"                                                                       \
+  "notl %%gs:(%%di)\n\tnotl %%gs:4(%%di)\n\tnotl %%gs:8(%%di)\n\tnotl %%gs:12(%%di)\n\t" \
+  "addw $16, %%di\n\t"                                                            \
+  "loopl 2b\n"                                                                    \
+  "3:\n\t"                                                                       \
+  "testb $8, %b[rest]\n\tjz 4f\n\tnotl %%gs:(%%di)\n\tnotl %%gs:4(%%di)\n\taddw $8, %%di\n" \
+  "4:\n\t"                                                                       \
+  "testb $4, %b[rest]\n\tjz 5f\n\tnotl %%gs:(%%di)\n\taddw $4, %%di\n"                \
+  "5:\n\t"                                                                       \
+  "testb $2, %b[rest]\n\tjz 6f\n\tnotw %%gs:(%%di)\n\taddw $2, %%di\n"                \
+  "6:\n\t"                                                                       \
+  "testb $1, %b[rest]\n\tjz 7f\n\tnotb %%gs:(%%di)\n"                                 \
+  "7:\n\t"
 
-inline uint16_t fbNotGroups(uint16_t off, uint32_t groups) {
-  uint32_t at = realmode::ea(off);
-  asm volatile(
-      "1:\n\t"
-      "notl %%gs:(%0)\n\t"
-      "notl %%gs:4(%0)\n\t"
-      "notl %%gs:8(%0)\n\t"
-      "notl %%gs:12(%0)\n\t"
-      "addw $16, %w0\n\t"
-      "loopl 1b"
-      : "+r"(at), "+c"(groups)
-      :
-      : "cc");
-  return static_cast<uint16_t>(at);
-}
-
-// Bytes up to a 4-byte boundary, 32-bit words up to a 16-byte boundary,
-// rounds of 16 bytes, then 32-bit words and bytes for the rest.
-template <class Byte, class Word, class Groups>
-void forRun(uint16_t off, uint16_t count, Byte byte, Word word, Groups groups) {
-  while (count != 0 && (off & 3) != 0) {
-    byte(off);
-    ++off;
-    --count;
-  }
-  while (count >= 4 && (off & 15) != 0) {
-    word(off);
-    off = static_cast<uint16_t>(off + 4);
-    count = static_cast<uint16_t>(count - 4);
-  }
-  if (count >= 16) {
-    off = groups(off, static_cast<uint32_t>(count >> 4));
-    count &= 15;
-  }
-  while (count >= 4) {
-    word(off);
-    off = static_cast<uint16_t>(off + 4);
-    count = static_cast<uint16_t>(count - 4);
-  }
-  while (count != 0) {
-    byte(off);
-    ++off;
-    --count;
-  }
-}
+constexpr uint16_t FRAME_BUFFER = realmode::FRAME_BUFFER_SEGMENT;
 
 // int 10h with everything the BIOS might disturb saved or declared.
 #define WY700_BIOS_CALL "pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
@@ -84,18 +64,51 @@ void forRun(uint16_t off, uint16_t count, Byte byte, Word word, Groups groups) {
 }  // namespace
 
 void fbFill(uint16_t off, uint16_t count, uint8_t value) {
-  const uint32_t pattern = value * 0x01010101u;
-  forRun(
-      off, count, [value](uint16_t o) { fbWrite(o, value); },
-      [pattern](uint16_t o) { fbWrite32(o, pattern); },
-      [pattern](uint16_t o, uint32_t g) { return fbFillGroups(o, g, pattern); });
+  if (count == 0) return;
+  uint32_t di = off, n = count, rest;
+  uint16_t seg = FRAME_BUFFER;
+  asm volatile("movw %w[seg], %%es\n\t" WY700_STORE_RUN "movw %%ds, %w[seg]\n\tmovw %w[seg], %%es"
+               : "+D"(di), "+c"(n), [rest] "=&q"(rest), [seg] "+r"(seg)
+               : "a"(value * 0x01010101u)
+               : "cc", "memory");
 }
 
 void fbNot(uint16_t off, uint16_t count) {
-  forRun(
-      off, count, [](uint16_t o) { fbXor(o, 0xFF); }, [](uint16_t o) { fbNot32(o); },
-      [](uint16_t o, uint32_t g) { return fbNotGroups(o, g); });
+  if (count == 0) return;
+  uint32_t di = off, n = count, rest;
+  asm volatile(WY700_INVERT_RUN : "+D"(di), "+c"(n), [rest] "=&q"(rest) : : "cc", "memory");
 }
+
+// ES is loaded once for all the rows.
+__attribute__((noinline)) void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride,
+                                          uint8_t value) {
+  if (count == 0 || rows == 0) return;
+  uint32_t start = off, rest, di, n;
+  // Few registers are left over: the loop's constants stay in memory.
+  uint16_t left = rows;
+  const uint16_t seg = FRAME_BUFFER, step = stride;
+  const uint32_t bytes = count;
+  asm volatile(
+      "movw %[seg], %%es\n"
+      "0:\n\t"
+      "movl %[start], %%edi\n\t"
+      "movl %[count], %%ecx\n\t" WY700_STORE_RUN
+      "addw %[stride], %w[start]\n\t"
+      "decw %[left]\n\t"
+      "jnz 0b\n\t"
+      "pushw %%ds\n\t"  // after the last use of a stack operand
+      "popw %%es"
+      : [start] "+r"(start), [left] "+m"(left), [rest] "=&q"(rest), "=&D"(di), "=&c"(n)
+      : "a"(value * 0x01010101u), [seg] "m"(seg), [count] "m"(bytes), [stride] "m"(step)
+      : "cc", "memory");
+}
+
+void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
+  for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride)) fbNot(off, count);
+}
+
+#undef WY700_STORE_RUN
+#undef WY700_INVERT_RUN
 
 // The screen copies: string moves with 16-bit addressing (SI, DI, CX), a
 // row as 32-bit words and up to three bytes. The callers keep every row

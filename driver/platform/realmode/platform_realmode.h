@@ -95,9 +95,116 @@ inline void fbAnd(uint16_t off, uint8_t m) {
   asm volatile("andb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
 }
 
-// Runs of bytes, written 32 bits at a time where aligned; offsets wrap.
+// Runs of bytes inside the frame buffer (the caller keeps off + count <=
+// 64,000): string stores with ES loaded for the run and put back; the
+// inversions 32 bits at a time.
 void fbFill(uint16_t off, uint16_t count, uint8_t value);
 void fbNot(uint16_t off, uint16_t count);
+// The same run of `count` bytes in each of `rows` rows, `stride` apart
+// (fbRowSpans).
+void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride, uint8_t value);
+void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
+
+// Walks through the frame buffer (see FbWalkKind): each loop keeps the
+// offset in DI, the mask in a byte register and the error term in a
+// register, so a pixel costs a handful of instructions. A one-pixel move is
+// a mask rotate whose carry steps the offset into the next byte. A Clear
+// walk rotates the inverted mask, whose carry is the other way round.
+#define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e), [p] "+q"(pattern)
+#define WY700_FB_WALK_INPUTS [row] "g"(w.rowStep), [straight] "g"(w.straight), [diagonal] "g"(w.diagonal)
+#define WY700_FB_WALK(plot, right, left)                                                              \
+  switch (kind) {                                                                                      \
+    case FbWalkKind::Column:                                                                           \
+      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\tloopl 1b"                 \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::DiagonalRight:                                                                    \
+      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
+                   "rorb $1, %b[m]\n\t" right " %%di\n\tloopl 1b"                                       \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::DiagonalLeft:                                                                     \
+      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
+                   "rolb $1, %b[m]\n\t" left " %%di\n\tloopl 1b"                                        \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::XMajor:                                                                           \
+      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\trorb $1, %b[m]\n\t" right " %%di\n\t"            \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\taddw %[row], %%di\n\tsubw %[diagonal], %w[e]\n"   \
+                   "2:\n\tloopl 1b"                                                                     \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::YMajorRight:                                                                      \
+      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\trorb $1, %b[m]\n\t" right " %%di\n\t"            \
+                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::YMajorLeft:                                                                       \
+      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\trolb $1, %b[m]\n\t" left " %%di\n\t"             \
+                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::DashedXMajor:                                                                     \
+      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
+                   "rorb $1, %b[m]\n\t" right " %%di\n\t"                                               \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\taddw %[row], %%di\n\tsubw %[diagonal], %w[e]\n"   \
+                   "2:\n\tloopl 1b"                                                                     \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::DashedYMajorRight:                                                                \
+      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
+                   "addw %[row], %%di\n\t"                                                              \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\trorb $1, %b[m]\n\t" right " %%di\n\t"            \
+                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+    case FbWalkKind::DashedYMajorLeft:                                                                 \
+      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
+                   "addw %[row], %%di\n\t"                                                              \
+                   "addw %[straight], %w[e]\n\tjle 2f\n\trolb $1, %b[m]\n\t" left " %%di\n\t"             \
+                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
+                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
+      return;                                                                                          \
+  }
+
+template <FbOp op>
+inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
+  uint32_t di = w.offset, n = w.pixels;
+  int16_t e = w.error;
+  uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
+  uint8_t pattern = w.pattern;
+  if constexpr (op == FbOp::Or) {
+    WY700_FB_WALK("orb", "adcw $0,", "sbbw $0,")
+  } else if constexpr (op == FbOp::Xor) {
+    WY700_FB_WALK("xorb", "adcw $0,", "sbbw $0,")
+  } else {
+    WY700_FB_WALK("andb", "sbbw $-1,", "adcw $-1,")
+  }
+}
+
+#undef WY700_FB_WALK
+#undef WY700_FB_WALK_INPUTS
+#undef WY700_FB_WALK_OUTPUTS
+
+// A span in every row: the column of first bytes, the block of whole bytes
+// (ES loaded once for all its rows), the column of last bytes.
+template <FbOp op>
+inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                       uint8_t last) {
+  if (first != 0) {
+    fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
+    ++off;
+  }
+  if (whole != 0) {
+    if constexpr (op == FbOp::Xor)
+      fbNotRows(off, whole, rows, stride);
+    else
+      fbFillRows(off, whole, rows, stride, op == FbOp::Or ? 0xFF : 0x00);
+  }
+  if (last != 0) fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
+}
 
 // Frame-buffer rectangles to and from far memory (screen copies), as
 // string moves.
