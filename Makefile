@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo examples bench fuzz clean
+.PHONY: all deps configure build test sanitize demo examples bench fuzz clean
 
 all: build
 
@@ -19,6 +19,26 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The host side (simulated PC, hosts, tools, tests, the native driver)
+# built with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-sanitize/, stopping at the first report, and the whole suite run
+# there. The DOS image keeps its own flags and comes out byte for byte the
+# same. The one leak suppressed lies inside libunicorn (tools/lsan.supp).
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
+
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@if [ -f $(BUILD)/WY700.DRV ]; then cmp $(BUILD)/WY700.DRV $(SANITIZE_BUILD)/WY700.DRV && \
+	  echo "WY700.DRV is the same in $(BUILD) and $(SANITIZE_BUILD)"; fi
+	@cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
 # Renders every example script into out/examples/ and says where.
 demo: build
 	@bash tools/render-examples.sh $(BUILD)/tools/wy700 out/examples
@@ -31,9 +51,12 @@ examples: build
 bench: build
 	@$(BUILD)/bench/wy700_bench
 
-# Long random differential runs of both hosts (not part of the test suite).
+# A long hostile differential run of both hosts on all cores (the suite
+# runs a short one): FUZZ_CALLS calls from FUZZ_SEED.
+FUZZ_CALLS ?= 1000000
+FUZZ_SEED ?= 1
 fuzz: build
-	@cmake --build $(BUILD) --target wy700_image_fuzz
+	@$(BUILD)/tests/wy700_fuzz --calls $(FUZZ_CALLS) --jobs $(JOBS) --seed $(FUZZ_SEED)
 
 clean:
-	rm -rf $(BUILD) out
+	rm -rf $(BUILD) $(SANITIZE_BUILD) out

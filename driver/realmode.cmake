@@ -22,11 +22,13 @@ set_target_properties(wy700_image_elf PROPERTIES
   LINK_DEPENDS ${WY700_REALMODE_DIR}/image.ld)
 target_include_directories(wy700_image_elf PRIVATE ${WY700_DRIVER_DIR})
 target_compile_definitions(wy700_image_elf PRIVATE WY700_REALMODE)
+# -fno-sanitize=all: a sanitizer build of the host side leaves the image
+# as it is.
 target_compile_options(wy700_image_elf PRIVATE
-  ${WY700_REALMODE_CODE_FLAGS}
+  ${WY700_REALMODE_CODE_FLAGS} -fno-sanitize=all
   $<$<COMPILE_LANGUAGE:CXX>:${WY700_DRIVER_FLAGS} -fno-exceptions -fno-rtti>)
 target_link_options(wy700_image_elf PRIVATE
-  ${WY700_REALMODE_CODE_FLAGS} -nostdlib -nostartfiles -static -no-pie
+  ${WY700_REALMODE_CODE_FLAGS} -fno-sanitize=all -nostdlib -nostartfiles -static -no-pie
   -T ${WY700_REALMODE_DIR}/image.ld
   -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments
   -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/wy700_image.map)
@@ -58,16 +60,3 @@ add_custom_command(
 add_custom_target(wy700_image ALL DEPENDS ${WY700_IMAGE_PATH} ${WY700_IMAGE_STAMP})
 add_custom_target(wy700_image_layout)
 add_dependencies(wy700_image_layout wy700_image)
-
-# Longer differential runs of the two builds than the suite makes (not part
-# of ctest):  cmake --build <build> --target wy700_image_fuzz
-set(WY700_FUZZ_SEEDS 1 2 3 4 5 6 7 8 CACHE STRING "seeds of the wy700_image_fuzz runs")
-set(WY700_FUZZ_STEPS 5000 CACHE STRING "random steps per wy700_image_fuzz run")
-set(WY700_FUZZ_COMMANDS)
-foreach(seed ${WY700_FUZZ_SEEDS})
-  list(APPEND WY700_FUZZ_COMMANDS COMMAND ${CMAKE_COMMAND} -E env
-    WY700_FUZZ_SEED=${seed} WY700_FUZZ_STEPS=${WY700_FUZZ_STEPS} WY700_TEST_HOSTS=native,image
-    $<TARGET_FILE:wy700_tests> --gtest_filter=CrossHostTest.ASeededRandomRunOverAllSlotsAgrees --gtest_brief=1)
-endforeach()
-add_custom_target(wy700_image_fuzz ${WY700_FUZZ_COMMANDS} USES_TERMINAL VERBATIM)
-add_dependencies(wy700_image_fuzz wy700_tests)

@@ -11,6 +11,27 @@ namespace wy700::host {
 namespace {
 constexpr uint16_t kHostDataParagraphs = 0x1000;  // one whole 64 KB segment
 constexpr uint16_t kHostPsp = 0x0008;
+constexpr uint32_t kSegmentBytes = 0x10000;
+
+MemoryRange segmentWindow(uint16_t segment) {
+  const uint32_t base = pc::linear(segment, 0);
+  return {base, base + kSegmentBytes};
+}
+
+bool isFarPointer(ArgKind kind) { return kind != ArgKind::Word && kind != ArgKind::Int; }
+
+// The segment window of each far pointer among a call's argument words (a
+// pointer is two words, segment first; a point list's count comes before).
+std::vector<MemoryRange> pointerWindows(const SlotDescription& slot, std::span<const uint16_t> args) {
+  std::vector<MemoryRange> out;
+  std::size_t at = 0;
+  for (const ArgDescription& a : slot.args) {
+    if (isFarPointer(a.kind) && at + a.words <= args.size()) out.push_back(segmentWindow(args[at + a.words - 2]));
+    at += static_cast<std::size_t>(a.words);
+  }
+  return out;
+}
+
 }  // namespace
 
 Host::Host() {
@@ -27,6 +48,7 @@ void Host::allocateDriverBlock(uint16_t paragraphs) {
   const pc::DosOutcome block = machine_.dos.allocate(paragraphs);
   if (!block.ok) throw std::runtime_error("simulated PC: no room for the driver");
   driverSegment_ = block.ax;
+  driverParagraphs_ = paragraphs;
   machine_.dos.clearLog();
 }
 
@@ -43,7 +65,16 @@ HandshakeResult Host::handshake(uint16_t hostMagic, uint16_t deviceInfo) {
 
 HandshakeResult Host::handshakeWith(FarPtr block) {
   HandshakeResult r;
-  r.size = rawEntry(block).ax;
+  // The block is handed in for the handshake only.
+  const std::size_t handedBefore = handedIn_.size();
+  handIn(block, 10);
+  try {
+    r.size = rawEntry(block).ax;
+  } catch (...) {
+    handedIn_.resize(handedBefore);
+    throw;
+  }
+  handedIn_.resize(handedBefore);
   auto word = [&](int i) { return read16({block.segment, static_cast<uint16_t>(block.offset + 2 * i)}); };
   r.block = {word(0), word(1), word(2), word(3), word(4)};
   return r;
@@ -98,7 +129,29 @@ FarPtr Host::cString(std::string_view text) {
   return place(v);
 }
 
-void Host::forgetPlacements() { nextPlacement_ = 0; }
+void Host::forgetPlacements() {
+  nextPlacement_ = 0;
+  handedIn_.clear();
+}
+
+void Host::handInPointerSegments(int slot, std::span<const uint16_t> args) {
+  const auto& catalog = slotCatalog();
+  if (slot < 0 || slot >= static_cast<int>(catalog.size())) return;
+  for (const MemoryRange& w : pointerWindows(catalog[slot], args)) handedIn_.push_back(w);
+}
+
+void Host::handIn(FarPtr at, std::size_t bytes) {
+  // Up to the end of the segment, then on from its offset 0.
+  std::size_t left = std::min<std::size_t>(bytes, kSegmentBytes);
+  uint32_t offset = at.offset;
+  while (left > 0) {
+    const std::size_t piece = std::min<std::size_t>(left, kSegmentBytes - offset);
+    const uint32_t begin = pc::linear(at.segment, static_cast<uint16_t>(offset));
+    handedIn_.push_back({begin, begin + static_cast<uint32_t>(piece)});
+    left -= piece;
+    offset = 0;
+  }
+}
 
 uint8_t Host::read8(FarPtr at) const { return machine_.memory.read8(at.segment, at.offset); }
 uint16_t Host::read16(FarPtr at) const { return machine_.memory.read16(at.segment, at.offset); }
@@ -127,6 +180,26 @@ std::vector<MemoryRange> Host::driverWritableRanges() const {
   // The host's stack below the caller's stack pointer: far return address
   // and the driver's entry code.
   out.push_back({pc::linear(hostStack_, 0), pc::linear(hostStack_, 0) + kHostStackParagraphs * 16u});
+  return out;
+}
+
+std::vector<MemoryRange> Host::driverReadableRanges() const {
+  std::vector<MemoryRange> out;
+  const uint32_t fb = pc::linear(pc::kFrameBufferSegment, 0);
+  out.push_back({fb, fb + pc::kFrameBufferBytes});
+  out.push_back(segmentWindow(pc::kTextSegment));
+  // The host's own blocks and the one the driver was loaded into, as
+  // allocated (a host that tramples a control block breaks the chain, not
+  // what the driver may read), then every block in use the chain lists.
+  auto block = [](uint16_t segment, uint32_t paragraphs) -> MemoryRange {
+    return {pc::linear(segment, 0), pc::linear(segment, 0) + paragraphs * 16u};
+  };
+  out.push_back(block(hostData_, kHostDataParagraphs));
+  out.push_back(block(hostStack_, kHostStackParagraphs));
+  out.push_back(block(driverSegment_, driverParagraphs_));
+  for (const pc::ArenaBlock& b : machine_.dos.blocks())
+    if (b.owner != 0) out.push_back(block(b.segment, b.paragraphs));
+  out.insert(out.end(), handedIn_.begin(), handedIn_.end());
   return out;
 }
 

@@ -44,11 +44,7 @@ struct HandshakeResult {
 };
 
 // A half-open range of linear addresses.
-struct MemoryRange {
-  uint32_t begin = 0;
-  uint32_t end = 0;
-  bool contains(uint32_t a) const { return a >= begin && a < end; }
-};
+using MemoryRange = pc::MemoryRange;
 
 class Host {
  public:
@@ -88,6 +84,7 @@ class Host {
   uint8_t read8(FarPtr at) const;
   uint16_t read16(FarPtr at) const;
   uint16_t hostDataSegment() const { return hostData_; }
+  uint16_t hostStackSegment() const { return hostStack_; }
 
   // What the driver did to the machine.
   std::span<const uint8_t> frameBuffer() const;
@@ -104,6 +101,24 @@ class Host {
   // the driver's own block, every block it allocated, the DOS control
   // blocks and the host's stack below the caller's stack pointer.
   std::vector<MemoryRange> driverWritableRanges() const;
+
+  // Memory a call may read: the driver's own block and every block it
+  // allocated, the frame buffer, the text buffers, the host's stack, the
+  // host's data block (where place() puts what it hands the driver), the
+  // handshake block during the handshake, and what handIn() declared. Both
+  // hosts fail a call that reads anywhere else.
+  std::vector<MemoryRange> driverReadableRanges() const;
+  // Whether this host fails a call that reads outside those ranges (with a
+  // std::runtime_error whose message says "read linear XXXXX, outside the
+  // memory it owns or was handed").
+  virtual bool guardsReads() const { return false; }
+  // Declares `bytes` bytes at `at` (the offset wrapping within the segment)
+  // handed to the driver, until forgetPlacements().
+  void handIn(FarPtr at, std::size_t bytes);
+  // The same for the whole segment of every far pointer among a call's
+  // argument words (reads through a pointer wrap within its segment): for
+  // callers that pass pointers without knowing what lies behind them.
+  void handInPointerSegments(int slot, std::span<const uint16_t> args);
 
   // Instructions the last call executed (image host); 0 where not counted.
   virtual uint64_t lastInstructionCount() const { return 0; }
@@ -123,6 +138,8 @@ class Host {
 
  private:
   uint32_t nextPlacement_ = 0;
+  uint16_t driverParagraphs_ = 0;
+  std::vector<MemoryRange> handedIn_;
 };
 
 // Host kinds: "native" and "image". The image host loads `imagePath`, or

@@ -1,9 +1,11 @@
 // The native host: the driver compiled for this machine, bound to the
 // simulated PC. Its state is one static record, so one native host lives at
 // a time.
+#include <cstdio>
 #include <stdexcept>
 
 #include "host/host.h"
+#include "host/slot_catalog.h"
 #include "platform/native/native_binding.h"
 #include "shell/dispatch.h"
 
@@ -26,20 +28,40 @@ class NativeHost final : public Host {
   }
 
   std::string_view kind() const override { return "native"; }
+#if defined(WY700_READ_GUARD)
+  bool guardsReads() const override { return true; }
+#endif
 
  protected:
   CallResult rawEntry(FarPtr block) override {
     const uint16_t args[2] = {block.segment, block.offset};
-    return split(DriverEntry(args));
+    platform::armReadGuard(driverReadableRanges());
+    const uint32_t dxax = DriverEntry(args);
+    checkReads("DriverEntry");
+    return split(dxax);
   }
 
   CallResult rawCall(int slot, std::span<const uint16_t> args) override {
     uint16_t words[MAX_ARGUMENT_WORDS] = {};
     for (std::size_t i = 0; i < args.size() && i < MAX_ARGUMENT_WORDS; ++i) words[i] = args[i];
-    return split(dispatchSlot(static_cast<uint16_t>(slot), words));
+    platform::armReadGuard(driverReadableRanges());
+    const uint32_t dxax = dispatchSlot(static_cast<uint16_t>(slot), words);
+    checkReads(std::string(slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")");
+    return split(dxax);
   }
 
  private:
+  // Fails the call, as the image host fails one that breaks the calling
+  // convention, when it read memory it neither owns nor was handed.
+  static void checkReads(const std::string& what) {
+    const std::optional<uint32_t> stray = platform::disarmReadGuard();
+    if (!stray) return;
+    char address[16];
+    std::snprintf(address, sizeof address, "%05X", *stray);
+    throw std::runtime_error("native host: " + what + ": read linear " + address +
+                             ", outside the memory it owns or was handed");
+  }
+
   static CallResult split(uint32_t dxax) {
     return {static_cast<uint16_t>(dxax), static_cast<uint16_t>(dxax >> 16)};
   }

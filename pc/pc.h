@@ -9,6 +9,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos_arena.h"
 #include "pc/memory.h"
+#include "pc/read_guard.h"
 
 namespace pc {
 
@@ -42,6 +43,8 @@ class Pc {
   std::string console;
   bool interruptsEnabled = true;
   std::vector<InterruptEvent> interruptLog;
+  // Armed by a host that checks what a call reads (see read_guard.h).
+  ReadGuard readGuard;
 
   void portOut(uint16_t port, uint16_t value, uint8_t bytes);
   // DOS 09h: prints the '$'-terminated text at seg:off.

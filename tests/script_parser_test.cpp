@@ -152,9 +152,12 @@ TEST_P(ScriptParserErrors, SayWhatIsWrongOnWhichLine) {
 const ErrorCase kErrorCases[] = {
     // Operations
     {"drawline 0 0 1 1", 1, "unknown operation 'drawline'; did you mean DrawLine?"},
-    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, pattern)"},
+    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)"},
     {"Expect pixel 0 0 1", 1, "unknown operation 'Expect'; did you mean expect?"},
     {"\"DrawLine\" 1 2 3 4", 1, "a line starts with an operation name, not \"DrawLine\""},
+    {"place 0x40 x\"00\"", 1, "place needs an address SEG:OFF, not 0x40; write: place SEG:OFF x\"HEX\""},
+    {"place 0x40:0x10000 x\"00\"", 1, "OFF of place: 0x10000 is out of range (0 to 65535)"},
+    {"place 0x40:0 \"A\"", 1, "place needs the bytes as x\"HEX\", not \"A\""},
     // Argument counts
     {"DrawLine 0 0 1", 1, "y2 is missing; write: DrawLine x1 y1 x2 y2"},
     {"DrawLine 0 0 1 2 3", 1, "too many arguments (3...); write: DrawLine x1 y1 x2 y2"},

@@ -168,6 +168,28 @@ TEST_P(ScriptRun, RawCallsPassExactlyTheirWords) {
   EXPECT_EQ(out.exitStatus(), 0) << (out.failures.empty() ? "" : out.failures[0]);
 }
 
+TEST_P(ScriptRun, RawPointersHandTheDriverTheirWholeSegment) {
+  // A string pointer into the BIOS data area (all zeros: an empty
+  // string): the driver may read there, the call draws nothing.
+  const RunOutcome out = run("OpenDisplay 1\nSetClipWindow 0 0 1279 399\nCall 37 0 0x0400 10 10\n");
+  ASSERT_FALSE(out.error) << out.error->text();
+  EXPECT_EQ(out.exitStatus(), 0);
+}
+
+TEST_P(ScriptRun, PlaceHandsTheNextCallExactlyItsBytes) {
+  // "A" as a counted string at 0040:0010, outside the host's data block.
+  const std::string draw = "OpenDisplay 1\nSetClipWindow 0 0 1279 399\nplace 0x40:0x10 x\"0141\"\n";
+  RunOutcome out = run(draw + "Call 37 0x40 0x10 8 20\nexpect pixels 8 13 15 20 20\n");
+  ASSERT_FALSE(out.error) << out.error->text();
+  EXPECT_EQ(out.exitStatus(), 0) << (out.failures.empty() ? "" : out.failures[0]);
+  // The count byte one further on was not placed: a host that checks reads
+  // fails the call.
+  if (!h().guardsReads()) GTEST_SKIP() << "this host does not check reads";
+  out = run(draw + "Call 37 0x40 0x11 8 20\n");
+  ASSERT_TRUE(out.error);
+  EXPECT_NE(out.error->text().find("read linear 00412"), std::string::npos) << out.error->text();
+}
+
 TEST_P(ScriptRun, PlacedArgumentsAreFollowedByPadding) {
   // Each call places its data from the start of the host's data segment.
   auto placed = [&](std::size_t n) {

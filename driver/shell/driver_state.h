@@ -73,9 +73,14 @@ struct DriverState {
   uint8_t regionSaved = 0;
 
   // Raster mode and the writers chosen for it (switched by SetXorMode and
-  // SetOrMode, never tested per pixel).
+  // SetOrMode, never tested per pixel). The pointer has an 8-byte slot in
+  // both builds, so the record has one layout in the image and natively
+  // and hosts can compare the two byte for byte.
   RasterMode rasterMode = RasterMode::Or;
-  const RasterWriters* writers = &orWriters;
+  union alignas(8) {
+    const RasterWriters* writers = &orWriters;
+    uint8_t writersSlot[8];
+  };
 
   FarPointer workBuffer;       // offset 0
   FarPointer workBufferUpper;  // offset 0x2000

@@ -105,6 +105,32 @@ expect_output "--trace"
 expect_status 0 "$tool" info --help
 expect_output "--image"
 
+# Abuse: 25 bad lines list 20 and count the rest; a token is quoted with
+# at most 60 characters and its unprintable bytes escaped.
+for i in $(seq 1 25); do echo "Frobnicate 1 2"; done >many.w7
+expect_status 2 "$tool" run many.w7
+[ "$(grep -c 'unknown operation' out.txt)" -eq 20 ] || fail "not 20 listed errors: $(cat out.txt)"
+expect_output "many.w7: and 5 more"
+{ printf 'Frob\001nicate\n'; printf 'DrawLine 0 0 %s 1\n' "$(printf 'y%.0s' $(seq 1 500))"; } >ugly.w7
+expect_status 2 "$tool" run ugly.w7
+expect_output "unknown operation 'Frob\x01nicate'"
+expect_output "x2 of DrawLine: '$(printf 'y%.0s' $(seq 1 60))...' is not a number"
+# The outputs may not name one file, nor the script.
+cp good.w7 keep.w7
+expect_status 2 "$tool" run good.w7 -o out/same --raw out/./same
+expect_output "-o and --raw name the same file"
+no_outputs
+expect_status 2 "$tool" run good.w7 -o good.w7
+expect_output "-o names the script good.w7 itself"
+expect_status 2 "$tool" run good.w7 --raw ./good.w7
+cmp -s good.w7 keep.w7 || fail "the script was overwritten"
+
+# place puts bytes outside the host's data block, which DOSBox never sees.
+printf 'place 0x40:0x10 x"0141"\nCall 37 0x40 0x10 8 20\n' >placed.w7
+expect_status 0 "$tool" run placed.w7
+expect_status 2 "$tool" run placed.w7 --dosbox
+expect_output "placed.w7:1: place cannot be run under DOSBox"
+
 # info: the handshake, the banner, the description and the slots.
 expect_status 0 "$tool" info
 expect_output "driverCode 13, tableOffset 0x0073"

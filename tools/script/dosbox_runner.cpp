@@ -137,6 +137,12 @@ class ReplayHost final : public host::Host {
 }  // namespace
 
 DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall) {
+  // Only the host's data block travels to DOSBox; bytes put down by
+  // `place` (anywhere in memory, for raw calls) would not be there.
+  for (const Statement& st : script.statements)
+    if (std::holds_alternative<PlaceBytes>(st.action))
+      throw std::runtime_error(script.name + ":" + std::to_string(st.line) +
+                               ": place cannot be run under DOSBox (only the host's data block is carried over)");
   // Pointer words by statement: literal words of `Call` stay as written.
   std::vector<uint16_t> masks{0};  // the handshake at the start
   for (const Statement& st : script.statements) {

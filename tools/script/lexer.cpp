@@ -48,7 +48,7 @@ class Lexer {
       }
       t.spelling = std::string(s_.substr(start, i_ - start));
       if (t.kind != TokenKind::Bare && i_ < s_.size() && !isBlank(s_[i_]) && s_[i_] != '#')
-        throw LineError("missing blank after " + t.spelling);
+        throw LineError("missing blank after " + clipToken(t.spelling));
       out.push_back(std::move(t));
     }
   }
@@ -98,11 +98,11 @@ class Lexer {
       if (c == '"') break;
       if (isBlank(c)) continue;
       if (hexValue(c) < 0)
-        throw LineError(std::string("'") + c + "' is not a hex digit in x\"...\"");
+        throw LineError("'" + clipToken(std::string_view(&c, 1)) + "' is not a hex digit in x\"...\"");
       digits += c;
     }
     if (digits.size() % 2 != 0)
-      throw LineError("x\"" + digits + "\" has an odd number of hex digits (two per byte)");
+      throw LineError("x\"" + clipToken(digits) + "\" has an odd number of hex digits (two per byte)");
     std::vector<uint8_t> bytes;
     for (std::size_t k = 0; k < digits.size(); k += 2)
       bytes.push_back(static_cast<uint8_t>(hexValue(digits[k]) * 16 + hexValue(digits[k + 1])));
@@ -116,11 +116,11 @@ class Lexer {
     i_ = close + 1;
     const std::size_t comma = inner.find(',');
     if (comma == std::string_view::npos || inner.find(',', comma + 1) != std::string_view::npos)
-      throw LineError("a point is written (x,y), not (" + std::string(inner) + ")");
+      throw LineError("a point is written (x,y), not (" + clipToken(inner) + ")");
     t.first = trim(inner.substr(0, comma));
     t.second = trim(inner.substr(comma + 1));
     if (t.first.empty() || t.second.empty())
-      throw LineError("a point is written (x,y), not (" + std::string(inner) + ")");
+      throw LineError("a point is written (x,y), not (" + clipToken(inner) + ")");
   }
 
   void bare() {
@@ -128,7 +128,7 @@ class Lexer {
     while (i_ < s_.size() && !isBlank(s_[i_]) && s_[i_] != '#') {
       if (s_[i_] == '"' || s_[i_] == '(')
         throw LineError("missing blank before " + std::string(1, s_[i_]) + " after '" +
-                        std::string(s_.substr(start, i_ - start)) + "'");
+                        clipToken(s_.substr(start, i_ - start)) + "'");
       ++i_;
     }
   }
@@ -186,6 +186,23 @@ std::optional<int64_t> parseInteger(std::string_view text) {
     if (value > kCap) value = kCap;
   }
   return negative ? -value : value;
+}
+
+std::string clipToken(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  return out;
 }
 
 std::string quoteBytes(std::string_view bytes) {

@@ -33,6 +33,10 @@ std::string stripComment(std::string_view line);
 // Integers: decimal with an optional sign, or 0x hexadecimal.
 std::optional<int64_t> parseInteger(std::string_view text);
 
+// A token as messages quote it: at most 60 characters (then "..."),
+// bytes that are not printable ASCII as \xHH.
+std::string clipToken(std::string_view text);
+
 // Bytes shown as a C-like string: printable ASCII as is, the rest escaped.
 std::string quoteBytes(std::string_view bytes);
 

@@ -30,7 +30,14 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::string show(const Token& t) { return t.spelling; }
+std::string show(const Token& t) { return clipToken(t.spelling); }
+
+// The line without its comment and outer blanks, as a view into the line.
+std::string_view trimmedSource(std::string_view line) {
+  const std::string stripped = stripComment(line);
+  if (stripped.empty()) return {};
+  return line.substr(line.find(stripped), stripped.size());
+}
 
 // The call a value expectation refers to: the last call before it.
 struct LastCall {
@@ -54,15 +61,26 @@ class Parser {
       if (tokens.empty()) return;
       Statement st;
       st.line = number;
-      st.source = stripComment(text);
       st.action = statement(tokens);
+      // A script with a fault runs nothing: after the first, lines are
+      // only checked.
+      if (!out_.errors.empty()) return;
+      st.source = trimmedSource(text);
       out_.script.statements.push_back(std::move(st));
     } catch (const LineError& e) {
-      out_.errors.push_back({out_.script.name, number, e.what()});
+      // The first few faults are kept; the rest only counted, so that a
+      // script of bad lines costs no more than its lines.
+      if (out_.errors.size() < kListedErrors) out_.errors.push_back({out_.script.name, number, e.what()});
+      else ++out_.unlisted;
+      out_.script.statements.clear();
+      out_.script.statements.shrink_to_fit();
     }
   }
 
   ParseOutcome finish() { return std::move(out_); }
+  void keepText(std::shared_ptr<const std::string> text) { out_.script.text = std::move(text); }
+  // Room for one statement a line, so that the list never grows by doubling.
+  void expectLines(std::size_t n) { out_.script.statements.reserve(n); }
 
  private:
   [[noreturn]] static void fail(const std::string& message) { throw LineError(message); }
@@ -75,8 +93,8 @@ class Parser {
     if (!v) {
       if (t.spelling.size() > 1 && (t.spelling[0] == '-' || t.spelling[0] == '+') &&
           parseInteger(t.spelling.substr(1)))
-        fail(what + ": '" + t.spelling + "' is not a number (a sign goes only before a decimal number)");
-      fail(what + ": '" + t.spelling + "' is not a number (decimal, or hexadecimal as 0x1F)");
+        fail(what + ": '" + show(t) + "' is not a number (a sign goes only before a decimal number)");
+      fail(what + ": '" + show(t) + "' is not a number (decimal, or hexadecimal as 0x1F)");
     }
     return *v;
   }
@@ -84,7 +102,7 @@ class Parser {
   static int64_t ranged(const Token& t, const std::string& what, int64_t lo, int64_t hi) {
     const int64_t v = integer(t, what);
     if (v < lo || v > hi)
-      fail(what + ": " + t.spelling + " is out of range (" + std::to_string(lo) + " to " +
+      fail(what + ": " + show(t) + " is out of range (" + std::to_string(lo) + " to " +
            std::to_string(hi) + ")");
     return v;
   }
@@ -115,9 +133,9 @@ class Parser {
   std::vector<uint8_t> readFile(const std::string& file, const std::string& what) const {
     const std::string path = resolve(file);
     std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("cannot read " + what + " '" + file + "': it is a directory");
+    if (fs::is_directory(path, ec)) fail("cannot read " + what + " '" + clipToken(file) + "': it is a directory");
     std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + what + " '" + file + "': " + std::strerror(errno));
+    if (!in) fail("cannot read " + what + " '" + clipToken(file) + "': " + std::strerror(errno));
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
@@ -141,6 +159,7 @@ class Parser {
     if (word == "Entry") return entry(tokens);
     if (word == "Call") return rawCall(tokens);
     if (word == "fill") return fill(tokens);
+    if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
@@ -148,13 +167,14 @@ class Parser {
 
   [[noreturn]] static void unknown(const std::string& word) {
     const std::string key = lower(word);
-    for (const char* keyword : {"expect", "Entry", "Call", "fill", "pattern"})
-      if (lower(keyword) == key) fail("unknown operation '" + word + "'; did you mean " + keyword + "?");
+    const std::string shown = clipToken(word);
+    for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
+      if (lower(keyword) == key) fail("unknown operation '" + shown + "'; did you mean " + keyword + "?");
     for (const host::SlotDescription& s : host::slotCatalog())
       if (lower(s.name) == key)
-        fail("unknown operation '" + word + "'; did you mean " + std::string(s.name) + "?");
-    fail("unknown operation '" + word +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, pattern)");
+        fail("unknown operation '" + shown + "'; did you mean " + std::string(s.name) + "?");
+    fail("unknown operation '" + shown +
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -179,6 +199,7 @@ class Parser {
     last_ = {name + " on line " + std::to_string(line_), resultKind(slot), reportedNames(slot)};
     SlotCall call;
     call.slot = slot;
+    call.args.reserve(slotInfo.args.size());
     std::size_t k = 1;
     std::size_t placed = 0;
     auto next = [&](const host::ArgDescription& a) -> const Token& {
@@ -188,7 +209,6 @@ class Parser {
     for (const host::ArgDescription& a : slotInfo.args) {
       SlotArg arg;
       arg.kind = a.kind;
-      arg.name = a.name;
       const std::string what = a.name + " of " + name;
       switch (a.kind) {
         case ArgKind::Word:
@@ -244,7 +264,7 @@ class Parser {
     while (k < tokens.size() && tokens[k].kind == TokenKind::Pair) {
       const Token& p = tokens[k++];
       for (const std::string* part : {&p.first, &p.second}) {
-        const auto v = static_cast<uint16_t>(rangedText(*part, "point " + p.spelling, kWordMin, kWordMax));
+        const auto v = static_cast<uint16_t>(rangedText(*part, "point " + clipToken(p.spelling), kWordMin, kWordMax));
         bytes.push_back(static_cast<uint8_t>(v));
         bytes.push_back(static_cast<uint8_t>(v >> 8));
       }
@@ -304,6 +324,23 @@ class Parser {
     return f;
   }
 
+  static Action place(const std::vector<Token>& tokens) {
+    const std::string use = "place SEG:OFF x\"HEX\"";
+    count(tokens, 3, use);
+    const Token& at = tokens[1];
+    const std::size_t colon = at.spelling.find(':');
+    if (at.kind != TokenKind::Bare || colon == std::string::npos)
+      fail("place needs an address SEG:OFF, not " + show(at) + "; write: " + use);
+    PlaceBytes p;
+    p.segment = static_cast<uint16_t>(rangedText(at.spelling.substr(0, colon), "SEG of place", 0, 65535));
+    p.offset = static_cast<uint16_t>(rangedText(at.spelling.substr(colon + 1), "OFF of place", 0, 65535));
+    if (tokens[2].kind != TokenKind::Hex || tokens[2].bytes.empty())
+      fail("place needs the bytes as x\"HEX\", not " + show(tokens[2]));
+    if (tokens[2].bytes.size() > kHostDataBytes) fail("place: at most 65536 bytes");
+    p.bytes = tokens[2].bytes;
+    return p;
+  }
+
   static Action pattern(const std::vector<Token>& tokens) {
     count(tokens, 2, "pattern zeros|ones|checker");
     const std::string& p = tokens[1].spelling;
@@ -312,7 +349,7 @@ class Parser {
       if (p == "ones") return FillPattern{Pattern::Ones};
       if (p == "checker") return FillPattern{Pattern::Checker};
     }
-    fail("unknown pattern " + p + " (zeros, ones or checker)");
+    fail("unknown pattern " + clipToken(p) + " (zeros, ones or checker)");
   }
 
   // ---- expectations ----
@@ -363,7 +400,7 @@ class Parser {
       std::string error;
       auto fb = tools::readScreenPng(e.path, error);
       if (!fb) fail("expect image: " + error);
-      e.frameBuffer = std::move(*fb);
+      e.frameBuffer = std::make_shared<const std::vector<uint8_t>>(std::move(*fb));
       return e;
     }
     if (what == "console") {
@@ -414,7 +451,7 @@ class Parser {
     if (std::find(known.begin(), known.end(), what) == known.end()) {
       std::string list;
       for (const std::string& k : known) list += ", " + k;
-      fail("unknown expectation '" + what + "' (pixel, pixels, fb, result, image, console" + list + ")");
+      fail("unknown expectation '" + clipToken(what) + "' (pixel, pixels, fb, result, image, console" + list + ")");
     }
     count(tokens, 3, "expect " + what + " VALUE");
     for (const ReportedName& n : last_.names) {
@@ -435,9 +472,13 @@ class Parser {
 
 }  // namespace
 
-ParseOutcome parseScript(std::string_view text, const std::string& name, const std::string& directory) {
+namespace {
+ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::string& name, const std::string& directory) {
   Parser parser(name, directory);
+  std::string_view text = *whole;
+  parser.keepText(std::move(whole));
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
+  parser.expectLines(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
   while (!text.empty() || number == 0) {
     const std::size_t end = text.find('\n');
@@ -447,6 +488,11 @@ ParseOutcome parseScript(std::string_view text, const std::string& name, const s
     text.remove_prefix(end + 1);
   }
   return parser.finish();
+}
+}  // namespace
+
+ParseOutcome parseScript(std::string_view text, const std::string& name, const std::string& directory) {
+  return parseText(std::make_shared<const std::string>(text), name, directory);
 }
 
 ParseOutcome parseScriptFile(const std::string& path) {
@@ -459,10 +505,16 @@ ParseOutcome parseScriptFile(const std::string& path) {
                                        (in ? "it is a directory" : std::strerror(errno))});
     return out;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read once into the string the statements will quote.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) text.resize(static_cast<std::size_t>(size));
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
   std::string directory = fs::path(path).parent_path().string();
-  return parseScript(text.str(), path, directory);
+  return parseText(std::make_shared<const std::string>(std::move(text)), path, directory);
 }
 
 }  // namespace wy700::script

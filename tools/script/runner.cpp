@@ -75,6 +75,7 @@ class Runner {
 
   void perform(const SlotCall& call) {
     host_.forgetPlacements();
+    handOverPlaced();
     std::vector<uint16_t> words;
     struct Cell {
       FarPtr at;
@@ -87,7 +88,10 @@ class Runner {
       words.push_back(p.segment);
       words.push_back(p.offset);
     };
-    for (const SlotArg& a : call.args) {
+    const auto& described = host::slotCatalog()[call.slot].args;
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+      const SlotArg& a = call.args[i];
+      const std::string& name = described[i].name;
       switch (a.kind) {
         case ArgKind::Word:
         case ArgKind::Int: words.push_back(a.word); break;
@@ -96,7 +100,7 @@ class Runner {
         case ArgKind::OutRows: {
           const std::size_t size = a.kind == ArgKind::Out16 ? 2 : a.kind == ArgKind::Out8 ? 1 : 6;
           const FarPtr p = host_.cell(size, kPaddingByte);
-          cells.push_back({p, a.kind, a.name});
+          cells.push_back({p, a.kind, name});
           push(p);
           break;
         }
@@ -107,7 +111,7 @@ class Runner {
           std::vector<uint8_t> bytes = a.bytes;
           bytes.insert(bytes.end(), kPaddingBytes, kPaddingByte);
           const FarPtr p = host_.place(bytes);
-          placedNote += "  " + a.name + "@" + farText(p);
+          placedNote += "  " + name + "@" + farText(p);
           push(p);
           break;
         }
@@ -126,22 +130,40 @@ class Runner {
         last_.values.push_back(
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
-    trace(current_->source, placedNote);
-    count(current_->source);
+    trace(std::string(current_->source), placedNote);
+    count(std::string(current_->source));
   }
 
   void perform(const RawCall& call) {
     host_.forgetPlacements();
+    // What `place` put down is exactly what the call was handed; without
+    // it the tool cannot know what lies behind a raw pointer, and the
+    // driver may read the whole segment each one names.
+    if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
+    handOverPlaced();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
-    trace(current_->source);
-    count(current_->source);
+    trace(std::string(current_->source));
+    count(std::string(current_->source));
+  }
+
+  void perform(const PlaceBytes& p) {
+    for (std::size_t i = 0; i < p.bytes.size(); ++i)
+      host_.machine().memory.write8(p.segment, static_cast<uint16_t>(p.offset + i), p.bytes[i]);
+    placed_.push_back({{p.segment, p.offset}, p.bytes.size()});
+  }
+
+  // Hands what `place` put down since the last call to the next one.
+  void handOverPlaced() {
+    for (const auto& [at, size] : placed_) host_.handIn(at, size);
+    placed_.clear();
   }
 
   void perform(const EntryCall& e) {
     host_.forgetPlacements();
+    handOverPlaced();
     handshake(e.magic, e.deviceInfo);
-    trace(current_->source);
-    count(current_->source);
+    trace(std::string(current_->source));
+    count(std::string(current_->source));
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
@@ -256,7 +278,7 @@ class Runner {
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < tools::kScreenHeight; ++y) {
       for (int x = 0; x < tools::kScreenWidth; ++x) {
-        const bool want = (e.frameBuffer[y * 160 + x / 8] >> (7 - x % 8)) & 1;
+        const bool want = ((*e.frameBuffer)[y * 160 + x / 8] >> (7 - x % 8)) & 1;
         if (want == pixelOf(fb, x, y)) continue;
         if (differing++ == 0) {
           firstX = x;
@@ -281,6 +303,7 @@ class Runner {
   const Statement* current_ = nullptr;
   LastCall last_;
   RunOutcome outcome_;
+  std::vector<std::pair<FarPtr, std::size_t>> placed_;  // by `place`, for the next call
   uint64_t totalInstructions_ = 0;
   uint64_t calls_ = 0;
 };

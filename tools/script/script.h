@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -40,8 +42,7 @@ constexpr uint8_t kPaddingByte = 0xCC;
 
 // One argument of a slot call, in the catalog's order.
 struct SlotArg {
-  host::ArgKind kind = host::ArgKind::Word;
-  std::string name;
+  host::ArgKind kind = host::ArgKind::Word;  // its name is the catalogue's
   uint16_t word = 0;           // Word, Int; the count of Points
   std::vector<uint8_t> bytes;  // CountedString, CString, Points, Bitmap: what is placed
 };
@@ -62,6 +63,13 @@ struct FillBytes {
   uint16_t offset = 0;
   uint16_t count = 0;
   uint8_t value = 0;
+};
+// Bytes written into host memory at SEG:OFF (the offset wrapping within
+// the segment) and handed to the next call.
+struct PlaceBytes {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  std::vector<uint8_t> bytes;
 };
 enum class Pattern { Zeros, Ones, Checker };
 struct FillPattern {
@@ -90,26 +98,27 @@ struct ExpectReported {
   uint16_t value = 0;
 };
 struct ExpectImage {
-  std::string path;                 // as resolved against the script
-  std::vector<uint8_t> frameBuffer;  // read while parsing
+  std::string path;  // as resolved against the script
+  std::shared_ptr<const std::vector<uint8_t>> frameBuffer;  // read while parsing
 };
 struct ExpectConsole {
   std::string text;
 };
 
-using Action = std::variant<SlotCall, RawCall, EntryCall, FillBytes, FillPattern, ExpectPixel,
+using Action = std::variant<SlotCall, RawCall, EntryCall, PlaceBytes, FillBytes, FillPattern, ExpectPixel,
                             ExpectPixels, ExpectFb, ExpectResult, ExpectReported, ExpectImage,
                             ExpectConsole>;
 
 struct Statement {
   int line = 0;
-  std::string source;  // the line as written, comment and outer blanks removed
+  std::string_view source;  // the line as written, comment and outer blanks removed (in Script::text)
   Action action;
 };
 
 struct Script {
   std::string name;       // the script's path as given, used in messages
   std::string directory;  // where @FILE and expect image paths are resolved
+  std::shared_ptr<const std::string> text;  // the whole script, which the statements quote
   std::vector<Statement> statements;
 };
 
@@ -121,9 +130,13 @@ struct ScriptError {
   std::string text() const;
 };
 
+// Faults listed one by one; the others are counted ("and N more").
+constexpr std::size_t kListedErrors = 20;
+
 struct ParseOutcome {
-  Script script;
-  std::vector<ScriptError> errors;  // empty when the whole script parsed
+  Script script;                    // empty unless the whole script parsed
+  std::vector<ScriptError> errors;  // the first kListedErrors faults; empty when it parsed
+  std::size_t unlisted = 0;         // faults beyond those
   bool ok() const { return errors.empty(); }
 };
 

@@ -79,10 +79,41 @@ std::unique_ptr<host::Host> openHost(const std::string& image) {
   }
 }
 
+namespace {
+
+// Two outputs naming one file, or an output naming the script, would
+// destroy what the run needs or writes.
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path pa = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path pb = fs::weakly_canonical(b, ec);
+  return !ec && pa == pb;
+}
+
+bool outputsAreSafe(const RunArgs& args) {
+  if (!args.png.empty() && !args.raw.empty() && sameFile(args.png, args.raw)) {
+    std::cerr << "wy700: -o and --raw name the same file " << args.png << "\n";
+    return false;
+  }
+  for (const auto& [option, path] : {std::pair{"-o", &args.png}, std::pair{"--raw", &args.raw}}) {
+    if (!path->empty() && sameFile(*path, args.script)) {
+      std::cerr << "wy700: " << option << " names the script " << args.script << " itself\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int runCommand(const RunArgs& args) {
+  if (!outputsAreSafe(args)) return 2;
   const script::ParseOutcome parsed = script::parseScriptFile(args.script);
   if (!parsed.ok()) {
     for (const script::ScriptError& e : parsed.errors) std::cerr << e.text() << "\n";
+    if (parsed.unlisted > 0) std::cerr << args.script << ": and " << parsed.unlisted << " more\n";
     return 2;
   }
   if (args.counts && args.dosbox) {

@@ -20,8 +20,32 @@ inline uint32_t linearAddress(uint16_t seg, uint16_t off) {
   return (static_cast<uint32_t>(seg) << 4) + off;
 }
 
+constexpr uint32_t kFrameBufferLinear = 0xA0000;
+constexpr uint16_t kFrameBufferBytes = 64000;
+
+// With WY700_READ_GUARD (the native build of the tests and tools) every far
+// and frame-buffer read is checked while the host has armed the simulated
+// PC's read guard; a read outside what the call may read is noted there and
+// the host fails the call once it has returned.
+#if defined(WY700_READ_GUARD)
+extern bool readGuardArmed;
+void noteGuardedRead(uint32_t linear);
+inline void checkFarRead(uint32_t linear) {
+  if (readGuardArmed) noteGuardedRead(linear);
+}
+// The frame buffer is always readable: only an offset past it is checked.
+inline void checkFrameBufferRead(uint16_t off) {
+  if (off >= kFrameBufferBytes && readGuardArmed) noteGuardedRead(kFrameBufferLinear + off);
+}
+#else
+inline void checkFarRead(uint32_t) {}
+inline void checkFrameBufferRead(uint16_t) {}
+#endif
+
 inline uint8_t farRead8(uint16_t seg, uint16_t off) {
-  return nativeMemory[linearAddress(seg, off)];
+  const uint32_t linear = linearAddress(seg, off);
+  checkFarRead(linear);
+  return nativeMemory[linear];
 }
 inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
   nativeMemory[linearAddress(seg, off)] = value;
@@ -30,7 +54,10 @@ inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
 // other word is one little-endian access.
 inline uint16_t farRead16(uint16_t seg, uint16_t off) {
   if (off == 0xFFFF) return static_cast<uint16_t>(farRead8(seg, off) | (farRead8(seg, 0) << 8));
-  const uint8_t* p = nativeMemory + linearAddress(seg, off);
+  const uint32_t linear = linearAddress(seg, off);
+  checkFarRead(linear);
+  checkFarRead(linear + 1);
+  const uint8_t* p = nativeMemory + linear;
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
@@ -50,18 +77,29 @@ inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value
   }
 }
 
-constexpr uint32_t kFrameBufferLinear = 0xA0000;
-
 // The frame buffer as a local pointer: stores through it cannot change the
 // pointer, so runs compile to block stores.
 inline uint8_t* frameBufferBytes() { return nativeMemory + kFrameBufferLinear; }
 
 inline void selectFrameBuffer() {}
-inline uint8_t fbRead(uint16_t off) { return frameBufferBytes()[off]; }
+inline uint8_t fbRead(uint16_t off) {
+  checkFrameBufferRead(off);
+  return frameBufferBytes()[off];
+}
 inline void fbWrite(uint16_t off, uint8_t v) { frameBufferBytes()[off] = v; }
-inline void fbOr(uint16_t off, uint8_t m) { frameBufferBytes()[off] |= m; }
-inline void fbXor(uint16_t off, uint8_t m) { frameBufferBytes()[off] ^= m; }
-inline void fbAnd(uint16_t off, uint8_t m) { frameBufferBytes()[off] &= m; }
+// The read-modify-write forms read the byte too.
+inline void fbOr(uint16_t off, uint8_t m) {
+  checkFrameBufferRead(off);
+  frameBufferBytes()[off] |= m;
+}
+inline void fbXor(uint16_t off, uint8_t m) {
+  checkFrameBufferRead(off);
+  frameBufferBytes()[off] ^= m;
+}
+inline void fbAnd(uint16_t off, uint8_t m) {
+  checkFrameBufferRead(off);
+  frameBufferBytes()[off] &= m;
+}
 
 inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
   std::memset(frameBufferBytes() + off, value, count);
@@ -80,7 +118,10 @@ inline void combine(FbOp op, uint8_t* p, uint8_t m) {
 }
 }  // namespace native_detail
 
-inline void fbNot(uint16_t off, uint16_t count) { invertRun(frameBufferBytes() + off, count); }
+inline void fbNot(uint16_t off, uint16_t count) {
+  if (count != 0) checkFrameBufferRead(static_cast<uint16_t>(off + count - 1));
+  invertRun(frameBufferBytes() + off, count);
+}
 
 // One pass over each row: the masked ends lie in the cache lines the run
 // fills (platform_native.cpp).

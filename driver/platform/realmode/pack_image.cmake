@@ -35,6 +35,14 @@ math(EXPR image_end "${image_end}")
 math(EXPR stack_top "${stack_top}")
 math(EXPR program_entry "${program_entry}")
 
+# Where the driver's state record lies, so that hosts can compare it.
+execute_process(COMMAND ${NM} -S ${ELF} OUTPUT_VARIABLE sized_symbols RESULT_VARIABLE rc)
+if(NOT sized_symbols MATCHES "([0-9a-fA-F]+) ([0-9a-fA-F]+) [A-Za-z] _ZN5wy7005stateE\n")
+  message(FATAL_ERROR "WY700.DRV: the state record wy700::state is missing")
+endif()
+math(EXPR state_offset_hex "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR state_bytes "0x${CMAKE_MATCH_2}")
+
 execute_process(COMMAND ${OBJCOPY} -O binary ${ELF} ${BIN} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objcopy failed on ${ELF}")
@@ -61,6 +69,8 @@ set(text "// Generated from the linked WY700.DRV; do not edit.
 #define WY700_IMAGE_DATA_START ${data_start_hex}
 #define WY700_IMAGE_DATA_LAST_BYTE ${last_byte_hex}
 #define WY700_IMAGE_LOAD_PARAGRAPHS ${load_paragraphs_hex}
+#define WY700_IMAGE_STATE_OFFSET ${state_offset_hex}
+#define WY700_IMAGE_STATE_BYTES ${state_bytes}
 ")
 # Rewritten only when it changes, so the native build is not rebuilt for nothing.
 file(WRITE ${LAYOUT}.tmp "${text}")
