@@ -8,9 +8,6 @@ namespace wy700 {
 #define WY700_UNBUILT(handler) \
   __attribute__((weak)) uint32_t handler(const uint16_t*) { return 0; }
 
-WY700_UNBUILT(opDrawArc)
-WY700_UNBUILT(opBusLine)
-WY700_UNBUILT(opBusLineRel)
 
 #undef WY700_UNBUILT
 

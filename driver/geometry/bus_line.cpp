@@ -1,0 +1,105 @@
+// Bus lines through DrawLine / DrawLineRel: each of the three lines is
+// clipped on its own, so a bus along the window's edge may lose a
+// neighbour.
+#include "geometry/bus_line.h"
+
+#include "geometry/lines.h"
+#include "shell/dispatch.h"
+#include "shell/driver_state.h"
+
+namespace wy700 {
+
+namespace {
+
+// End-point offsets of the two outer lines of a slanted bus: line 1 runs
+// from start + a1 to end + b1, line 2 from start + a2 to end + b2.
+struct BusOffsets {
+  int8_t a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y;
+};
+
+// Rows 0..3 for zoom 1, rows 4..7 (every 1 doubled) for zoom 2. A flat bus
+// gets neighbours above and below, a steep one left and right. At exactly
+// 45 degrees the start and end offsets differ, so the outer lines lie on
+// the two neighbouring diagonals.
+constexpr BusOffsets BUS_OFFSETS[8] = {
+    //  a1x a1y b1x b1y   a2x a2y b2x b2y
+    {  0, -1,  0, -1,    0,  1,  0,  1},  // flat
+    { -1,  0, -1,  0,    1,  0,  1,  0},  // steep
+    { -1,  0,  0, -1,    0,  1,  1,  0},  // 45 degrees, extents of opposite signs
+    {  0, -1,  1,  0,   -1,  0,  0,  1},  // 45 degrees, extents of equal signs
+    {  0, -2,  0, -2,    0,  2,  0,  2},  // flat, zoom 2
+    { -2,  0, -2,  0,    2,  0,  2,  0},  // steep, zoom 2
+    { -2,  0,  0, -2,    0,  2,  2,  0},  // 45 degrees, extents of opposite signs, zoom 2
+    {  0, -2,  2,  0,   -2,  0,  0,  2},  // 45 degrees, extents of equal signs, zoom 2
+};
+
+constexpr uint8_t FLAT = 0, STEEP = 1, DIAGONAL_OPPOSITE = 2, DIAGONAL_EQUAL = 3;
+constexpr uint8_t ZOOM_2_ROWS = 4;
+
+// |v| as a 16-bit magnitude (exact for -32768 as well).
+uint16_t magnitude(int16_t v) { return v < 0 ? static_cast<uint16_t>(0 - v) : static_cast<uint16_t>(v); }
+
+int16_t plus(int16_t v, int8_t d) { return static_cast<int16_t>(v + d); }
+
+uint8_t busRow(int16_t deltaX, int16_t deltaY) {
+  const uint16_t mx = magnitude(deltaX), my = magnitude(deltaY);
+  if (mx > my) return FLAT;
+  if (mx < my) return STEEP;
+  return (deltaX < 0) != (deltaY < 0) ? DIAGONAL_OPPOSITE : DIAGONAL_EQUAL;
+}
+
+}  // namespace
+
+void BusLineRel(int16_t deltaX, int16_t deltaY) {
+  const uint16_t z = state.zoom;
+  if (z > 2) {
+    DrawLineRel(deltaX, deltaY);
+    return;
+  }
+  const int16_t x0 = state.curX, y0 = state.curY;
+  const int16_t step = static_cast<int16_t>(z);
+  if (deltaX == 0) {
+    // Left neighbour down, right neighbour back up, then the line itself;
+    // each starts where the current position is put.
+    state.curX = static_cast<int16_t>(x0 - step);
+    DrawLineRel(0, deltaY);
+    state.curX = static_cast<int16_t>(x0 + step);
+    DrawLineRel(0, static_cast<int16_t>(0 - deltaY));
+    state.curX = x0;
+    DrawLineRel(0, deltaY);
+    return;
+  }
+  if (deltaY == 0) {
+    state.curY = static_cast<int16_t>(y0 - step);
+    DrawLineRel(deltaX, 0);
+    state.curY = static_cast<int16_t>(y0 + step);
+    DrawLineRel(static_cast<int16_t>(0 - deltaX), 0);
+    state.curY = y0;
+    DrawLineRel(deltaX, 0);
+    return;
+  }
+  const int16_t xe = static_cast<int16_t>(x0 + deltaX), ye = static_cast<int16_t>(y0 + deltaY);
+  const uint8_t row = static_cast<uint8_t>(busRow(deltaX, deltaY) + (z != 1 ? ZOOM_2_ROWS : 0));
+  const BusOffsets& o = BUS_OFFSETS[row];
+  DrawLine(plus(x0, o.a1x), plus(y0, o.a1y), plus(xe, o.b1x), plus(ye, o.b1y));
+  DrawLine(plus(x0, o.a2x), plus(y0, o.a2y), plus(xe, o.b2x), plus(ye, o.b2y));
+  DrawLine(x0, y0, xe, ye);
+}
+
+void BusLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  state.curX = x1;
+  state.curY = y1;
+  BusLineRel(static_cast<int16_t>(x2 - x1), static_cast<int16_t>(y2 - y1));
+}
+
+uint32_t opBusLine(const uint16_t* args) {
+  BusLine(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
+  return 0;
+}
+
+uint32_t opBusLineRel(const uint16_t* args) {
+  BusLineRel(argInt(args, 0), argInt(args, 1));
+  return 0;
+}
+
+}  // namespace wy700
