@@ -27,6 +27,14 @@ PATTERN_EBP     equ 0xB0B0B0B0
 PATTERN_ESI     equ 0x51515151
 PATTERN_EDI     equ 0xD1D1D1D1
 
+; Sets the flag in BX unless the value the call left equals the one it got.
+%macro broke_unless 3           ; what was left, what it should be, flag
+        cmp %1, %2
+        je %%same
+        or bx, %3
+%%same:
+%endmacro
+
 start:
         mov sp, stack_top
         and esp, 0xFFFF
@@ -430,36 +438,18 @@ op_call:
 
         xor bx, bx                      ; what differs from what the call got
         mov eax, [after_esp]
-        cmp eax, [stack_before]
-        je .sp
-        or bx, kBrokeSp
-.sp:    mov ax, [after_ss]
-        cmp ax, [own_ss]
-        je .ss
-        or bx, kBrokeSs
-.ss:    mov ax, [after_ds]
-        cmp ax, [data_seg]
-        je .ds
-        or bx, kBrokeDs
-.ds:    cmp word [after_es], PATTERN_ES
-        je .es
-        or bx, kBrokeEs
-.es:    cmp word [after_fs], PATTERN_FS
-        je .fs
-        or bx, kBrokeFs
-.fs:    cmp word [after_gs], PATTERN_GS
-        je .gs
-        or bx, kBrokeGs
-.gs:    cmp dword [after_ebp], PATTERN_EBP
-        je .bp
-        or bx, kBrokeEbp
-.bp:    cmp dword [after_esi], PATTERN_ESI
-        je .si
-        or bx, kBrokeEsi
-.si:    cmp dword [after_edi], PATTERN_EDI
-        je .di
-        or bx, kBrokeEdi
-.di:    test word [after_flags], 0x0400
+        broke_unless eax, [stack_before], kBrokeSp
+        mov ax, [after_ss]
+        broke_unless ax, [own_ss], kBrokeSs
+        mov ax, [after_ds]
+        broke_unless ax, [data_seg], kBrokeDs
+        broke_unless word [after_es], PATTERN_ES, kBrokeEs
+        broke_unless word [after_fs], PATTERN_FS, kBrokeFs
+        broke_unless word [after_gs], PATTERN_GS, kBrokeGs
+        broke_unless dword [after_ebp], PATTERN_EBP, kBrokeEbp
+        broke_unless dword [after_esi], PATTERN_ESI, kBrokeEsi
+        broke_unless dword [after_edi], PATTERN_EDI, kBrokeEdi
+        test word [after_flags], 0x0400
         jz .df
         or bx, kBrokeDf
 .df:    mov [record + 5], bx
