@@ -112,61 +112,39 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // walk rotates the inverted mask, whose carry is the other way round.
 #define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e), [p] "+q"(pattern)
 #define WY700_FB_WALK_INPUTS [row] "g"(w.rowStep), [straight] "g"(w.straight), [diagonal] "g"(w.diagonal)
-#define WY700_FB_WALK(plot, right, left)                                                              \
-  switch (kind) {                                                                                      \
-    case FbWalkKind::Column:                                                                           \
-      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\tloopl 1b"                 \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::DiagonalRight:                                                                    \
-      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
-                   "rorb $1, %b[m]\n\t" right " %%di\n\tloopl 1b"                                       \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::DiagonalLeft:                                                                     \
-      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
-                   "rolb $1, %b[m]\n\t" left " %%di\n\tloopl 1b"                                        \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::XMajor:                                                                           \
-      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\trorb $1, %b[m]\n\t" right " %%di\n\t"            \
-                   "addw %[straight], %w[e]\n\tjle 2f\n\taddw %[row], %%di\n\tsubw %[diagonal], %w[e]\n"   \
-                   "2:\n\tloopl 1b"                                                                     \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::YMajorRight:                                                                      \
-      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
-                   "addw %[straight], %w[e]\n\tjle 2f\n\trorb $1, %b[m]\n\t" right " %%di\n\t"            \
-                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::YMajorLeft:                                                                       \
-      asm volatile("1:\n\t" plot " %b[m], %%gs:(%%di)\n\taddw %[row], %%di\n\t"                          \
-                   "addw %[straight], %w[e]\n\tjle 2f\n\trolb $1, %b[m]\n\t" left " %%di\n\t"             \
-                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::DashedXMajor:                                                                     \
-      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
-                   "rorb $1, %b[m]\n\t" right " %%di\n\t"                                               \
-                   "addw %[straight], %w[e]\n\tjle 2f\n\taddw %[row], %%di\n\tsubw %[diagonal], %w[e]\n"   \
-                   "2:\n\tloopl 1b"                                                                     \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::DashedYMajorRight:                                                                \
-      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
-                   "addw %[row], %%di\n\t"                                                              \
-                   "addw %[straight], %w[e]\n\tjle 2f\n\trorb $1, %b[m]\n\t" right " %%di\n\t"            \
-                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
-    case FbWalkKind::DashedYMajorLeft:                                                                 \
-      asm volatile("1:\n\trolb $1, %b[p]\n\tjnc 3f\n\t" plot " %b[m], %%gs:(%%di)\n3:\n\t"                \
-                   "addw %[row], %%di\n\t"                                                              \
-                   "addw %[straight], %w[e]\n\tjle 2f\n\trolb $1, %b[m]\n\t" left " %%di\n\t"             \
-                   "subw %[diagonal], %w[e]\n2:\n\tloopl 1b"                                           \
-                   : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                   \
-      return;                                                                                          \
+// The pieces a walk's loop is made of: the plot (of every pixel, or of those
+// whose pattern bit is set), a pixel right or left, a row down, and the
+// error step that makes the minor move when the error term passes zero.
+#define WY700_WALK_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
+#define WY700_WALK_DASHED_PLOT(plot) "rolb $1, %b[p]\n\tjnc 3f\n\t" WY700_WALK_PLOT(plot) "3:\n\t"
+#define WY700_WALK_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
+#define WY700_WALK_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
+#define WY700_WALK_DOWN "addw %[row], %%di\n\t"
+#define WY700_WALK_ERROR(minor) "addw %[straight], %w[e]\n\tjle 2f\n\t" minor "subw %[diagonal], %w[e]\n2:\n\t"
+#define WY700_WALK_LOOP(body)                                                                                   \
+  asm volatile("1:\n\t" body "loopl 1b"                                                                         \
+               : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                                \
+  return;
+#define WY700_FB_WALK(plot, right, left)                                                                        \
+  switch (kind) {                                                                                               \
+    case FbWalkKind::Column:                                                                                    \
+      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN)                                                    \
+    case FbWalkKind::DiagonalRight:                                                                             \
+      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_RIGHT(right))                            \
+    case FbWalkKind::DiagonalLeft:                                                                              \
+      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_LEFT(left))                              \
+    case FbWalkKind::XMajor:                                                                                    \
+      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))          \
+    case FbWalkKind::YMajorRight:                                                                               \
+      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))          \
+    case FbWalkKind::YMajorLeft:                                                                                \
+      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))            \
+    case FbWalkKind::DashedXMajor:                                                                              \
+      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))   \
+    case FbWalkKind::DashedYMajorRight:                                                                         \
+      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
+    case FbWalkKind::DashedYMajorLeft:                                                                          \
+      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
   }
 
 template <FbOp op>
@@ -185,6 +163,13 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 }
 
 #undef WY700_FB_WALK
+#undef WY700_WALK_LOOP
+#undef WY700_WALK_ERROR
+#undef WY700_WALK_DOWN
+#undef WY700_WALK_LEFT
+#undef WY700_WALK_RIGHT
+#undef WY700_WALK_DASHED_PLOT
+#undef WY700_WALK_PLOT
 #undef WY700_FB_WALK_INPUTS
 #undef WY700_FB_WALK_OUTPUTS
 
