@@ -154,6 +154,17 @@ std::size_t commentStart(std::string_view line) {
   return line.size();
 }
 
+// A printable byte as itself, any other as \xNN.
+void appendShown(std::string& out, unsigned char c) {
+  if (c >= 0x20 && c < 0x7F) {
+    out += static_cast<char>(c);
+    return;
+  }
+  char buf[5];
+  std::snprintf(buf, sizeof buf, "\\x%02X", c);
+  out += buf;
+}
+
 }  // namespace
 
 std::vector<Token> tokenize(std::string_view line) { return Lexer(line).run(); }
@@ -191,16 +202,7 @@ std::optional<int64_t> parseInteger(std::string_view text) {
 std::string clipToken(std::string_view text) {
   constexpr std::size_t kShown = 60;
   std::string out;
-  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) appendShown(out, static_cast<unsigned char>(text[i]));
   if (text.size() > kShown) out += "...";
   return out;
 }
@@ -216,14 +218,7 @@ std::string quoteBytes(std::string_view bytes) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       case 0: out += "\\0"; break;
-      default:
-        if (c >= 0x20 && c < 0x7F) {
-          out += static_cast<char>(c);
-        } else {
-          char buf[5];
-          std::snprintf(buf, sizeof buf, "\\x%02X", c);
-          out += buf;
-        }
+      default: appendShown(out, c);
     }
   }
   return out + "\"";
