@@ -46,6 +46,15 @@ struct Offset {
   int32_t ox, oy;
 };
 
+// Swaps the ends when `swap` is set, so a walk can always run from a;
+// inlined, as a call would add instructions to every edge walked.
+inline __attribute__((always_inline)) void orderEnds(bool swap, Point& a, Point& b) {
+  if (!swap) return;
+  const Point t = a;
+  a = b;
+  b = t;
+}
+
 // (n / l rounded to nearest) halved.
 int32_t halfQuotient(uint32_t n, uint16_t l) {
   uint32_t q = n / l;
@@ -195,11 +204,7 @@ class EdgeRecorder {
   }
 
   void diagonal(Point a, Point b, int32_t n) {
-    if (b.y < a.y) {
-      const Point t = a;
-      a = b;
-      b = t;
-    }
+    orderEnds(b.y < a.y, a, b);
     const int32_t step = b.x - a.x == b.y - a.y ? 1 : -1;
     const midpoint::Range k = visibleSteps(a.y, 1, n);
     for (int32_t i = k.lo; i <= k.hi; ++i) record(a.x + step * i, a.y + i);
@@ -212,11 +217,7 @@ class EdgeRecorder {
   }
 
   void xMajor(Point a, Point b, int32_t m, int32_t n) {
-    if (b.x < a.x) {
-      const Point t = a;
-      a = b;
-      b = t;
-    }
+    orderEnds(b.x < a.x, a, b);
     const int32_t s = b.y >= a.y ? 1 : -1;
     const uint32_t um = static_cast<uint32_t>(m), un = static_cast<uint32_t>(n);
     const int32_t kA = max32(0, left_ - a.x);   // first column not left of the window
@@ -248,11 +249,7 @@ class EdgeRecorder {
   }
 
   void yMajor(Point a, Point b, int32_t m, int32_t n) {
-    if (b.y < a.y) {
-      const Point t = a;
-      a = b;
-      b = t;
-    }
+    orderEnds(b.y < a.y, a, b);
     const int32_t s = b.x >= a.x ? 1 : -1;
     const uint32_t um = static_cast<uint32_t>(m), un = static_cast<uint32_t>(n);
     const midpoint::Range k = visibleSteps(a.y, 1, n);
