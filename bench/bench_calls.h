@@ -18,8 +18,9 @@
 namespace wy700::bench {
 
 // A host of `kind` past the handshake with the display open (zoom up to
-// maxZoom), the clip window the whole screen and the origin at 0, 0.
-inline std::unique_ptr<host::Host> openScreen(const char* kind, uint16_t maxZoom) {
+// maxZoom), the clip window the whole screen, the origin at 0, 0, and the
+// raster mode XOR when asked for.
+inline std::unique_ptr<host::Host> openScreen(const char* kind, uint16_t maxZoom, bool xorMode = false) {
   std::unique_ptr<host::Host> h = host::makeHost(kind);
   h->handshake();
   const host::FarPtr segment = h->cell(2);
@@ -27,6 +28,7 @@ inline std::unique_ptr<host::Host> openScreen(const char* kind, uint16_t maxZoom
   h->call("OpenDisplay", {segment.segment, segment.offset, maxZoom, status.segment, status.offset});
   h->call("SetClipWindow", {0, 0, 1279, 399});
   h->call("SetOrigin", {0, 0});
+  if (xorMode) h->call("SetXorMode", {});
   return h;
 }
 

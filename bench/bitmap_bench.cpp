@@ -48,9 +48,8 @@ struct Setup {
 
 Setup openHost(const char* kind, const Draw& d) {
   Setup s;
-  s.host = wy700::bench::openScreen(kind, 1);
+  s.host = wy700::bench::openScreen(kind, 1, true);  // XOR: every call draws the same work
   Host& h = *s.host;
-  h.call("SetXorMode", {});  // every call draws the same work
   h.call("MoveTo", {d.x, 100});
   const FarPtr p = h.place(picture());
   s.args = {p.segment, p.offset, kSide, kRowBytes, 0, 0, kSide - 1, kSide - 1, d.mode};

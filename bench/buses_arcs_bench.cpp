@@ -38,21 +38,15 @@ const ShapeCall kCalls[] = {
     {"DrawArc/ring_off_screen_r32767", DRAW_ARC, {640, 200, 700, 200, 640, 300, 32767, 32767}},
 };
 
-std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
-  std::unique_ptr<Host> h = wy700::bench::openScreen(kind, 4);
-  if (xorMode) h->call("SetXorMode", {});
-  return h;
-}
-
 void nativeCall(benchmark::State& state, const ShapeCall& call) {
-  std::unique_ptr<Host> h = openHost("native", call.xorMode);
+  std::unique_ptr<Host> h = wy700::bench::openScreen("native", 4, call.xorMode);
   const std::vector<uint16_t> args = wy700::bench::words(call.args);
   for (auto _ : state) h->call(call.slot, std::span<const uint16_t>(args));
 }
 
 void imageInstructions(benchmark::State& state, const ShapeCall& call) {
   std::unique_ptr<Host> h;
-  if (!wy700::bench::openOrSkip(state, h, [&] { return openHost("image", call.xorMode); })) return;
+  if (!wy700::bench::openOrSkip(state, h, [&] { return wy700::bench::openScreen("image", 4, call.xorMode); })) return;
   wy700::bench::countPerCall(state, *h, call.slot, wy700::bench::words(call.args));
 }
 

@@ -40,14 +40,8 @@ const Shape kShapes[] = {
     {"InvertRect/full_screen", INVERT_RECT, {0, 0, 1279, 399}, 64000},
 };
 
-std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
-  std::unique_ptr<Host> h = wy700::bench::openScreen(kind, 4);
-  if (xorMode) h->call("SetXorMode", {});
-  return h;
-}
-
 void nativeCall(benchmark::State& state, const Shape& shape) {
-  std::unique_ptr<Host> h = openHost("native", shape.xorMode);
+  std::unique_ptr<Host> h = wy700::bench::openScreen("native", 4, shape.xorMode);
   for (auto _ : state) h->call(shape.slot, std::span<const uint16_t>(shape.args));
   if (shape.frameBufferBytes > 0)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shape.frameBufferBytes));
@@ -56,7 +50,7 @@ void nativeCall(benchmark::State& state, const Shape& shape) {
 // Instructions the image executes for one call (host stub and driver).
 void imageInstructions(benchmark::State& state, const Shape& shape) {
   std::unique_ptr<Host> h;
-  if (!wy700::bench::openOrSkip(state, h, [&] { return openHost("image", shape.xorMode); })) return;
+  if (!wy700::bench::openOrSkip(state, h, [&] { return wy700::bench::openScreen("image", 4, shape.xorMode); })) return;
   const uint64_t count = wy700::bench::countPerCall(state, *h, shape.slot, shape.args);
   if (shape.frameBufferBytes > 0) state.counters["per_fb_byte"] = static_cast<double>(count) / shape.frameBufferBytes;
 }

@@ -35,12 +35,6 @@ const ShapeCall kShapes[] = {
     {"DrawTrace/general_w31_ends_far_apart", "DrawTrace", {-30000, -9000, 30000, 9300, 31, 2}},
 };
 
-std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
-  std::unique_ptr<Host> h = wy700::bench::openScreen(kind, 4);
-  if (xorMode) h->call("SetXorMode", {});
-  return h;
-}
-
 int slotOf(const char* name) {
   static const std::vector<std::pair<std::string, int>> slots = {
       {"DrawOval", 21}, {"DrawGrid", 25}, {"DrawTrace", 41}};
@@ -50,7 +44,7 @@ int slotOf(const char* name) {
 }
 
 void nativeCall(benchmark::State& state, const ShapeCall& shape) {
-  std::unique_ptr<Host> h = openHost("native", shape.xorMode);
+  std::unique_ptr<Host> h = wy700::bench::openScreen("native", 4, shape.xorMode);
   const std::vector<uint16_t> args = wy700::bench::words(shape.args);
   const int slot = slotOf(shape.slot);
   for (auto _ : state) h->call(slot, args);
@@ -58,7 +52,7 @@ void nativeCall(benchmark::State& state, const ShapeCall& shape) {
 
 void imageInstructions(benchmark::State& state, const ShapeCall& shape) {
   std::unique_ptr<Host> h;
-  if (!wy700::bench::openOrSkip(state, h, [&] { return openHost("image", shape.xorMode); })) return;
+  if (!wy700::bench::openOrSkip(state, h, [&] { return wy700::bench::openScreen("image", 4, shape.xorMode); })) return;
   wy700::bench::countPerCall(state, *h, slotOf(shape.slot), wy700::bench::words(shape.args));
 }
 
