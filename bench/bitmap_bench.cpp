@@ -4,12 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
+#include "bench/bench_calls.h"
 #include "host/host.h"
 
 namespace {
@@ -49,15 +48,8 @@ struct Setup {
 
 Setup openHost(const char* kind, const Draw& d) {
   Setup s;
-  s.host = wy700::host::makeHost(kind);
+  s.host = wy700::bench::openScreen(kind, 1, true);  // XOR: every call draws the same work
   Host& h = *s.host;
-  h.handshake();
-  const auto segment = h.cell(2);
-  const auto status = h.cell(1);
-  h.call("OpenDisplay", {segment.segment, segment.offset, 1, status.segment, status.offset});
-  h.call("SetClipWindow", {0, 0, 1279, 399});
-  h.call("SetOrigin", {0, 0});
-  h.call("SetXorMode", {});  // every call draws the same work
   h.call("MoveTo", {d.x, 100});
   const FarPtr p = h.place(picture());
   s.args = {p.segment, p.offset, kSide, kRowBytes, 0, 0, kSide - 1, kSide - 1, d.mode};
@@ -72,30 +64,11 @@ void nativeCall(benchmark::State& state, const Draw& d) {
 
 void imageInstructions(benchmark::State& state, const Draw& d) {
   Setup s;
-  try {
-    s = openHost("image", d);
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
-    return;
-  }
-  s.host->countInstructions(true);
-  uint64_t count = 0;
-  for (auto _ : state) {
-    s.host->call(kDrawBitmap, std::span<const uint16_t>(s.args));
-    count = s.host->lastInstructionCount();
-  }
-  state.counters["instructions"] = static_cast<double>(count);
+  if (!wy700::bench::openOrSkip(state, s, [&] { return openHost("image", d); })) return;
+  const uint64_t count = wy700::bench::countPerCall(state, *s.host, kDrawBitmap, s.args);
   state.counters["per_source_byte"] = static_cast<double>(count) / (kRowBytes * kSide);
 }
 
-const bool registered = [] {
-  for (const Draw& d : kDraws) {
-    benchmark::RegisterBenchmark((std::string("native/") + d.name).c_str(), nativeCall, d);
-    benchmark::RegisterBenchmark((std::string("image/") + d.name).c_str(), imageInstructions, d)
-        ->Iterations(2)
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+const bool registered = wy700::bench::registerOnBothHosts(kDraws, nativeCall, imageInstructions);
 
 }  // namespace

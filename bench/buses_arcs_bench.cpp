@@ -2,12 +2,11 @@
 // instructions per call in the DOS image (run on the emulated CPU).
 #include <benchmark/benchmark.h>
 
-#include <exception>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
+#include "bench/bench_calls.h"
 #include "host/host.h"
 
 namespace {
@@ -39,56 +38,18 @@ const ShapeCall kCalls[] = {
     {"DrawArc/ring_off_screen_r32767", DRAW_ARC, {640, 200, 700, 200, 640, 300, 32767, 32767}},
 };
 
-std::vector<uint16_t> words(const std::vector<int>& values) {
-  std::vector<uint16_t> out;
-  for (int v : values) out.push_back(static_cast<uint16_t>(v));
-  return out;
-}
-
-std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
-  std::unique_ptr<Host> h = wy700::host::makeHost(kind);
-  h->handshake();
-  const auto segment = h->cell(2);
-  const auto status = h->cell(1);
-  h->call("OpenDisplay", {segment.segment, segment.offset, 4, status.segment, status.offset});
-  h->call("SetClipWindow", {0, 0, 1279, 399});
-  h->call("SetOrigin", {0, 0});
-  if (xorMode) h->call("SetXorMode", {});
-  return h;
-}
-
 void nativeCall(benchmark::State& state, const ShapeCall& call) {
-  std::unique_ptr<Host> h = openHost("native", call.xorMode);
-  const std::vector<uint16_t> args = words(call.args);
+  std::unique_ptr<Host> h = wy700::bench::openScreen("native", 4, call.xorMode);
+  const std::vector<uint16_t> args = wy700::bench::words(call.args);
   for (auto _ : state) h->call(call.slot, std::span<const uint16_t>(args));
 }
 
 void imageInstructions(benchmark::State& state, const ShapeCall& call) {
   std::unique_ptr<Host> h;
-  try {
-    h = openHost("image", call.xorMode);
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
-    return;
-  }
-  h->countInstructions(true);
-  const std::vector<uint16_t> args = words(call.args);
-  uint64_t count = 0;
-  for (auto _ : state) {
-    h->call(call.slot, std::span<const uint16_t>(args));
-    count = h->lastInstructionCount();
-  }
-  state.counters["instructions"] = static_cast<double>(count);
+  if (!wy700::bench::openOrSkip(state, h, [&] { return wy700::bench::openScreen("image", 4, call.xorMode); })) return;
+  wy700::bench::countPerCall(state, *h, call.slot, wy700::bench::words(call.args));
 }
 
-const bool registered = [] {
-  for (const ShapeCall& c : kCalls) {
-    benchmark::RegisterBenchmark((std::string("native/") + c.name).c_str(), nativeCall, c);
-    benchmark::RegisterBenchmark((std::string("image/") + c.name).c_str(), imageInstructions, c)
-        ->Iterations(2)
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+const bool registered = wy700::bench::registerOnBothHosts(kCalls, nativeCall, imageInstructions);
 
 }  // namespace

@@ -3,12 +3,11 @@
 // call a host makes most while the user works.
 #include <benchmark/benchmark.h>
 
-#include <exception>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "bench/bench_calls.h"
 #include "host/host.h"
 
 namespace {
@@ -66,13 +65,7 @@ const Case kCases[] = {
 };
 
 std::unique_ptr<Host> openHost(const char* kind, const Case& c) {
-  std::unique_ptr<Host> h = wy700::host::makeHost(kind);
-  h->handshake();
-  const FarPtr segment = h->cell(2);
-  const FarPtr status = h->cell(1);
-  h->call("OpenDisplay", {segment.segment, segment.offset, 1, status.segment, status.offset});
-  h->call("SetClipWindow", {0, 0, 1279, 399});
-  h->call("SetOrigin", {0, 0});
+  std::unique_ptr<Host> h = wy700::bench::openScreen(kind, 1);
   h->call("FillRect", {0, 0, 639, 399});  // something under the cursor
   for (const Call& call : c.setUp) h->call(call.slot, call.args);
   return h;
@@ -94,12 +87,7 @@ void nativeCall(benchmark::State& state, const Case& c) {
 // first step has put the cursor on the screen.
 void imageInstructions(benchmark::State& state, const Case& c) {
   std::unique_ptr<Host> h;
-  try {
-    h = openHost("image", c);
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
-    return;
-  }
+  if (!wy700::bench::openOrSkip(state, h, [&] { return openHost("image", c); })) return;
   const std::vector<Call> step = c.step(*h);
   for (const Call& call : step) h->call(call.slot, call.args);
   h->countInstructions(true);
@@ -115,14 +103,6 @@ void imageInstructions(benchmark::State& state, const Case& c) {
       static_cast<double>(total) * c.callsPerOperation / static_cast<double>(step.size());
 }
 
-const bool registered = [] {
-  for (const Case& c : kCases) {
-    benchmark::RegisterBenchmark((std::string("native/") + c.name).c_str(), nativeCall, c);
-    benchmark::RegisterBenchmark((std::string("image/") + c.name).c_str(), imageInstructions, c)
-        ->Iterations(2)
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+const bool registered = wy700::bench::registerOnBothHosts(kCases, nativeCall, imageInstructions);
 
 }  // namespace

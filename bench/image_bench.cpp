@@ -2,11 +2,10 @@
 // call (entry stub included), and the time the image host takes per call.
 #include <benchmark/benchmark.h>
 
-#include <exception>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "bench/bench_calls.h"
 #include "host/host.h"
 #include "host/image_host.h"
 
@@ -15,15 +14,13 @@ namespace {
 using wy700::host::FarPtr;
 using wy700::host::Host;
 
+// The image host counting instructions; null (the benchmark skipped) when
+// it cannot start.
 std::unique_ptr<Host> imageHost(benchmark::State& state) {
-  try {
-    std::unique_ptr<Host> h = wy700::host::makeHost("image");
-    h->countInstructions(true);
-    return h;
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
-    return nullptr;
-  }
+  std::unique_ptr<Host> h;
+  if (!wy700::bench::openOrSkip(state, h, [] { return wy700::host::makeHost("image"); })) return nullptr;
+  h->countInstructions(true);
+  return h;
 }
 
 struct OpenCells {
@@ -107,12 +104,10 @@ BENCHMARK(BM_ImageCloseDisplay);
 // the check on (argument 1) and off (0).
 void BM_ImageAccessCheck(benchmark::State& state) {
   std::unique_ptr<wy700::host::ImageHost> h;
-  try {
-    h = std::make_unique<wy700::host::ImageHost>(wy700::host::defaultImagePath());
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
+  if (!wy700::bench::openOrSkip(state, h, [] {
+        return std::make_unique<wy700::host::ImageHost>(wy700::host::defaultImagePath());
+      }))
     return;
-  }
   h->checkMemoryAccesses(state.range(0) != 0);
   h->handshake();
   const OpenCells c = cells(*h);

@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <exception>
+#include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 
+#include "bench/bench_calls.h"
 #include "host/host.h"
 
 namespace {
@@ -40,20 +40,8 @@ const Shape kShapes[] = {
     {"InvertRect/full_screen", INVERT_RECT, {0, 0, 1279, 399}, 64000},
 };
 
-std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
-  std::unique_ptr<Host> h = wy700::host::makeHost(kind);
-  h->handshake();
-  const auto segment = h->cell(2);
-  const auto status = h->cell(1);
-  h->call("OpenDisplay", {segment.segment, segment.offset, 4, status.segment, status.offset});
-  h->call("SetClipWindow", {0, 0, 1279, 399});
-  h->call("SetOrigin", {0, 0});
-  if (xorMode) h->call("SetXorMode", {});
-  return h;
-}
-
 void nativeCall(benchmark::State& state, const Shape& shape) {
-  std::unique_ptr<Host> h = openHost("native", shape.xorMode);
+  std::unique_ptr<Host> h = wy700::bench::openScreen("native", 4, shape.xorMode);
   for (auto _ : state) h->call(shape.slot, std::span<const uint16_t>(shape.args));
   if (shape.frameBufferBytes > 0)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shape.frameBufferBytes));
@@ -62,30 +50,11 @@ void nativeCall(benchmark::State& state, const Shape& shape) {
 // Instructions the image executes for one call (host stub and driver).
 void imageInstructions(benchmark::State& state, const Shape& shape) {
   std::unique_ptr<Host> h;
-  try {
-    h = openHost("image", shape.xorMode);
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
-    return;
-  }
-  h->countInstructions(true);
-  uint64_t count = 0;
-  for (auto _ : state) {
-    h->call(shape.slot, std::span<const uint16_t>(shape.args));
-    count = h->lastInstructionCount();
-  }
-  state.counters["instructions"] = static_cast<double>(count);
+  if (!wy700::bench::openOrSkip(state, h, [&] { return wy700::bench::openScreen("image", 4, shape.xorMode); })) return;
+  const uint64_t count = wy700::bench::countPerCall(state, *h, shape.slot, shape.args);
   if (shape.frameBufferBytes > 0) state.counters["per_fb_byte"] = static_cast<double>(count) / shape.frameBufferBytes;
 }
 
-const bool registered = [] {
-  for (const Shape& s : kShapes) {
-    benchmark::RegisterBenchmark((std::string("native/") + s.name).c_str(), nativeCall, s);
-    benchmark::RegisterBenchmark((std::string("image/") + s.name).c_str(), imageInstructions, s)
-        ->Iterations(2)
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+const bool registered = wy700::bench::registerOnBothHosts(kShapes, nativeCall, imageInstructions);
 
 }  // namespace

@@ -2,11 +2,12 @@
 // instructions per call in the DOS image (run on the emulated CPU).
 #include <benchmark/benchmark.h>
 
-#include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/bench_calls.h"
 #include "host/host.h"
 
 namespace {
@@ -34,24 +35,6 @@ const ShapeCall kShapes[] = {
     {"DrawTrace/general_w31_ends_far_apart", "DrawTrace", {-30000, -9000, 30000, 9300, 31, 2}},
 };
 
-std::unique_ptr<Host> openHost(const char* kind, bool xorMode) {
-  std::unique_ptr<Host> h = wy700::host::makeHost(kind);
-  h->handshake();
-  const auto segment = h->cell(2);
-  const auto status = h->cell(1);
-  h->call("OpenDisplay", {segment.segment, segment.offset, 4, status.segment, status.offset});
-  h->call("SetClipWindow", {0, 0, 1279, 399});
-  h->call("SetOrigin", {0, 0});
-  if (xorMode) h->call("SetXorMode", {});
-  return h;
-}
-
-std::vector<uint16_t> words(const std::vector<int>& args) {
-  std::vector<uint16_t> out;
-  for (int a : args) out.push_back(static_cast<uint16_t>(a));
-  return out;
-}
-
 int slotOf(const char* name) {
   static const std::vector<std::pair<std::string, int>> slots = {
       {"DrawOval", 21}, {"DrawGrid", 25}, {"DrawTrace", 41}};
@@ -61,39 +44,18 @@ int slotOf(const char* name) {
 }
 
 void nativeCall(benchmark::State& state, const ShapeCall& shape) {
-  std::unique_ptr<Host> h = openHost("native", shape.xorMode);
-  const std::vector<uint16_t> args = words(shape.args);
+  std::unique_ptr<Host> h = wy700::bench::openScreen("native", 4, shape.xorMode);
+  const std::vector<uint16_t> args = wy700::bench::words(shape.args);
   const int slot = slotOf(shape.slot);
   for (auto _ : state) h->call(slot, args);
 }
 
 void imageInstructions(benchmark::State& state, const ShapeCall& shape) {
   std::unique_ptr<Host> h;
-  try {
-    h = openHost("image", shape.xorMode);
-  } catch (const std::exception& e) {
-    state.SkipWithError((std::string("image host not available: ") + e.what()).c_str());
-    return;
-  }
-  h->countInstructions(true);
-  const std::vector<uint16_t> args = words(shape.args);
-  const int slot = slotOf(shape.slot);
-  uint64_t count = 0;
-  for (auto _ : state) {
-    h->call(slot, args);
-    count = h->lastInstructionCount();
-  }
-  state.counters["instructions"] = static_cast<double>(count);
+  if (!wy700::bench::openOrSkip(state, h, [&] { return wy700::bench::openScreen("image", 4, shape.xorMode); })) return;
+  wy700::bench::countPerCall(state, *h, slotOf(shape.slot), wy700::bench::words(shape.args));
 }
 
-const bool registered = [] {
-  for (const ShapeCall& s : kShapes) {
-    benchmark::RegisterBenchmark((std::string("native/") + s.name).c_str(), nativeCall, s);
-    benchmark::RegisterBenchmark((std::string("image/") + s.name).c_str(), imageInstructions, s)
-        ->Iterations(2)
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+const bool registered = wy700::bench::registerOnBothHosts(kShapes, nativeCall, imageInstructions);
 
 }  // namespace

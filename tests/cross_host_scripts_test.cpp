@@ -9,6 +9,7 @@
 
 #include "host/dosbox/player.h"
 #include "tests/host_test.h"
+#include "tests/script_files.h"
 #include "tools/script/dosbox_runner.h"
 
 #ifndef WY700_CROSS_HOST_DIR
@@ -19,15 +20,6 @@ namespace wy700::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> crossHostScripts() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(WY700_CROSS_HOST_DIR, ec))
-    if (entry.path().extension() == ".w7") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class CrossHostScriptTest : public ::testing::TestWithParam<std::string> {};
 
@@ -70,7 +62,7 @@ TEST_P(CrossHostScriptTest, NativeAndImageAgreeAfterEveryCall) {
     EXPECT_TRUE(native.screens[s] == image.screens[s]) << "screen after call " << s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, CrossHostScriptTest, ::testing::ValuesIn(crossHostScripts()),
+INSTANTIATE_TEST_SUITE_P(Scripts, CrossHostScriptTest, ::testing::ValuesIn(scriptNames(WY700_CROSS_HOST_DIR)),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -2,7 +2,6 @@
 // writing them back, the crosshair inverted and inverted again, the
 // erase-then-draw order and the style change.
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
 #include "tests/host_test.h"
@@ -53,23 +52,6 @@ class CursorTest : public HostTest {
   void paintChecker() {
     for (uint16_t off = 0; off < 64000; ++off)
       h().machine().memory.write8(0xA000, off, (off / 160) % 2 ? 0x55 : 0xAA);
-  }
-  Screen screenNow() const {
-    Screen s;
-    const auto fb = host_->frameBuffer();
-    s.bytes.assign(fb.begin(), fb.end());
-    return s;
-  }
-  ::testing::AssertionResult screenIs(const Screen& want) const {
-    const auto now = host_->frameBuffer();
-    std::ostringstream msg;
-    int bad = 0;
-    for (int i = 0; i < 64000; ++i)
-      if (now[i] != want.bytes[i] && bad++ < 6)
-        msg << "byte " << i << " (row " << i / 160 << ", x " << (i % 160) * 8 << ") is 0x" << std::hex
-            << int(now[i]) << " want 0x" << int(want.bytes[i]) << std::dec << "\n";
-    if (bad == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << bad << " bytes differ:\n" << msg.str();
   }
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/host_test.h"
+#include "tests/script_files.h"
 #include "tools/png_writer.h"
 #include "tools/script/runner.h"
 
@@ -15,15 +16,6 @@ namespace wy700::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> exampleNames() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(WY700_EXAMPLES_DIR, ec))
-    if (entry.path().extension() == ".w7") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class ExampleTest : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
@@ -64,7 +56,7 @@ TEST_P(ExampleTest, DrawsItsExpectedPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          ::testing::Combine(::testing::ValuesIn(testHostKinds()),
-                                            ::testing::ValuesIn(exampleNames())),
+                                            ::testing::ValuesIn(scriptNames(WY700_EXAMPLES_DIR))),
                          [](const auto& info) {
                            std::string n = std::get<1>(info.param) + "_" + std::get<0>(info.param);
                            for (char& c : n)

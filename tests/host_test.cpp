@@ -91,6 +91,36 @@ void HostTest::paintFrameBuffer(uint8_t value) {
   for (uint16_t off = 0; off < 64000; ++off) host_->machine().memory.write8(0xA000, off, value);
 }
 
+Screen HostTest::screenNow() const {
+  Screen s;
+  const auto now = host_->frameBuffer();
+  s.bytes.assign(now.begin(), now.end());
+  return s;
+}
+
+::testing::AssertionResult HostTest::screenIs(const Screen& want) const {
+  const auto now = host_->frameBuffer();
+  std::ostringstream msg;
+  int bad = 0;
+  for (int i = 0; i < 64000; ++i)
+    if (now[i] != want.bytes[i] && bad++ < 6)
+      msg << "byte " << i << " (row " << i / 160 << ", x " << (i % 160) * 8 << ".." << (i % 160) * 8 + 7
+          << ") is 0x" << std::hex << int(now[i]) << " want 0x" << int(want.bytes[i]) << std::dec << "\n";
+  if (bad == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << bad << " bytes differ:\n" << msg.str();
+}
+
+::testing::AssertionResult HostTest::positionIs(int x, int y) {
+  paintFrameBuffer(0);
+  h().call("MoveRel", {static_cast<uint16_t>(10 - x), static_cast<uint16_t>(10 - y)});
+  h().call("DrawLineRel", {0, 0});
+  const bool hit = setPixels() == 1 && pixel(10, 10);
+  paintFrameBuffer(0);
+  h().call("MoveRel", {static_cast<uint16_t>(x - 10), static_cast<uint16_t>(y - 10)});
+  if (hit) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the current position is not (" << x << ", " << y << ")";
+}
+
 MemoryGuard::MemoryGuard(const host::Host& host)
     : host_(host),
       before_(host.machine().memory.data(), host.machine().memory.data() + host.machine().memory.size()),

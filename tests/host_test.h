@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/screen.h"
 
 namespace wy700::testing {
 
@@ -51,6 +52,17 @@ class HostTest : public ::testing::TestWithParam<std::string> {
   // Fills the frame buffer with `value` through the driver (FillRect/ClearRect
   // may not exist yet), i.e. straight into the simulated memory.
   void paintFrameBuffer(uint8_t value);
+  // The frame buffer as it is now.
+  Screen screenNow() const;
+  // The frame buffer against `want`: how many bytes differ, the first six
+  // of them with their row and columns.
+  ::testing::AssertionResult screenIs(const Screen& want) const;
+  // The current position, found by a probe: move it by (10 - x, 10 - y)
+  // and draw a zero-length line; it lands on (10, 10), the only pixel set,
+  // exactly when the position was (x, y). Needs zoom 1, origin 0 and a
+  // window holding (10, 10); clears the screen and leaves the position as
+  // it found it.
+  ::testing::AssertionResult positionIs(int x, int y);
 
   std::unique_ptr<host::Host> host_;
 };

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace wy700::testing {
+#include "tests/screen.h"
 
-using Pixel = std::pair<int, int>;
+namespace wy700::testing {
 
 // The walk of a line in the order the dashed writer visits it: x-major
 // (from the smaller x) when w >= h, else y-major (from the smaller y).
@@ -38,16 +38,5 @@ inline std::vector<Pixel> dashedWalk(int x1, int y1, int x2, int y2) {
     if (k % 4 < 2) out.push_back(walk[k]);
   return out;
 }
-
-// A frame buffer image (64,000 bytes, bit 7 leftmost) built by the test.
-struct Screen {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(64000, 0);
-  void set(int x, int y) { bytes[y * 160 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
-  void toggle(int x, int y) { bytes[y * 160 + x / 8] ^= static_cast<uint8_t>(0x80 >> (x % 8)); }
-  void clear(int x, int y) { bytes[y * 160 + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8))); }
-  void set(const std::vector<Pixel>& pixels) {
-    for (const Pixel& p : pixels) set(p.first, p.second);
-  }
-};
 
 }  // namespace wy700::testing

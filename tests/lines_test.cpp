@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <random>
-#include <sstream>
 
 #include "tests/host_test.h"
 #include "tests/line_reference.h"
@@ -36,32 +35,6 @@ class LinesTest : public HostTest {
   }
   std::vector<Pixel> drawn() const { return sorted(setPixelList()); }
 
-  ::testing::AssertionResult screenIs(const Screen& want) const {
-    const auto fbNow = h_const().frameBuffer();
-    std::ostringstream msg;
-    int bad = 0;
-    for (int i = 0; i < 64000; ++i)
-      if (fbNow[i] != want.bytes[i] && bad++ < 6)
-        msg << "byte " << i << " (row " << i / 160 << ", x " << (i % 160) * 8 << ".." << (i % 160) * 8 + 7
-            << ") is 0x" << std::hex << int(fbNow[i]) << " want 0x" << int(want.bytes[i]) << std::dec << "\n";
-    if (bad == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << bad << " bytes differ:\n" << msg.str();
-  }
-  const host::Host& h_const() const { return *host_; }
-
-  // The current position, found by a probe: move it by (10 - x, 10 - y) and
-  // draw a zero-length line; it lands on (10, 10) exactly when the position
-  // was (x, y). Needs a window containing (10, 10) at zoom 1, origin 0.
-  ::testing::AssertionResult positionIs(int x, int y) {
-    clearScreen();
-    moveRel(10 - x, 10 - y);
-    lineRel(0, 0);
-    const std::vector<Pixel> got = drawn();
-    clearScreen();
-    moveRel(x - 10, y - 10);
-    if (got == std::vector<Pixel>{{10, 10}}) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the current position is not (" << x << ", " << y << ")";
-  }
 };
 
 // ---------------------------------------------------------------------------

@@ -140,17 +140,25 @@ TEST_P(OvalsTest, FilledCircleRowsEachDrawnOnceButTheCentreRow) {
 }
 
 TEST_P(OvalsTest, FilledObroundsAreRoundEndedTraces) {
-  oval(100, 50, 20, 5, 1);
-  const auto asOval = screen();
-  clearScreen();
-  trace(85, 50, 115, 50, 11, 2);
-  EXPECT_EQ(screen(), asOval);
-  clearScreen();
-  oval(100, 50, 5, 20, 1);
-  const auto tall = screen();
-  clearScreen();
-  trace(100, 35, 100, 65, 11, 2);
-  EXPECT_EQ(screen(), tall);
+  // Each obround against the round-ended trace of width 11 between its end
+  // centres.
+  const struct {
+    const char* what;
+    int x, y, rx, ry;
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {"wide", 100, 50, 20, 5, 85, 50, 115, 50},
+      {"tall", 100, 50, 5, 20, 100, 35, 100, 65},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearScreen();
+    oval(c.x, c.y, c.rx, c.ry, 1);
+    const auto asOval = screen();
+    clearScreen();
+    trace(c.x1, c.y1, c.x2, c.y2, 11, 2);
+    EXPECT_EQ(screen(), asOval);
+  }
   // A smaller radius of 1 is a three-pixel bar between the end centres:
   // traces narrower than 5 have no round ends.
   clearScreen();

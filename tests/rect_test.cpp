@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <random>
-#include <sstream>
 
 #include "tests/host_test.h"
 #include "tests/line_reference.h"
@@ -22,24 +21,6 @@ class RectTest : public HostTest {
 
   void rect(Op op, int x1, int y1, int x2, int y2) { h().call(int(op), words({x1, y1, x2, y2})); }
   void window(int x1, int y1, int x2, int y2) { h().call(11, words({x1, y1, x2, y2})); }
-
-  ::testing::AssertionResult screenIs(const Screen& want) const {
-    const auto now = host_->frameBuffer();
-    std::ostringstream msg;
-    int bad = 0;
-    for (int i = 0; i < 64000; ++i)
-      if (now[i] != want.bytes[i] && bad++ < 6)
-        msg << "byte " << i << " (row " << i / 160 << ", x " << (i % 160) * 8 << ") is 0x" << std::hex
-            << int(now[i]) << " want 0x" << int(want.bytes[i]) << std::dec << "\n";
-    if (bad == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << bad << " bytes differ:\n" << msg.str();
-  }
-  Screen screenNow() const {
-    Screen s;
-    const auto now = host_->frameBuffer();
-    s.bytes.assign(now.begin(), now.end());
-    return s;
-  }
 };
 
 struct ByteCase {

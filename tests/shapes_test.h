@@ -1,6 +1,6 @@
 // Shared set-up of the shape tests (grid and dots, ovals, traces): an open
-// display with the whole screen as the window at zoom 1, the shape calls,
-// screen snapshots and a probe for the current position.
+// display with the whole screen as the window at zoom 1, the shape calls
+// and screen snapshots.
 #pragma once
 
 #include <cstdint>
@@ -60,21 +60,6 @@ class ShapesTest : public HostTest {
       for (int x = 0; x < 1280; ++x)
         if (x < x1 || x > x2 || y < y1 || y > y2) s[y * 160 + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
     return s;
-  }
-
-  // The current position, found by a probe as in the line tests: move it by
-  // (10 - x, 10 - y) and draw a zero-length line; it lands on (10, 10)
-  // exactly when the position was (x, y). Needs the whole-screen window at
-  // zoom 1, and clears the screen.
-  ::testing::AssertionResult positionIs(int x, int y) {
-    clearScreen();
-    h().call("MoveRel", {u(10 - x), u(10 - y)});
-    h().call("DrawLineRel", {0, 0});
-    const bool ok = setPixels() == 1 && pixel(10, 10);
-    clearScreen();
-    h().call("MoveRel", {u(x - 10), u(y - 10)});
-    if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the current position is not (" << x << ", " << y << ")";
   }
 
   static uint16_t u(int v) { return static_cast<uint16_t>(v); }

@@ -138,21 +138,6 @@ class TextTest : public HostTest {
     return out;
   }
 
-  // The current position, found by a probe at zoom 1 with the screen as
-  // window: moved by (10 - x, 10 - y), a zero-length line lands on (10, 10)
-  // exactly when the position was (x, y). Clears the screen; leaves the
-  // position as it found it.
-  ::testing::AssertionResult positionIs(int x, int y) {
-    clearScreen();
-    moveRel(10 - x, 10 - y);
-    lineRel(0, 0);
-    const PixelSet got = drawn();
-    clearScreen();
-    moveRel(x - 10, y - 10);
-    if (got == PixelSet{{10, 10}}) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the current position is not (" << x << ", " << y << ")";
-  }
-
   static std::vector<uint8_t> asBytes(std::string_view s) { return {s.begin(), s.end()}; }
   const host::Host& h_() const { return *host_; }
 };

@@ -39,30 +39,6 @@ class ThickArcTest : public HostTest {
     return s;
   }
 
-  ::testing::AssertionResult screenIs(const Screen& want) const {
-    const auto now = h().frameBuffer();
-    for (int i = 0; i < 64000; ++i)
-      if (now[i] != want.bytes[i])
-        return ::testing::AssertionFailure() << "byte " << i << " (row " << i / 160 << ", x " << (i % 160) * 8
-                                             << ") is 0x" << std::hex << int(now[i]) << ", want 0x"
-                                             << int(want.bytes[i]);
-    return ::testing::AssertionSuccess();
-  }
-
-  // The current position, probed by a zero-length line that lands on
-  // (10, 10) exactly when the position was (x, y). Clears the screen; needs
-  // zoom 1, origin 0 and a window holding (10, 10).
-  ::testing::AssertionResult positionIs(int x, int y) {
-    clearScreen();
-    h().call(31, words({10 - x, 10 - y}));
-    h().call(29, words({0, 0}));
-    const bool hit = setPixels() == 1 && pixel(10, 10);
-    clearScreen();
-    h().call(31, words({x - 10, y - 10}));
-    if (hit) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the current position is not (" << x << ", " << y << ")";
-  }
-
   // The first and last set pixel of row y, (-1, -1) when the row is
   // empty; fails when the row holds more than one run.
   std::pair<int, int> run(int y) const {

@@ -5,14 +5,7 @@
 #   tests/cli/mzpack_test.sh PATH/TO/mzpack
 set -uo pipefail
 pack=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
 word() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
 
 head -c 1000 /dev/urandom >flat.bin
@@ -36,5 +29,4 @@ grep -q "shorter than the 1001-byte load module" err.txt || fail "no reason for 
 if "$pack" flat.bin nosize.exe 2>err.txt; then fail "packed without --size"; fi
 grep -q "usage" err.txt || fail "no usage without --size: $(cat err.txt)"
 
-[ "$failures" -eq 0 ] && echo "mzpack: all checks passed"
-exit $((failures > 0))
+finish "mzpack"

@@ -5,15 +5,7 @@
 set -uo pipefail
 tool=$1
 image=${2:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
 
 # expect_status STATUS COMMAND...: runs COMMAND, keeps its output in out.txt.
 expect_status() {
@@ -170,8 +162,4 @@ if [ -n "$image" ]; then
   expect_output ", stack "
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all wy700 command checks passed"
+finish "wy700 command"

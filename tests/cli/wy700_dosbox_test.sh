@@ -6,14 +6,7 @@
 set -uo pipefail
 tool=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
 
 "$tool" run "$examples/fonts.w7" -o native.png --raw native.bin || fail "native run of fonts.w7"
 "$tool" run "$examples/fonts.w7" --dosbox -o dosbox.png --raw dosbox.bin 2>err.txt || fail "DOSBox run of fonts.w7: $(cat err.txt)"
@@ -44,5 +37,4 @@ grep -q "cannot start DOSBox" err.txt || fail "no reason given for a missing DOS
 "$tool" run failing.w7 --dosbox --image nowhere.drv >/dev/null 2>err.txt
 [ $? -eq 2 ] && grep -q "no DOS image at nowhere.drv" err.txt || fail "a missing image: $(cat err.txt)"
 
-[ "$failures" -eq 0 ] && echo "wy700 --dosbox: all checks passed"
-exit $((failures > 0))
+finish "wy700 --dosbox"

@@ -15,6 +15,7 @@
 
 #include "host/dosbox/player.h"
 #include "host/dosbox/session.h"
+#include "tests/script_files.h"
 #include "tools/png_writer.h"
 #include "tools/script/dosbox_runner.h"
 
@@ -40,13 +41,8 @@ std::vector<ScriptFile> scriptFiles() {
   std::vector<ScriptFile> out;
   for (const auto& [dir, label, example] : {std::tuple{WY700_EXAMPLES_DIR, "examples", true},
                                             std::tuple{WY700_CROSS_HOST_DIR, "cross_host", false}}) {
-    std::vector<ScriptFile> found;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec))
-      if (entry.path().extension() == ".w7")
-        found.push_back({std::string(label) + "/" + entry.path().stem().string(), entry.path().string(), example});
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    out.insert(out.end(), found.begin(), found.end());
+    for (const std::string& name : scriptNames(dir))
+      out.push_back({std::string(label) + "/" + name, (fs::path(dir) / (name + ".w7")).string(), example});
   }
   return out;
 }
