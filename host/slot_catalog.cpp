@@ -15,7 +15,7 @@ struct RawSlot {
 
 constexpr RawSlot kRawSlots[] = {
 #define WY700_SLOT(number, Name, words, handler, arguments) {number, #Name, words, arguments},
-#include "shell/slots.def"
+#include "core/slots.def"
 #undef WY700_SLOT
 };
 

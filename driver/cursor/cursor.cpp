@@ -5,8 +5,8 @@
 #include "cursor/cursor_records.h"
 #include "geometry/pipeline.h"
 #include "raster/rect_ops.h"
-#include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/slot_args.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

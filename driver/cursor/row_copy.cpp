@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 #include "raster/frame_buffer.h"
 #include "raster/pixel.h"
-#include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/slot_args.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

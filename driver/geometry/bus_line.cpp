@@ -4,8 +4,8 @@
 #include "geometry/bus_line.h"
 
 #include "geometry/lines.h"
-#include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/slot_args.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

@@ -1,7 +1,7 @@
 #include "geometry/clip_line.h"
 
 #include "geometry/pipeline.h"
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

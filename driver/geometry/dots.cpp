@@ -10,7 +10,7 @@
 #include "raster/ink.h"
 #include "raster/pixel.h"
 #include "raster/raster_mode.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 
 namespace wy700 {
 

@@ -15,7 +15,7 @@
 #include "raster/frame_buffer.h"
 #include "raster/ink.h"
 #include "raster/pixel.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 
 namespace wy700 {
 

@@ -2,7 +2,7 @@
 #include "geometry/pipeline.h"
 
 #include "platform/platform.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 
 namespace wy700 {
 

@@ -13,8 +13,8 @@
 #include "geometry/arc_math.h"
 #include "geometry/pipeline.h"
 #include "geometry/span_table.h"
-#include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/slot_args.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 #include "shell/display.h"
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "raster/blit_writer.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 
 namespace wy700 {
 

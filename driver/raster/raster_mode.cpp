@@ -6,7 +6,7 @@
 #include "raster/line_writers.h"
 #include "raster/pixel.h"
 #include "raster/rect_writers.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 #include "text/glyph_writer.h"
 
 namespace wy700 {

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

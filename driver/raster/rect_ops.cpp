@@ -5,7 +5,7 @@
 #include "geometry/pipeline.h"
 #include "raster/raster_mode.h"
 #include "raster/rect_writers.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 
 namespace wy700 {
 

@@ -6,7 +6,7 @@ namespace wy700 {
 // catalogue is built from the same list), so the image carries neither.
 const SlotHandler SlotHandlers[SLOT_COUNT] = {
 #define WY700_SLOT(number, Name, words, handler, arguments) handler,
-#include "shell/slots.def"
+#include "core/slots.def"
 #undef WY700_SLOT
 };
 

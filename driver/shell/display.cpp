@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "raster/raster_mode.h"
 #include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

@@ -2,7 +2,7 @@
 // driver's block to its size, prints the banner and returns the size.
 #include "platform/platform.h"
 #include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 #include "shell/image_symbols.h"
 
 namespace wy700 {

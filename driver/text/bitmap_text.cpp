@@ -2,8 +2,8 @@
 
 #include "geometry/pipeline.h"
 #include "raster/raster_mode.h"
-#include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/slot_args.h"
+#include "core/driver_state.h"
 #include "text/text_buffer.h"
 
 namespace wy700 {

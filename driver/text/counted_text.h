@@ -7,8 +7,8 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-#include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/slot_args.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

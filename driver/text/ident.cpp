@@ -1,7 +1,7 @@
 // ShowIdent: the driver's identification line at the top left of the
 // screen, in device coordinates (no window, origin or zoom).
 #include "raster/raster_mode.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 #include "shell/image_symbols.h"
 #include "text/glyph_writer.h"
 

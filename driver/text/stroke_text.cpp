@@ -2,8 +2,8 @@
 
 #include "geometry/lines.h"
 #include "geometry/pipeline.h"
-#include "shell/dispatch.h"
-#include "shell/driver_state.h"
+#include "core/slot_args.h"
+#include "core/driver_state.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_font.h"
 #include "text/text_buffer.h"

@@ -1,7 +1,7 @@
 #include "text/text_buffer.h"
 
 #include "platform/platform.h"
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 namespace wy700 {
 

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 
 namespace wy700 {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "image_layout.h"  // where the image keeps its state record
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 namespace wy700::fuzz {
 

@@ -6,7 +6,7 @@
 #include "platform/native/native_binding.h"
 #include "shell/banner.h"
 #include "shell/image_symbols.h"
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 #if __has_include("image_layout.h")
 #include "image_layout.h"  // generated from the linked DOS image

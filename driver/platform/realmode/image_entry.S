@@ -53,7 +53,7 @@ Banner:
         .globl DispatchTable
 DispatchTable:
 #define WY700_SLOT(number, Name, words, handler, arguments) .word stub_##handler
-#include "shell/slots.def"
+#include "core/slots.def"
 #undef WY700_SLOT
         .if . - DispatchTable != 2 * 52
         .error "the dispatch table must have 52 entries"
@@ -96,7 +96,7 @@ stub_##handler:  ;                                          \
         call common_entry ;                                 \
         lret $(2 * (words)) ;                               \
         .endif
-#include "shell/slots.def"
+#include "core/slots.def"
 #undef WY700_SLOT
 
 handshake_stub:

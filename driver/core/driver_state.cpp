@@ -1,8 +1,8 @@
 // The state record and the operations that read or write it directly.
-#include "shell/driver_state.h"
+#include "core/driver_state.h"
 
 #include "platform/platform.h"
-#include "shell/dispatch.h"
+#include "core/slot_args.h"
 
 namespace wy700 {
 

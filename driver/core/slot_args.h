@@ -1,0 +1,25 @@
+// What every room needs to define a slot: the handler type, the handlers
+// declared from the slot list, and the helpers that read argument words.
+#pragma once
+
+#include <stdint.h>
+
+namespace wy700 {
+
+using SlotHandler = uint32_t (*)(const uint16_t* args);
+
+// Handlers, declared from the slot list.
+#define WY700_SLOT(number, Name, words, handler, arguments) uint32_t handler(const uint16_t* args);
+#include "core/slots.def"
+#undef WY700_SLOT
+
+// Argument helpers: a far pointer occupies two words, segment first.
+inline int16_t argInt(const uint16_t* args, int i) { return static_cast<int16_t>(args[i]); }
+inline uint8_t argByte(const uint16_t* args, int i) { return static_cast<uint8_t>(args[i]); }
+struct FarArg {
+  uint16_t segment;
+  uint16_t offset;
+};
+inline FarArg argFar(const uint16_t* args, int i) { return {args[i], args[i + 1]}; }
+
+}  // namespace wy700
