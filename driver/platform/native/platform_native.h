@@ -27,11 +27,18 @@ constexpr uint16_t kFrameBufferBytes = 64000;
 // and frame-buffer read is checked while the host has armed the simulated
 // PC's read guard; a read outside what the call may read is noted there and
 // the host fails the call once it has returned.
+//
+// The readable range that held the last checked read is kept here
+// (guardHitBegin, guardHitSize; size 0 when there is none): a read inside
+// it needs no search of the ranges, and runs of reads such as a span
+// table's rows stay inside one range.
 #if defined(WY700_READ_GUARD)
 extern bool readGuardArmed;
+extern uint32_t guardHitBegin;
+extern uint32_t guardHitSize;
 void noteGuardedRead(uint32_t linear);
 inline void checkFarRead(uint32_t linear) {
-  if (readGuardArmed) noteGuardedRead(linear);
+  if (readGuardArmed && linear - guardHitBegin >= guardHitSize) noteGuardedRead(linear);
 }
 // The frame buffer is always readable: only an offset past it is checked.
 inline void checkFrameBufferRead(uint16_t off) {
