@@ -76,7 +76,10 @@ void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t
 namespace {
 
 // Pixels a..b (0 <= a <= b <= MAX_X) of the row starting at byte rowStart:
-// a masked byte at each end, whole bytes of ink between.
+// a masked byte at each end, whole bytes of ink between. Both ends are
+// written before the whole bytes: a short block store may be a masked
+// vector store as wide as the bytes past it, and reading the tail byte
+// right after it would wait for the store to complete.
 template <class Ink>
 void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
   const uint16_t first = static_cast<uint16_t>(rowStart + (a >> 3));
@@ -87,8 +90,8 @@ void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
     return;
   }
   Ink::apply(first, head);
-  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
   Ink::apply(last, tail);
+  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
 }
 
 // Every row in the ink of the raster mode, picked once for the whole fill.
