@@ -29,6 +29,7 @@ uint8_t* nativeMemory = nullptr;
 bool readGuardArmed = false;
 uint32_t guardHitBegin = 0;
 uint32_t guardHitSize = 0;
+uint32_t guardHitWords = 0;
 #endif
 
 namespace {
@@ -177,6 +178,7 @@ void armReadGuard(std::vector<pc::MemoryRange> readable) {
 #if defined(WY700_READ_GUARD)
   guardHitBegin = 0;
   guardHitSize = 0;
+  guardHitWords = 0;
   readGuardArmed = true;
 #endif
 }
@@ -186,6 +188,7 @@ std::optional<uint32_t> disarmReadGuard() {
   readGuardArmed = false;
   guardHitBegin = 0;
   guardHitSize = 0;
+  guardHitWords = 0;
 #endif
   machine->readGuard.disarm();
   return machine->readGuard.violation();
@@ -198,6 +201,7 @@ void noteGuardedRead(uint32_t linear) {
   if (const pc::MemoryRange* r = machine->readGuard.rangeOf(linear)) {
     guardHitBegin = r->begin;
     guardHitSize = r->end - r->begin;
+    guardHitWords = guardHitSize - 1;
   }
 }
 #endif

@@ -31,14 +31,23 @@ constexpr uint16_t kFrameBufferBytes = 64000;
 // The readable range that held the last checked read is kept here
 // (guardHitBegin, guardHitSize; size 0 when there is none): a read inside
 // it needs no search of the ranges, and runs of reads such as a span
-// table's rows stay inside one range.
+// table's rows stay inside one range. guardHitWords is the count of
+// offsets in it where a whole word fits (size - 1, or 0).
 #if defined(WY700_READ_GUARD)
 extern bool readGuardArmed;
 extern uint32_t guardHitBegin;
 extern uint32_t guardHitSize;
+extern uint32_t guardHitWords;
 void noteGuardedRead(uint32_t linear);
 inline void checkFarRead(uint32_t linear) {
   if (readGuardArmed && linear - guardHitBegin >= guardHitSize) noteGuardedRead(linear);
+}
+// Both bytes of a word: one test when the word lies in the kept range.
+inline void checkFarReadWord(uint32_t linear) {
+  if (readGuardArmed && linear - guardHitBegin >= guardHitWords) {
+    checkFarRead(linear);
+    checkFarRead(linear + 1);
+  }
 }
 // The frame buffer is always readable: only an offset past it is checked.
 inline void checkFrameBufferRead(uint16_t off) {
@@ -46,6 +55,7 @@ inline void checkFrameBufferRead(uint16_t off) {
 }
 #else
 inline void checkFarRead(uint32_t) {}
+inline void checkFarReadWord(uint32_t) {}
 inline void checkFrameBufferRead(uint16_t) {}
 #endif
 
@@ -62,8 +72,7 @@ inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
 inline uint16_t farRead16(uint16_t seg, uint16_t off) {
   if (off == 0xFFFF) return static_cast<uint16_t>(farRead8(seg, off) | (farRead8(seg, 0) << 8));
   const uint32_t linear = linearAddress(seg, off);
-  checkFarRead(linear);
-  checkFarRead(linear + 1);
+  checkFarReadWord(linear);
   const uint8_t* p = nativeMemory + linear;
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
