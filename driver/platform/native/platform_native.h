@@ -82,9 +82,10 @@ inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
     farWrite8(seg, 0, static_cast<uint8_t>(value >> 8));
     return;
   }
-  uint8_t* p = nativeMemory + linearAddress(seg, off);
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
+  // One word store on this little-endian machine: a later word read of it
+  // is forwarded from the store, which two byte stores would prevent.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  std::memcpy(nativeMemory + linearAddress(seg, off), &value, 2);
 }
 inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
   for (uint16_t i = 0; i < words; ++i) {
