@@ -28,8 +28,8 @@ uint8_t* nativeMemory = nullptr;
 #if defined(WY700_READ_GUARD)
 bool readGuardArmed = false;
 uint32_t guardHitBegin = 0;
-uint32_t guardHitSize = 0;
-uint32_t guardHitWords = 0;
+uint32_t guardHitSize = UINT32_MAX;
+uint32_t guardHitWords = UINT32_MAX;
 #endif
 
 namespace {
@@ -187,8 +187,8 @@ std::optional<uint32_t> disarmReadGuard() {
 #if defined(WY700_READ_GUARD)
   readGuardArmed = false;
   guardHitBegin = 0;
-  guardHitSize = 0;
-  guardHitWords = 0;
+  guardHitSize = UINT32_MAX;
+  guardHitWords = UINT32_MAX;
 #endif
   machine->readGuard.disarm();
   return machine->readGuard.violation();
@@ -197,6 +197,7 @@ std::optional<uint32_t> disarmReadGuard() {
 #if defined(WY700_READ_GUARD)
 // Checks the read and keeps the range that allowed it for the next reads.
 void noteGuardedRead(uint32_t linear) {
+  if (!readGuardArmed) return;
   machine->readGuard.check(linear);
   if (const pc::MemoryRange* r = machine->readGuard.rangeOf(linear)) {
     guardHitBegin = r->begin;

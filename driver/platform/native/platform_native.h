@@ -32,7 +32,8 @@ constexpr uint16_t kFrameBufferBytes = 64000;
 // (guardHitBegin, guardHitSize; size 0 when there is none): a read inside
 // it needs no search of the ranges, and runs of reads such as a span
 // table's rows stay inside one range. guardHitWords is the count of
-// offsets in it where a whole word fits (size - 1, or 0).
+// offsets in it where a whole word fits (size - 1, or 0). While the guard
+// is disarmed both cover all memory, so a far read is one test either way.
 #if defined(WY700_READ_GUARD)
 extern bool readGuardArmed;
 extern uint32_t guardHitBegin;
@@ -40,11 +41,11 @@ extern uint32_t guardHitSize;
 extern uint32_t guardHitWords;
 void noteGuardedRead(uint32_t linear);
 inline void checkFarRead(uint32_t linear) {
-  if (readGuardArmed && linear - guardHitBegin >= guardHitSize) noteGuardedRead(linear);
+  if (linear - guardHitBegin >= guardHitSize) noteGuardedRead(linear);
 }
 // Both bytes of a word: one test when the word lies in the kept range.
 inline void checkFarReadWord(uint32_t linear) {
-  if (readGuardArmed && linear - guardHitBegin >= guardHitWords) {
+  if (linear - guardHitBegin >= guardHitWords) {
     checkFarRead(linear);
     checkFarRead(linear + 1);
   }
@@ -118,8 +119,27 @@ inline void fbAnd(uint16_t off, uint8_t m) {
   frameBufferBytes()[off] &= m;
 }
 
+// Runs of up to 16 bytes (the rows of small filled shapes) are two
+// overlapping stores of the same value in place of a call.
 inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
-  std::memset(frameBufferBytes() + off, value, count);
+  uint8_t* const p = frameBufferBytes() + off;
+  if (count > 16) {
+    std::memset(p, value, count);
+  } else if (count >= 8) {
+    const uint64_t v = 0x0101010101010101ULL * value;
+    std::memcpy(p, &v, 8);
+    std::memcpy(p + count - 8, &v, 8);
+  } else if (count >= 4) {
+    const uint32_t v = 0x01010101U * value;
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + count - 4, &v, 4);
+  } else if (count >= 2) {
+    const uint16_t v = static_cast<uint16_t>(0x0101U * value);
+    std::memcpy(p, &v, 2);
+    std::memcpy(p + count - 2, &v, 2);
+  } else if (count == 1) {
+    *p = value;
+  }
 }
 
 // Inverts a run as vector operations (platform_native.cpp).
