@@ -30,10 +30,12 @@ class ReadGuard {
   void disarm() { armed_ = false; }
   bool armed() const { return armed_; }
 
-  bool allows(uint32_t linear) const {
+  bool allows(uint32_t linear) const { return rangeOf(linear) != nullptr; }
+  // The first range that holds the address, or null.
+  const MemoryRange* rangeOf(uint32_t linear) const {
     for (const MemoryRange& r : ranges_)
-      if (r.contains(linear)) return true;
-    return false;
+      if (r.contains(linear)) return &r;
+    return nullptr;
   }
   void check(uint32_t linear) {
     if (armed_ && !violation_ && !allows(linear)) violation_ = linear;

@@ -76,7 +76,10 @@ void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t
 namespace {
 
 // Pixels a..b (0 <= a <= b <= MAX_X) of the row starting at byte rowStart:
-// a masked byte at each end, whole bytes of ink between.
+// a masked byte at each end, whole bytes of ink between. Both ends are
+// written before the whole bytes: a short block store may be a masked
+// vector store as wide as the bytes past it, and reading the tail byte
+// right after it would wait for the store to complete.
 template <class Ink>
 void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
   const uint16_t first = static_cast<uint16_t>(rowStart + (a >> 3));
@@ -87,22 +90,26 @@ void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
     return;
   }
   Ink::apply(first, head);
-  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
   Ink::apply(last, tail);
+  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
 }
 
 // Every row in the ink of the raster mode, picked once for the whole fill.
+// The table and the window are copied into locals first: natively every
+// frame-buffer write could alias them and would have them read again.
 template <class Ink>
-SpanFillEnd fillRows(const SpanTable& t) {
+SpanFillEnd fillRows(const SpanTable& table) {
+  const SpanTable t = table;
   SpanFillEnd end = {false, 0, 0};
-  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
+  const int16_t clipXMin = state.clipXMin, clipXMax = state.clipXMax;
+  const int32_t xBias = static_cast<int32_t>(state.originX) - clipXMin;
   uint16_t off = t.offset;
   int16_t lastRow = -1;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
     const int16_t min = readWord(t, off);
     const int16_t max = readWord(t, static_cast<uint16_t>(off + 2));
-    const int16_t lo = greater(min, state.clipXMin);
-    const int16_t hi = lesser(max, state.clipXMax);
+    const int16_t lo = greater(min, clipXMin);
+    const int16_t hi = lesser(max, clipXMax);
     if (min > max || lo > hi) continue;  // empty, or wholly beside the window
     const int32_t a = t.direct ? lo + xBias : deviceX(lo);
     const int32_t b = t.direct ? hi + xBias : deviceX(hi);

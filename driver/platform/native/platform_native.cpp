@@ -27,6 +27,9 @@ namespace wy700::platform {
 uint8_t* nativeMemory = nullptr;
 #if defined(WY700_READ_GUARD)
 bool readGuardArmed = false;
+uint32_t guardHitBegin = 0;
+uint32_t guardHitSize = UINT32_MAX;
+uint32_t guardHitWords = UINT32_MAX;
 #endif
 
 namespace {
@@ -173,6 +176,9 @@ uint16_t imageLoadParagraphs() { return WY700_IMAGE_LOAD_PARAGRAPHS; }
 void armReadGuard(std::vector<pc::MemoryRange> readable) {
   machine->readGuard.arm(std::move(readable));
 #if defined(WY700_READ_GUARD)
+  guardHitBegin = 0;
+  guardHitSize = 0;
+  guardHitWords = 0;
   readGuardArmed = true;
 #endif
 }
@@ -180,13 +186,25 @@ void armReadGuard(std::vector<pc::MemoryRange> readable) {
 std::optional<uint32_t> disarmReadGuard() {
 #if defined(WY700_READ_GUARD)
   readGuardArmed = false;
+  guardHitBegin = 0;
+  guardHitSize = UINT32_MAX;
+  guardHitWords = UINT32_MAX;
 #endif
   machine->readGuard.disarm();
   return machine->readGuard.violation();
 }
 
 #if defined(WY700_READ_GUARD)
-void noteGuardedRead(uint32_t linear) { machine->readGuard.check(linear); }
+// Checks the read and keeps the range that allowed it for the next reads.
+void noteGuardedRead(uint32_t linear) {
+  if (!readGuardArmed) return;
+  machine->readGuard.check(linear);
+  if (const pc::MemoryRange* r = machine->readGuard.rangeOf(linear)) {
+    guardHitBegin = r->begin;
+    guardHitSize = r->end - r->begin;
+    guardHitWords = guardHitSize - 1;
+  }
+}
 #endif
 
 DosAllocation dosAllocate(uint16_t paragraphs) {

@@ -27,11 +27,28 @@ constexpr uint16_t kFrameBufferBytes = 64000;
 // and frame-buffer read is checked while the host has armed the simulated
 // PC's read guard; a read outside what the call may read is noted there and
 // the host fails the call once it has returned.
+//
+// The readable range that held the last checked read is kept here
+// (guardHitBegin, guardHitSize; size 0 when there is none): a read inside
+// it needs no search of the ranges, and runs of reads such as a span
+// table's rows stay inside one range. guardHitWords is the count of
+// offsets in it where a whole word fits (size - 1, or 0). While the guard
+// is disarmed both cover all memory, so a far read is one test either way.
 #if defined(WY700_READ_GUARD)
 extern bool readGuardArmed;
+extern uint32_t guardHitBegin;
+extern uint32_t guardHitSize;
+extern uint32_t guardHitWords;
 void noteGuardedRead(uint32_t linear);
 inline void checkFarRead(uint32_t linear) {
-  if (readGuardArmed) noteGuardedRead(linear);
+  if (linear - guardHitBegin >= guardHitSize) noteGuardedRead(linear);
+}
+// Both bytes of a word: one test when the word lies in the kept range.
+inline void checkFarReadWord(uint32_t linear) {
+  if (linear - guardHitBegin >= guardHitWords) {
+    checkFarRead(linear);
+    checkFarRead(linear + 1);
+  }
 }
 // The frame buffer is always readable: only an offset past it is checked.
 inline void checkFrameBufferRead(uint16_t off) {
@@ -39,6 +56,7 @@ inline void checkFrameBufferRead(uint16_t off) {
 }
 #else
 inline void checkFarRead(uint32_t) {}
+inline void checkFarReadWord(uint32_t) {}
 inline void checkFrameBufferRead(uint16_t) {}
 #endif
 
@@ -55,8 +73,7 @@ inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
 inline uint16_t farRead16(uint16_t seg, uint16_t off) {
   if (off == 0xFFFF) return static_cast<uint16_t>(farRead8(seg, off) | (farRead8(seg, 0) << 8));
   const uint32_t linear = linearAddress(seg, off);
-  checkFarRead(linear);
-  checkFarRead(linear + 1);
+  checkFarReadWord(linear);
   const uint8_t* p = nativeMemory + linear;
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
@@ -66,9 +83,10 @@ inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
     farWrite8(seg, 0, static_cast<uint8_t>(value >> 8));
     return;
   }
-  uint8_t* p = nativeMemory + linearAddress(seg, off);
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
+  // One word store on this little-endian machine: a later word read of it
+  // is forwarded from the store, which two byte stores would prevent.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+  std::memcpy(nativeMemory + linearAddress(seg, off), &value, 2);
 }
 inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
   for (uint16_t i = 0; i < words; ++i) {
@@ -101,8 +119,27 @@ inline void fbAnd(uint16_t off, uint8_t m) {
   frameBufferBytes()[off] &= m;
 }
 
+// Runs of up to 16 bytes (the rows of small filled shapes) are two
+// overlapping stores of the same value in place of a call.
 inline void fbFill(uint16_t off, uint16_t count, uint8_t value) {
-  std::memset(frameBufferBytes() + off, value, count);
+  uint8_t* const p = frameBufferBytes() + off;
+  if (count > 16) {
+    std::memset(p, value, count);
+  } else if (count >= 8) {
+    const uint64_t v = 0x0101010101010101ULL * value;
+    std::memcpy(p, &v, 8);
+    std::memcpy(p + count - 8, &v, 8);
+  } else if (count >= 4) {
+    const uint32_t v = 0x01010101U * value;
+    std::memcpy(p, &v, 4);
+    std::memcpy(p + count - 4, &v, 4);
+  } else if (count >= 2) {
+    const uint16_t v = static_cast<uint16_t>(0x0101U * value);
+    std::memcpy(p, &v, 2);
+    std::memcpy(p + count - 2, &v, 2);
+  } else if (count == 1) {
+    *p = value;
+  }
 }
 
 // Inverts a run as vector operations (platform_native.cpp).
