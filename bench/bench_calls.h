@@ -22,6 +22,7 @@ namespace wy700::bench {
 // raster mode XOR when asked for.
 inline std::unique_ptr<host::Host> openScreen(const char* kind, uint16_t maxZoom, bool xorMode = false) {
   std::unique_ptr<host::Host> h = host::makeHost(kind);
+  h->guardReads(false);  // time the driver, not the test harness's read guard
   h->handshake();
   const host::FarPtr segment = h->cell(2);
   const host::FarPtr status = h->cell(1);

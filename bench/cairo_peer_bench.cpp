@@ -81,7 +81,7 @@ const Figure kFigures[] = {
 };
 
 void vsCairo(benchmark::State& state, const Figure& f) {
-  auto h = openNativeHost();
+  auto h = openScreen("native", 4);
   A1Canvas canvas;
   const std::span<const uint16_t> args(f.args.data(), static_cast<std::size_t>(f.words));
   auto driver = [&] { h->call(f.slot, args); };

@@ -24,7 +24,7 @@ const Case kCases[] = {
 };
 
 void vsMemset(benchmark::State& state, const Case& c) {
-  auto h = openNativeHost();
+  auto h = openScreen("native", 4);
   uint8_t* fb = h->machine().memory.data() + pc::linear(pc::kFrameBufferSegment, 0);
   comparePeer(state, slotCall(*h, c.slot, c.rect), [fb] {
     std::memset(fb, 0xFF, 64000);

@@ -11,20 +11,10 @@
 #include <functional>
 #include <memory>
 
+#include "bench/bench_calls.h"
 #include "host/host.h"
 
 namespace wy700::bench {
-
-// A native host with the display open, the whole screen as clip window.
-inline std::unique_ptr<host::Host> openNativeHost() {
-  std::unique_ptr<host::Host> h = host::makeHost("native");
-  h->handshake();
-  const host::FarPtr segment = h->cell(2), status = h->cell(1);
-  h->call("OpenDisplay", {segment.segment, segment.offset, 4, status.segment, status.offset});
-  h->call("SetClipWindow", {0, 0, 1279, 399});
-  h->call("SetOrigin", {0, 0});
-  return h;
-}
 
 // Runs `driver` and `peer` `reps` times each per benchmark iteration.
 inline void comparePeer(benchmark::State& state, const std::function<void()>& driver,

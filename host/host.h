@@ -112,6 +112,9 @@ class Host {
   // std::runtime_error whose message says "linear XXXXX, outside the
   // memory it owns or was handed").
   virtual bool guardsReads() const { return false; }
+  // Turns a host's read guard off and on again (benchmarks time the
+  // driver, not the guard; on by default where a host has one).
+  virtual void guardReads(bool) {}
   // Declares `bytes` bytes at `at` (the offset wrapping within the segment)
   // handed to the driver, until forgetPlacements().
   void handIn(FarPtr at, std::size_t bytes);

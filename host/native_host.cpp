@@ -29,33 +29,43 @@ class NativeHost final : public Host {
 
   std::string_view kind() const override { return "native"; }
 #if defined(WY700_READ_GUARD)
-  bool guardsReads() const override { return true; }
+  bool guardsReads() const override { return guarding_; }
+  void guardReads(bool on) override { guarding_ = on; }
 #endif
 
  protected:
   CallResult rawEntry(FarPtr block) override {
     const uint16_t args[2] = {block.segment, block.offset};
-    platform::armReadGuard(driverReadableRanges());
+    arm();
     const uint32_t dxax = DriverEntry(args);
-    checkReads("DriverEntry");
+    checkReads(-1);
     return split(dxax);
   }
 
   CallResult rawCall(int slot, std::span<const uint16_t> args) override {
     uint16_t words[MAX_ARGUMENT_WORDS] = {};
     for (std::size_t i = 0; i < args.size() && i < MAX_ARGUMENT_WORDS; ++i) words[i] = args[i];
-    platform::armReadGuard(driverReadableRanges());
+    arm();
     const uint32_t dxax = dispatchSlot(static_cast<uint16_t>(slot), words);
-    checkReads(std::string(slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")");
+    checkReads(slot);
     return split(dxax);
   }
 
  private:
+  void arm() {
+    if (guarding_) platform::armReadGuard(driverReadableRanges());
+  }
+
   // Fails the call, as the image host fails one that breaks the calling
-  // convention, when it read memory it neither owns nor was handed.
-  static void checkReads(const std::string& what) {
+  // convention, when it read memory it neither owns nor was handed (slot
+  // -1: the handshake).
+  void checkReads(int slot) {
+    if (!guarding_) return;
     const std::optional<uint32_t> stray = platform::disarmReadGuard();
     if (!stray) return;
+    const std::string what =
+        slot < 0 ? std::string("DriverEntry")
+                 : std::string(slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")";
     char address[16];
     std::snprintf(address, sizeof address, "%05X", *stray);
     throw std::runtime_error("native host: " + what + ": read linear " + address +
@@ -65,6 +75,12 @@ class NativeHost final : public Host {
   static CallResult split(uint32_t dxax) {
     return {static_cast<uint16_t>(dxax), static_cast<uint16_t>(dxax >> 16)};
   }
+
+#if defined(WY700_READ_GUARD)
+  bool guarding_ = true;
+#else
+  static constexpr bool guarding_ = false;
+#endif
 };
 }  // namespace
 
