@@ -5,7 +5,7 @@
 // its first byte through RowTable once and then steps the byte offset: 160
 // per row, one byte when the mask passes a byte edge. The solid line's
 // and dashed walks are the platform's (platform::fbWalk), its tightest
-// loops; the generic walks below (walkXMajor, walkYMajor) take any plot.
+// loops.
 //
 // A line whose two ends lie on the device lies on it entirely, so the one
 // check of the ends at entry keeps every write inside the frame buffer; a
@@ -17,9 +17,6 @@
 #include "raster/pixel.h"
 
 namespace wy700 {
-
-// Two pixels on, two off, counted from the start of the walk.
-extern const uint8_t DASH_PATTERN[4];
 
 namespace line_walk {
 
@@ -50,89 +47,7 @@ struct Cursor {
     const PixelLocation p = PixelAddress(x, y);
     return {p.offset, BitMask[p.index]};
   }
-  WY700_STEP void right() {
-    mask = static_cast<uint8_t>(mask >> 1);
-    if (mask == 0) {
-      mask = 0x80;
-      ++offset;
-    }
-  }
-  WY700_STEP void left() {
-    mask = static_cast<uint8_t>(mask << 1);
-    if (mask == 0) {
-      mask = 0x01;
-      --offset;
-    }
-  }
-  WY700_STEP void step(int8_t dx) {
-    if (dx > 0)
-      right();
-    else
-      left();
-  }
-  WY700_STEP void down() { offset = static_cast<uint16_t>(offset + ROW_BYTES); }
 };
-
-// Plots the pixels whose walk position is 0 or 1 modulo 4.
-template <class Ink>
-struct DashedPlot {
-  uint8_t dashPhase = 0;
-  WY700_STEP void operator()(const Cursor& c) {
-    const uint8_t m = static_cast<uint8_t>(c.mask & DASH_PATTERN[dashPhase]);
-    if (m != 0) Ink::apply(c.offset, m);
-    dashPhase = static_cast<uint8_t>((dashPhase + 1) & 3);
-  }
-};
-
-// x-major Bresenham walk (w >= h) from the end with the smaller x; the
-// minor axis steps only when the error term is positive, so exact halves
-// stay toward the start row.
-template <class Plot>
-void walkXMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (x2 < x1) swapEnds(x1, y1, x2, y2);
-  const int16_t w = static_cast<int16_t>(x2 - x1);
-  const int16_t h = static_cast<int16_t>(absDiff(y1, y2));
-  const uint16_t rowStep = y2 >= y1 ? ROW_BYTES : ROW_UP;
-  const int16_t straight = static_cast<int16_t>(2 * h);
-  const int16_t diagonal = static_cast<int16_t>(2 * h - 2 * w);
-  int16_t e = static_cast<int16_t>(2 * h - w);
-  Cursor c = Cursor::at(x1, y1);
-  for (int16_t k = 0;; ++k) {
-    plot(c);
-    if (k == w) break;
-    c.right();
-    if (e > 0) {
-      c.offset = static_cast<uint16_t>(c.offset + rowStep);
-      e = static_cast<int16_t>(e + diagonal);
-    } else {
-      e = static_cast<int16_t>(e + straight);
-    }
-  }
-}
-
-// y-major walk (h > w) from the end with the smaller y.
-template <class Plot>
-void walkYMajor(Plot& plot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (y2 < y1) swapEnds(x1, y1, x2, y2);
-  const int16_t h = static_cast<int16_t>(y2 - y1);
-  const int16_t w = static_cast<int16_t>(absDiff(x1, x2));
-  const int8_t sx = x2 >= x1 ? 1 : -1;
-  const int16_t straight = static_cast<int16_t>(2 * w);
-  const int16_t diagonal = static_cast<int16_t>(2 * w - 2 * h);
-  int16_t e = static_cast<int16_t>(2 * w - h);
-  Cursor c = Cursor::at(x1, y1);
-  for (int16_t k = 0;; ++k) {
-    plot(c);
-    if (k == h) break;
-    c.down();
-    if (e > 0) {
-      c.step(sx);
-      e = static_cast<int16_t>(e + diagonal);
-    } else {
-      e = static_cast<int16_t>(e + straight);
-    }
-  }
-}
 
 WY700_STEP bool lineOnDevice(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   return onScreen(x1, y1) && onScreen(x2, y2);
@@ -183,10 +98,11 @@ void diagonalRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
       walkFrom(x1, y1, static_cast<uint16_t>(y2 - y1 + 1), ROW_BYTES));
 }
 
-// The Bresenham walk of walkXMajor / walkYMajor as one walk of the
-// platform, x-major or y-major as the caller says: from the end with the
-// smaller x (x-major) or y (y-major), the error term taken one straight
-// step back so that each step's own addition decides the minor step.
+// The Bresenham walk as one walk of the platform, x-major or y-major as
+// the caller says: from the end with the smaller x (x-major) or y
+// (y-major), the error term taken one straight step back so that each
+// step's own addition decides the minor step; the minor axis steps only
+// when the error term is positive, so exact halves stay toward the start.
 struct PlannedWalk {
   platform::FbWalkKind kind;
   platform::FbWalk walk;
