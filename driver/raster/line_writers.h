@@ -38,17 +38,6 @@ WY700_STEP void swapEnds(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
   y2 = y;
 }
 
-// A position on the walk: frame-buffer byte and the pixel's mask in it.
-struct Cursor {
-  uint16_t offset;
-  uint8_t mask;
-
-  WY700_STEP static Cursor at(int16_t x, int16_t y) {
-    const PixelLocation p = PixelAddress(x, y);
-    return {p.offset, BitMask[p.index]};
-  }
-};
-
 WY700_STEP bool lineOnDevice(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   return onScreen(x1, y1) && onScreen(x2, y2);
 }
@@ -78,8 +67,8 @@ void horizontalRun(int16_t x1, int16_t x2, int16_t y) {
 
 // The platform's walk from pixel (x, y), `pixels` pixels long.
 WY700_STEP platform::FbWalk walkFrom(int16_t x, int16_t y, uint16_t pixels, uint16_t rowStep) {
-  const Cursor c = Cursor::at(x, y);
-  return {c.offset, c.mask, pixels, rowStep, 0, 0, 0, 0};
+  const PixelLocation p = PixelAddress(x, y);
+  return {p.offset, BitMask[p.index], pixels, rowStep, 0, 0, 0, 0};
 }
 
 // Pixels (x, y1) .. (x, y2), y1 <= y2.
