@@ -18,17 +18,12 @@ MemoryRange segmentWindow(uint16_t segment) {
   return {base, base + kSegmentBytes};
 }
 
-bool isFarPointer(ArgKind kind) { return kind != ArgKind::Word && kind != ArgKind::Int; }
-
 // The segment window of each far pointer among a call's argument words (a
 // pointer is two words, segment first; a point list's count comes before).
 std::vector<MemoryRange> pointerWindows(const SlotDescription& slot, std::span<const uint16_t> args) {
   std::vector<MemoryRange> out;
-  std::size_t at = 0;
-  for (const ArgDescription& a : slot.args) {
-    if (isFarPointer(a.kind) && at + a.words <= args.size()) out.push_back(segmentWindow(args[at + a.words - 2]));
-    at += static_cast<std::size_t>(a.words);
-  }
+  for (const std::size_t segment : pointerSegmentWords(slot))
+    if (segment + 2 <= args.size()) out.push_back(segmentWindow(args[segment]));
   return out;
 }
 

@@ -78,4 +78,14 @@ const char* argKindName(ArgKind kind) {
   return "?";
 }
 
+std::vector<std::size_t> pointerSegmentWords(const SlotDescription& slot) {
+  std::vector<std::size_t> out;
+  std::size_t at = 0;
+  for (const ArgDescription& a : slot.args) {
+    if (a.kind != ArgKind::Word && a.kind != ArgKind::Int) out.push_back(at + a.words - 2);
+    at += static_cast<std::size_t>(a.words);
+  }
+  return out;
+}
+
 }  // namespace wy700::host

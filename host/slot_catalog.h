@@ -27,5 +27,8 @@ const std::vector<SlotDescription>& slotCatalog();
 // The first slot with this name (SetXorMode answers 46).
 std::optional<int> slotNumber(std::string_view name);
 const char* argKindName(ArgKind kind);
+// The index among the slot's argument words of each far pointer's segment
+// (a pointer is two words, segment first; a point list's count comes before).
+std::vector<std::size_t> pointerSegmentWords(const SlotDescription& slot);
 
 }  // namespace wy700::host

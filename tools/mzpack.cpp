@@ -12,6 +12,7 @@
 // load segment to. --entry and --stack give the program's CS:IP = 0:IP and
 // SS:SP = 0:SP, both relative to the load segment. Numbers may be decimal
 // or 0x-hexadecimal.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -27,7 +28,7 @@ constexpr std::size_t kPageBytes = 512;
 constexpr std::size_t kParagraphBytes = 16;
 constexpr std::size_t kMaxLoadModule = 0xFFFF0;
 
-uint16_t parseNumber(const std::string& text, const char* what) {
+unsigned long parseNumber(const std::string& text, const char* what, unsigned long max) {
   std::size_t used = 0;
   unsigned long value = 0;
   try {
@@ -35,9 +36,8 @@ uint16_t parseNumber(const std::string& text, const char* what) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != text.size() || value > 0xFFFF)
-    throw std::runtime_error(std::string("bad ") + what + " '" + text + "'");
-  return static_cast<uint16_t>(value);
+  if (used != text.size() || value > max) throw std::runtime_error(std::string("bad ") + what + " '" + text + "'");
+  return value;
 }
 
 void put16(std::vector<uint8_t>& out, std::size_t at, uint16_t v) {
@@ -59,23 +59,16 @@ Options parse(int argc, char** argv) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto value = [&](const char* what) {
+    auto value = [&](const char* what, unsigned long max = 0xFFFF) {
       if (i + 1 >= argc) throw std::runtime_error(std::string(what) + " needs a value");
-      return parseNumber(argv[++i], what);
+      return parseNumber(argv[++i], what, max);
     };
-    if (a == "--reloc") o.relocations.push_back(value("--reloc"));
-    else if (a == "--entry") o.entry = value("--entry");
-    else if (a == "--stack") o.stack = value("--stack");
+    if (a == "--reloc") o.relocations.push_back(static_cast<uint16_t>(value("--reloc")));
+    else if (a == "--entry") o.entry = static_cast<uint16_t>(value("--entry"));
+    else if (a == "--stack") o.stack = static_cast<uint16_t>(value("--stack"));
     else if (a == "--size") {
-      if (i + 1 >= argc) throw std::runtime_error("--size needs a value");
-      const std::string text = argv[++i];
-      std::size_t used = 0;
-      try {
-        o.size = static_cast<long>(std::stoul(text, &used, 0));
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used != text.size() || o.size <= 0) throw std::runtime_error("bad --size '" + text + "'");
+      o.size = static_cast<long>(value("--size", LONG_MAX));
+      if (o.size == 0) throw std::runtime_error(std::string("bad --size '") + argv[i] + "'");
     }
     else positional.push_back(a);
   }

@@ -50,6 +50,29 @@ bool writeScreenPng(const std::string& path, std::span<const uint8_t> fb, std::s
   return true;
 }
 
+namespace {
+
+// Finishes a read begun on `image`: its pixels as grey, packed into rows of
+// (width + 7) / 8 bytes, bit 7 leftmost, a pixel brighter than mid-grey a
+// set bit. On failure sets `error` to libpng's message.
+std::optional<std::vector<uint8_t>> finishAsBits(png_image& image, std::string& error) {
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> gray(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr) == 0) {
+    error = image.message;
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  const std::size_t rowBytes = (image.width + 7) / 8;
+  std::vector<uint8_t> bits(rowBytes * image.height, 0);
+  for (std::size_t y = 0; y < image.height; ++y)
+    for (std::size_t x = 0; x < image.width; ++x)
+      if (gray[y * image.width + x] >= 128) bits[y * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return bits;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> readScreenPng(const std::string& path, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -63,17 +86,25 @@ std::optional<std::vector<uint8_t>> readScreenPng(const std::string& path, std::
             ", not 1280 x 400";
     return std::nullopt;
   }
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> gray(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr) == 0) {
-    error = "cannot read " + path + ": " + image.message;
-    png_image_free(&image);
+  auto fb = finishAsBits(image, error);
+  if (!fb) error = "cannot read " + path + ": " + error;
+  return fb;
+}
+
+std::optional<PngBits> readPngBits(const std::string& path, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    error = image.message;
     return std::nullopt;
   }
-  std::vector<uint8_t> fb(kScreenBytes, 0);
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
-    if (gray[i] >= 128) fb[i >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));
-  return fb;
+  PngBits out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  auto bits = finishAsBits(image, error);
+  if (!bits) return std::nullopt;
+  out.bytes = std::move(*bits);
+  return out;
 }
 
 }  // namespace wy700::tools

@@ -16,18 +16,10 @@ using dosbox::ScreenOp;
 
 // Bit i set: argument word i of the slot is the segment of a pointer into
 // the host's data (the segment is pushed first).
-uint16_t pointerSegmentWords(int slot) {
+uint16_t pointerSegmentMask(int slot) {
   uint16_t mask = 0;
-  int word = 0;
-  for (const host::ArgDescription& a : host::slotCatalog()[slot].args) {
-    switch (a.kind) {
-      case host::ArgKind::Word:
-      case host::ArgKind::Int: break;
-      case host::ArgKind::Points: mask |= static_cast<uint16_t>(1u << (word + 1)); break;
-      default: mask |= static_cast<uint16_t>(1u << word); break;
-    }
-    word += a.words;
-  }
+  for (const std::size_t word : host::pointerSegmentWords(host::slotCatalog()[slot]))
+    mask |= static_cast<uint16_t>(1u << word);
   return mask;
 }
 
@@ -146,7 +138,7 @@ DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall)
   // Pointer words by statement: literal words of `Call` stay as written.
   std::vector<uint16_t> masks{0};  // the handshake at the start
   for (const Statement& st : script.statements) {
-    if (const auto* c = std::get_if<SlotCall>(&st.action)) masks.push_back(pointerSegmentWords(c->slot));
+    if (const auto* c = std::get_if<SlotCall>(&st.action)) masks.push_back(pointerSegmentMask(c->slot));
     else if (isCall(st.action)) masks.push_back(0);
   }
   RecordingHost recorder(masks);

@@ -141,11 +141,12 @@ class Parser {
 
   // A picture's pixels packed as DrawBitmap rows (a .png named with @).
   std::vector<uint8_t> pngBitmap(const std::string& file) const {
+    const std::string path = resolve(file);
     std::error_code ec;
-    if (fs::is_directory(resolve(file), ec)) fail("cannot read bitmap picture '" + file + "': it is a directory");
+    if (fs::is_directory(path, ec)) fail("cannot read bitmap picture '" + clipToken(file) + "': it is a directory");
     std::string error;
-    auto picture = readPngBitmap(resolve(file), error);
-    if (!picture) fail("cannot read bitmap picture '" + file + "': " + error);
+    auto picture = readPngBitmap(path, error);
+    if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
     return std::move(picture->bytes);
   }
 

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/png_writer.h"
+
 namespace wy700::script {
 
-struct PngBitmap {
-  int width = 0;
-  int height = 0;
-  // Rows top to bottom, (width + 7) / 8 bytes each, bit 7 leftmost; a set
-  // bit is ink. Bits past the last column are 0.
-  std::vector<uint8_t> bytes;
-};
+// Rows top to bottom, (width + 7) / 8 bytes each, bit 7 leftmost; a set
+// bit is ink. Bits past the last column are 0.
+using PngBitmap = tools::PngBits;
 
 // True when FILE names a PNG picture (by its extension, in any case).
 bool isPngName(const std::string& file);
