@@ -1,5 +1,5 @@
-# Set-up and everyday commands. Both targets install what a fresh machine
-# lacks, configure CMake and build.
+# Set-up and everyday commands. The targets that build install what a fresh
+# machine lacks, configure CMake and build.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 

@@ -3,8 +3,8 @@
 // own, XOR and the current position.
 #include <vector>
 
-#include "tests/host_test.h"
 #include "tests/line_reference.h"
+#include "tests/shapes_test.h"
 
 namespace wy700::testing {
 namespace {
@@ -13,19 +13,12 @@ struct Line {
   int x1, y1, x2, y2;
 };
 
-class BusLineTest : public HostTest {
+class BusLineTest : public ShapesTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    openFullScreen(4);
-  }
+  BusLineTest() : ShapesTest(4) {}
 
-  // Slots: BusLine 19, BusLineRel 20, MoveTo 30, MoveRel 31, DrawLineRel 29, SetZoom 10.
-  void bus(int x1, int y1, int x2, int y2) { h().call(19, words({x1, y1, x2, y2})); }
-  void busRel(int dx, int dy) { h().call(20, words({dx, dy})); }
-  void moveTo(int x, int y) { h().call(30, words({x, y})); }
-  void zoom(int z) { h().call(10, words({z})); }
-  void clearScreen() { paintFrameBuffer(0); }
+  void bus(int x1, int y1, int x2, int y2) { h().call("BusLine", {u(x1), u(y1), u(x2), u(y2)}); }
+  void busRel(int dx, int dy) { h().call("BusLineRel", {u(dx), u(dy)}); }
 
   // The screen the lines give when each is walked in turn: set in OR mode,
   // toggled in XOR mode (so a pixel two of them share is cleared).

@@ -1,4 +1,5 @@
-// Shared set-up of the shape tests (grid and dots, ovals, traces): an open
+// Shared set-up of the shape tests (grid and dots, ovals, traces, bus lines,
+// thick arcs): an open
 // display with the whole screen as the window at zoom 1, the shape calls
 // and screen snapshots.
 #pragma once
@@ -14,9 +15,11 @@ namespace wy700::testing {
 
 class ShapesTest : public HostTest {
  protected:
+  // `maxZoom` is what the display is opened with.
+  explicit ShapesTest(int maxZoom = 8) : maxZoom_(maxZoom) {}
   void SetUp() override {
     HostTest::SetUp();
-    openFullScreen(8);
+    openFullScreen(maxZoom_);
   }
 
   void window(int x1, int y1, int x2, int y2) { h().call("SetClipWindow", {u(x1), u(y1), u(x2), u(y2)}); }
@@ -63,6 +66,9 @@ class ShapesTest : public HostTest {
   }
 
   static uint16_t u(int v) { return static_cast<uint16_t>(v); }
+
+ private:
+  int maxZoom_;
 };
 
 }  // namespace wy700::testing

@@ -7,26 +7,19 @@
 #include <vector>
 
 #include "tests/arc_reference.h"
-#include "tests/host_test.h"
 #include "tests/line_reference.h"
+#include "tests/shapes_test.h"
 
 namespace wy700::testing {
 namespace {
 
 constexpr int DRAW_ARC = 17;
 
-class ThickArcTest : public HostTest {
+class ThickArcTest : public ShapesTest {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    openFullScreen(60);
-  }
+  ThickArcTest() : ShapesTest(60) {}
 
   void arc(const ArcArgs& c) { h().call(DRAW_ARC, words({c.xc, c.yc, c.xs, c.ys, c.xe, c.ye, c.r, c.width})); }
-  void window(int x1, int y1, int x2, int y2) { h().call(11, words({x1, y1, x2, y2})); }
-  void origin(int x, int y) { h().call(12, words({x, y})); }
-  void zoom(int z) { h().call(10, words({z})); }
-  void clearScreen() { paintFrameBuffer(0); }
 
   // The screen an arc gives at zoom 1 through window (x1, y1)-(x2, y2) with
   // the origin on its minimum corner: each row cut to the window.

@@ -132,6 +132,23 @@ void HostileCalls::pointer(FuzzCall& c, const host::ArgDescription& a) {
       break;
     }
     case ArgKind::Points:
+      // A sane list is a base on the screen and small offsets from it, so
+      // that its dots land; a hostile one is any bytes.
+      if (!hostile()) {
+        auto put = [&](int v) {
+          p.bytes.push_back(static_cast<uint8_t>(v));
+          p.bytes.push_back(static_cast<uint8_t>(v >> 8));
+        };
+        put(pick(0, 1279));
+        put(pick(0, 399));
+        for (int n = pick(0, 21); n > 0; --n) {
+          put(pick(-40, 40));
+          put(pick(-40, 40));
+        }
+        anySegment = false;
+        break;
+      }
+      [[fallthrough]];
     case ArgKind::Bitmap: {
       // Their extent follows from counts and sizes the slot interprets; they
       // stay in the host's data block, all of which the driver may read.
