@@ -27,5 +27,8 @@ const std::vector<SlotDescription>& slotCatalog();
 // The first slot with this name (SetXorMode answers 46).
 std::optional<int> slotNumber(std::string_view name);
 const char* argKindName(ArgKind kind);
+// How a host names a call in its failure messages: "FreeZoomTable (slot 3)", or
+// "DriverEntry" for slot -1, the handshake.
+std::string callName(int slot);
 
 }  // namespace wy700::host
