@@ -183,15 +183,16 @@ std::vector<MemoryRange> Host::driverReadableRanges() const {
   const uint32_t fb = pc::linear(pc::kFrameBufferSegment, 0);
   out.push_back({fb, fb + pc::kFrameBufferBytes});
   out.push_back(segmentWindow(pc::kTextSegment));
-  // The host's own blocks and the one the driver was loaded into, as
-  // allocated (a host that tramples a control block breaks the chain, not
-  // what the driver may read), then every block in use the chain lists.
+  // The host's own blocks and the one the driver was loaded into, and every
+  // block in use, as allocated (a host that tramples a control block breaks
+  // the chain, not what the driver may read), then as the chain lists them.
   auto block = [](uint16_t segment, uint32_t paragraphs) -> MemoryRange {
     return {pc::linear(segment, 0), pc::linear(segment, 0) + paragraphs * 16u};
   };
   out.push_back(block(hostData_, kHostDataParagraphs));
   out.push_back(block(hostStack_, kHostStackParagraphs));
   out.push_back(block(driverSegment_, driverParagraphs_));
+  for (const auto& [segment, paragraphs] : machine_.dos.allocatedBlocks()) out.push_back(block(segment, paragraphs));
   for (const pc::ArenaBlock& b : machine_.dos.blocks())
     if (b.owner != 0) out.push_back(block(b.segment, b.paragraphs));
   out.insert(out.end(), handedIn_.begin(), handedIn_.end());

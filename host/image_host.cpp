@@ -184,12 +184,11 @@ uint16_t ImageHost::tableEntry(int slot) const {
 
 CallResult ImageHost::rawEntry(FarPtr block) {
   const uint16_t words[2] = {block.segment, block.offset};
-  return farCall("DriverEntry", image_layout::kEntryJump, words);
+  return farCall(callName(-1), image_layout::kEntryJump, words);
 }
 
 CallResult ImageHost::rawCall(int slot, std::span<const uint16_t> args) {
-  const std::string what = std::string(slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")";
-  return farCall(what, tableEntry(slot), args);
+  return farCall(callName(slot), tableEntry(slot), args);
 }
 
 std::string ImageHost::where() const {

@@ -63,12 +63,9 @@ class NativeHost final : public Host {
     if (!guarding_) return;
     const std::optional<uint32_t> stray = platform::disarmReadGuard();
     if (!stray) return;
-    const std::string what =
-        slot < 0 ? std::string("DriverEntry")
-                 : std::string(slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")";
     char address[16];
     std::snprintf(address, sizeof address, "%05X", *stray);
-    throw std::runtime_error("native host: " + what + ": read linear " + address +
+    throw std::runtime_error("native host: " + callName(slot) + ": read linear " + address +
                              ", outside the memory it owns or was handed");
   }
 

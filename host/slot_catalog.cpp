@@ -72,6 +72,11 @@ std::optional<int> slotNumber(std::string_view name) {
   return std::nullopt;
 }
 
+std::string callName(int slot) {
+  if (slot < 0) return "DriverEntry";
+  return std::string(slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")";
+}
+
 const char* argKindName(ArgKind kind) {
   for (const KindInfo& k : kKinds)
     if (k.kind == kind) return k.text;

@@ -30,5 +30,8 @@ const char* argKindName(ArgKind kind);
 // The index among the slot's argument words of each far pointer's segment
 // (a pointer is two words, segment first; a point list's count comes before).
 std::vector<std::size_t> pointerSegmentWords(const SlotDescription& slot);
+// How a host names a call in its failure messages: "FreeZoomTable (slot 3)", or
+// "DriverEntry" for slot -1, the handshake.
+std::string callName(int slot);
 
 }  // namespace wy700::host

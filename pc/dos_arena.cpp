@@ -59,6 +59,11 @@ bool DosArena::validMcb(uint16_t mcb) const {
 
 DosOutcome DosArena::record(uint8_t function, uint16_t bx, uint16_t es, DosOutcome o) {
   log_.push_back({function, bx, es, o});
+  if (o.ok) {
+    if (function == 0x48) allocated_[o.ax] = bx;
+    if (function == 0x49) allocated_.erase(es);
+    if (function == 0x4A) allocated_[es] = bx;
+  }
   return o;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ class DosArena {
   const std::vector<DosCallRecord>& log() const { return log_; }
   // Every control block ever written, for checks of what memory changed.
   const std::vector<uint16_t>& writtenMcbs() const { return written_; }
+  // Every block in use as the calls that succeeded left it (segment,
+  // paragraphs), whatever has since been written over the control blocks.
+  const std::map<uint16_t, uint16_t>& allocatedBlocks() const { return allocated_; }
   void clearLog() { log_.clear(); }
 
  private:
@@ -77,6 +81,7 @@ class DosArena {
   uint16_t owner_ = 0x0008;
   std::vector<DosCallRecord> log_;
   std::vector<uint16_t> written_;
+  std::map<uint16_t, uint16_t> allocated_;
 };
 
 }  // namespace pc

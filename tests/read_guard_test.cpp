@@ -47,6 +47,18 @@ TEST_P(ReadGuardTest, ReadableMemoryIsWhatTheDriverOwnsOrWasHanded) {
   EXPECT_FALSE(readable(at(work, 0))) << "the work buffer, once released";
 }
 
+TEST_P(ReadGuardTest, AllocatedBlocksStayReadableWhenTheChainIsTrampled) {
+  h().handshake();
+  const uint16_t work = open(2).segment();
+  const uint16_t mcb = static_cast<uint16_t>(work - 1);
+  const uint8_t signature = h().machine().memory.read8(mcb, 0);
+  h().machine().memory.write8(mcb, 0, '?');  // what a hostile host might leave there
+  ASSERT_FALSE(h().machine().dos.chainIntact());
+  EXPECT_TRUE(readable(at(work, 0))) << "the work buffer";
+  EXPECT_TRUE(readable(at(h().driverSegment(), 0))) << "the driver block";
+  h().machine().memory.write8(mcb, 0, signature);
+}
+
 TEST_P(ReadGuardTest, HandedInBytesWrapWithinTheirSegmentUntilForgotten) {
   h().handIn({0xFFFF, 0xFFF8}, 16);
   EXPECT_TRUE(readable(at(0xFFFF, 0xFFF8)));

@@ -94,7 +94,7 @@ class ReplayHost final : public host::Host {
  protected:
   host::CallResult rawEntry(host::FarPtr) override { return next("the handshake"); }
   host::CallResult rawCall(int slot, std::span<const uint16_t>) override {
-    return next(std::string(host::slotCatalog()[slot].name) + " (slot " + std::to_string(slot) + ")");
+    return next(host::callName(slot));
   }
 
  private:
