@@ -38,6 +38,15 @@
 //   void     portOut16(uint16_t port, uint16_t value);
 //   void     interruptsOff();  void interruptsOn();
 //
+//   Table fills (the ZoomTable), each one block store with the segment
+//   loaded once; the caller keeps the whole fill inside one segment
+//   (off + 2 * words <= 0x10000, offset even):
+//   void     farFillCounting16(seg, off, words, first);
+//                                  word i = first + i
+//   void     farFillSteps16(seg, off, runWords, runs, first);
+//                                  `runs` runs of `runWords` equal words,
+//                                  first, first + 1, ...
+//
 //   uint16_t codeSegment();        segment of the driver's own block
 //   uint16_t dataAreaStart();      offset of the data area in that segment
 //   uint16_t dataAreaLastByte();   offset of the data area's last byte,

@@ -95,6 +95,17 @@ inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value
   }
 }
 
+// Table fills (the ZoomTable): the same words the image's block stores write.
+inline void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first) {
+  for (uint16_t i = 0; i < words; ++i) farWrite16(seg, static_cast<uint16_t>(off + 2 * i), static_cast<uint16_t>(first + i));
+}
+inline void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs, uint16_t first) {
+  for (uint16_t r = 0; r < runs; ++r) {
+    farFill16(seg, off, runWords, static_cast<uint16_t>(first + r));
+    off = static_cast<uint16_t>(off + 2 * runWords);
+  }
+}
+
 // The frame buffer as a local pointer: stores through it cannot change the
 // pointer, so runs compile to block stores.
 inline uint8_t* frameBufferBytes() { return nativeMemory + kFrameBufferLinear; }

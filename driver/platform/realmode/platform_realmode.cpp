@@ -189,6 +189,59 @@ void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
   }
 }
 
+// Table fills. DI runs as a 16-bit offset from `off` (the caller keeps the
+// fill inside the segment); ES is the driver's segment again afterwards.
+
+// An odd first word alone, then two counting words per store, two stores
+// per round, and a last store for an odd pair.
+void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first) {
+  uint16_t di = off, rounds = static_cast<uint16_t>(words >> 2);
+  uint32_t value = first | (static_cast<uint32_t>(first + 1) << 16);
+  asm volatile(
+      "movw %w[seg], %%es\n\t"
+      "testb $1, %b[words]\n\t"
+      "jz 1f\n\t"
+      "stosw\n\t"
+      "addl $0x00010001, %%eax\n"
+      "1:\n\t"
+      "jcxz 3f\n"
+      "2:\n\t"
+      "stosl\n\t"
+      "addl %[step], %%eax\n\t"
+      "stosl\n\t"
+      "addl %[step], %%eax\n\t"
+      "loop 2b\n"
+      "3:\n\t"
+      "testb $2, %b[words]\n\t"
+      "jz 4f\n\t"
+      "stosl\n"
+      "4:\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(rounds), "+a"(value)
+      : [seg] "r"(seg), [words] "q"(words), [step] "r"(0x00020002u)
+      : "cc", "memory");
+}
+
+void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs, uint16_t first) {
+  if (runs == 0 || runWords == 0) return;
+  uint16_t di = off, cx, left = runs;
+  uint16_t value = first;
+  asm volatile(
+      "movw %w[seg], %%es\n"
+      "1:\n\t"
+      "movw %[run], %%cx\n\t"
+      "rep stosw\n\t"
+      "incw %%ax\n\t"
+      "decw %[left]\n\t"
+      "jnz 1b\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+D"(di), "=&c"(cx), "+a"(value), [left] "+r"(left)
+      : [seg] "r"(seg), [run] "r"(runWords)
+      : "cc", "memory");
+}
+
 DosAllocation dosAllocate(uint16_t paragraphs) {
   uint16_t ax = 0x4800;
   uint16_t bx = paragraphs;

@@ -71,6 +71,13 @@ inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
 // Offsets wrap within the segment.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value);
 
+// ---- table fills (the ZoomTable): ES loaded once, then string stores
+
+// Word i = first + i: two counting words per 32-bit store.
+void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first);
+// `runs` runs of `runWords` equal words with the values first, first + 1, ...
+void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs, uint16_t first);
+
 // ---- the frame buffer: through GS
 
 inline void selectFrameBuffer() {
