@@ -15,8 +15,9 @@
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
 //   template <FbOp op> void fbRowSpans(off, rows, stride, first, whole, last);
 //                                  the same span in `rows` rows: a masked
-//                                  first byte (first != 0), `whole` bytes
-//                                  of full ink, a masked last byte (last != 0)
+//                                  first byte, `whole` bytes of full ink,
+//                                  a masked last byte (last == 0: the span
+//                                  is the first byte alone)
 //   template <FbOp op> void fbWalk(FbWalkKind, const FbWalk&);  the inner
 //                                  loop of a line (platform_types.h)
 //   Runs and walks stay inside the frame buffer: the callers see to it.
