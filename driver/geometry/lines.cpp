@@ -42,6 +42,34 @@ bool clipSolid(LogicalLine& l, int16_t deltaX, int16_t deltaY) {
                  state.clipXMax);
 }
 
+// The device ends of a line whose two ends lie inside the window, the case
+// of nearly every line a shape or a stroke draws: nothing to clip
+// (ClipLine keeps such a line as it is). Both offsets from the window's
+// minimum lie in 0..extent, and an extent below 0x8000 (a window that is
+// neither inverted nor wider than 32,767) makes the test one unsigned
+// compare per coordinate. The offset plus the origin is taken in 16 bits:
+// where the held 32-bit sum would pass 32,767 the 16-bit one wraps
+// negative, and either way that end is off the device and the writers
+// draw nothing. False (nothing decided) for any other line.
+inline __attribute__((always_inline)) bool unclippedDevicePoints(LogicalLine l, DevicePoint& a, DevicePoint& b) {
+  const uint16_t width = static_cast<uint16_t>(state.clipXMax - state.clipXMin);
+  const uint16_t height = static_cast<uint16_t>(state.clipYMax - state.clipYMin);
+  if (static_cast<int16_t>(width | height) < 0) return false;
+  uint16_t x1 = static_cast<uint16_t>(l.x1 - state.clipXMin), x2 = static_cast<uint16_t>(l.x2 - state.clipXMin);
+  if (x1 > width || x2 > width) return false;
+  uint16_t y1 = static_cast<uint16_t>(l.y1 - state.clipYMin), y2 = static_cast<uint16_t>(l.y2 - state.clipYMin);
+  if (y1 > height || y2 > height) return false;
+  if (state.zoom != 1) {
+    x1 = zoomLookup(x1);
+    y1 = zoomLookup(y1);
+    x2 = zoomLookup(x2);
+    y2 = zoomLookup(y2);
+  }
+  a = {static_cast<int16_t>(x1 + state.originX), static_cast<int16_t>(y1 + state.originY)};
+  b = {static_cast<int16_t>(x2 + state.originX), static_cast<int16_t>(y2 + state.originY)};
+  return true;
+}
+
 // Moves the current position to the end point and returns the line from
 // the old position to it.
 LogicalLine advance(int16_t deltaX, int16_t deltaY) {
@@ -54,7 +82,7 @@ LogicalLine advance(int16_t deltaX, int16_t deltaY) {
 
 // A solid device line: one pixel when the ends coincide, horizontal and
 // vertical lines in ascending order.
-void putSolid(DevicePoint a, DevicePoint b) {
+inline __attribute__((always_inline)) void putSolid(DevicePoint a, DevicePoint b) {
   if (a.x == b.x && a.y == b.y) {
     PutPixel(a.x, a.y);
     return;
@@ -64,12 +92,23 @@ void putSolid(DevicePoint a, DevicePoint b) {
   PutLine(a.x, a.y, b.x, b.y);
 }
 
+// A solid line that needs clipping (or a window the quick test does not
+// take): clip, map, draw.
+__attribute__((noinline)) void drawClippedSolid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  LogicalLine l = {x1, y1, x2, y2};
+  if (!clipSolid(l, static_cast<int16_t>(x2 - x1), static_cast<int16_t>(y2 - y1))) return;
+  putSolid(mapPoint(l.x1, l.y1), mapPoint(l.x2, l.y2));
+}
+
 }  // namespace
 
 void DrawLineRel(int16_t deltaX, int16_t deltaY) {
-  LogicalLine l = advance(deltaX, deltaY);
-  if (!clipSolid(l, deltaX, deltaY)) return;
-  putSolid(mapPoint(l.x1, l.y1), mapPoint(l.x2, l.y2));
+  const LogicalLine l = advance(deltaX, deltaY);
+  DevicePoint a, b;
+  if (unclippedDevicePoints(l, a, b))
+    putSolid(a, b);
+  else
+    drawClippedSolid(l.x1, l.y1, l.x2, l.y2);
 }
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -80,9 +119,12 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void DashedLineRel(int16_t deltaX, int16_t deltaY) {
   LogicalLine l = advance(deltaX, deltaY);
-  if (!ClipLine(l)) return;
-  const DevicePoint a = mapPoint(l.x1, l.y1);
-  const DevicePoint b = mapPoint(l.x2, l.y2);
+  DevicePoint a, b;
+  if (!unclippedDevicePoints(l, a, b)) {
+    if (!ClipLine(l)) return;
+    a = mapPoint(l.x1, l.y1);
+    b = mapPoint(l.x2, l.y2);
+  }
   if (a.x == b.x && a.y == b.y)
     PutPixel(a.x, a.y);
   else

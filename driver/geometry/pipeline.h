@@ -36,14 +36,14 @@ inline int16_t toDevice(uint16_t offset, int16_t origin) {
   return heldDevice(static_cast<int32_t>(mapOffset(offset)) + origin);
 }
 
-// toDevice for the hot front ends (lines, rectangles), in 16 bits: a mapped
-// offset below 0x8000 plus the origin either fits or is held at 32767;
-// only a larger offset takes the 32-bit sum.
-inline __attribute__((always_inline)) int16_t toDeviceFast(uint16_t offset, int16_t origin) {
-  const uint16_t m = mapOffset(offset);
+// toDevice at zoom 1 for the hot front ends (lines, rectangles): an
+// offset below 0x8000 plus the origin in 16 bits when the sum fits, the
+// held 32-bit sum otherwise.
+inline __attribute__((always_inline)) int16_t unzoomedDevice(uint16_t offset, int16_t origin) {
   int16_t d;
-  if (static_cast<int16_t>(m) >= 0) return __builtin_add_overflow(static_cast<int16_t>(m), origin, &d) ? INT16_MAX : d;
-  return heldDevice(static_cast<int32_t>(m) + origin);
+  if (static_cast<int16_t>(offset) >= 0 && !__builtin_add_overflow(static_cast<int16_t>(offset), origin, &d))
+    return d;
+  return heldDevice(static_cast<int32_t>(offset) + origin);
 }
 
 // Device column / row of a logical x / y that clipping has put in the window.

@@ -3,6 +3,15 @@
 
 #include <stdint.h>
 
+// The calling convention of the writers reached through the raster
+// mode's table (raster/raster_mode.h): in the image the first three
+// arguments travel in registers rather than on the stack.
+#if defined(WY700_REALMODE)
+#define WY700_REGISTER_ARGS __attribute__((regparm(3)))
+#else
+#define WY700_REGISTER_ARGS
+#endif
+
 namespace wy700::platform {
 
 struct DosAllocation {

@@ -6,19 +6,19 @@
 
 namespace wy700 {
 
-void SelectFrameBuffer();
+inline void SelectFrameBuffer() { platform::selectFrameBuffer(); }
 
 // Plots one pixel; the caller has selected the frame buffer. Pixels off the
 // device are dropped so that nothing outside the frame buffer is written.
 template <class Ink>
-void putPixelFastWith(int16_t x, int16_t y) {
+WY700_REGISTER_ARGS void putPixelFastWith(int16_t x, int16_t y) {
   if (!onScreen(x, y)) return;
   const PixelLocation at = PixelAddress(x, y);
   Ink::apply(at.offset, BitMask[at.index]);
 }
 
 template <class Ink>
-void putPixelWith(int16_t x, int16_t y) {
+WY700_REGISTER_ARGS void putPixelWith(int16_t x, int16_t y) {
   SelectFrameBuffer();
   putPixelFastWith<Ink>(x, y);
 }

@@ -11,7 +11,7 @@ namespace wy700 {
 
 namespace {
 
-using RectWriter = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+using RectWriter = void (WY700_REGISTER_ARGS *)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 struct OffsetRange {
   uint16_t low;
@@ -29,17 +29,18 @@ inline __attribute__((always_inline)) bool clampAxis(int16_t lo, int16_t hi, int
   return true;
 }
 
-// The device range of offsets low <= high. At zoom 1 the offsets are the
-// device distances: when high + origin fits 16 bits, so does low + origin.
+__attribute__((noinline)) int16_t zoomedDevice(uint16_t offset, int16_t origin) { return toDevice(offset, origin); }
+
+// The device range of offsets low <= high.
 inline __attribute__((always_inline)) void rangeToDevice(OffsetRange r, int16_t origin, int16_t& low,
                                                          int16_t& high) {
-  if (state.zoom == 1 && static_cast<int16_t>(r.high) >= 0 &&
-      !__builtin_add_overflow(static_cast<int16_t>(r.high), origin, &high)) {
-    low = static_cast<int16_t>(r.low + origin);
+  if (state.zoom == 1) {
+    low = unzoomedDevice(r.low, origin);
+    high = unzoomedDevice(r.high, origin);
     return;
   }
-  low = toDevice(r.low, origin);
-  high = toDevice(r.high, origin);
+  low = zoomedDevice(r.low, origin);
+  high = zoomedDevice(r.high, origin);
 }
 
 void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectWriter writer) {

@@ -30,6 +30,7 @@
 #define MAX_ARGUMENT_WORDS 9
 #define ARGUMENT_BYTES 20 /* MAX_ARGUMENT_WORDS words, rounded up to 4 */
 #define FRAME_BUFFER_SEGMENT 0xA000
+#define SLOT_HANDLERS _ZN5wy70012SlotHandlersE /* wy700::SlotHandlers (shell/dispatch.h) */
 
         .code16
         .section .header, "ax", @progbits
@@ -144,11 +145,18 @@ common_entry:
         loop 1b
 2:
         movl %esp, %eax
+        cmpb $ENTRY_SLOT, %bl
+        je 3f
         pushl %eax                      /* const uint16_t* args */
-        movzbl %bl, %eax
-        pushl %eax                      /* slot */
+        movzbl %bl, %ebx
+        calll *SLOT_HANDLERS(,%ebx,4)   /* a slot: straight to its handler */
+        addl $(4 + ARGUMENT_BYTES), %esp
+        jmp 4f
+3:      pushl %eax                      /* const uint16_t* args */
+        pushl $ENTRY_SLOT               /* slot */
         calll wy700RealmodeDispatch
         addl $(8 + ARGUMENT_BYTES), %esp
+4:
         movl %eax, %edx
         shrl $16, %edx                  /* DX:AX = result */
 

@@ -80,9 +80,9 @@ void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs
 
 // ---- the frame buffer: through GS
 
-inline void selectFrameBuffer() {
-  asm volatile("movw %w0, %%gs" : : "r"(realmode::FRAME_BUFFER_SEGMENT));
-}
+// The entry stub loads GS with the frame buffer's segment for the whole
+// call and nothing changes it, so there is nothing left to select.
+inline void selectFrameBuffer() {}
 
 inline uint8_t fbRead(uint16_t off) {
   uint8_t v;
@@ -118,7 +118,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // a mask rotate whose carry steps the offset into the next byte. A Clear
 // walk rotates the inverted mask, whose carry is the other way round.
 #define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e), [p] "+q"(pattern)
-#define WY700_FB_WALK_INPUTS [row] "g"(w.rowStep), [straight] "g"(w.straight), [diagonal] "g"(w.diagonal)
+#define WY700_FB_WALK_INPUTS [row] "m"(w.rowStep), [straight] "m"(w.straight), [diagonal] "m"(w.diagonal)
 // The pieces a walk's loop is made of: the plot (of every pixel, or of those
 // whose pattern bit is set), a pixel right or left, a row down, and the
 // error step that makes the minor move when the error term passes zero.
