@@ -100,21 +100,26 @@ __attribute__((noinline)) void drawClippedSolid(int16_t x1, int16_t y1, int16_t 
   putSolid(mapPoint(l.x1, l.y1), mapPoint(l.x2, l.y2));
 }
 
+// A solid line from (x1, y1) to (x2, y2); the current position has moved.
+__attribute__((noinline)) void drawSolid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  DevicePoint a, b;
+  if (unclippedDevicePoints({x1, y1, x2, y2}, a, b))
+    putSolid(a, b);
+  else
+    drawClippedSolid(x1, y1, x2, y2);
+}
+
 }  // namespace
 
 void DrawLineRel(int16_t deltaX, int16_t deltaY) {
   const LogicalLine l = advance(deltaX, deltaY);
-  DevicePoint a, b;
-  if (unclippedDevicePoints(l, a, b))
-    putSolid(a, b);
-  else
-    drawClippedSolid(l.x1, l.y1, l.x2, l.y2);
+  drawSolid(l.x1, l.y1, l.x2, l.y2);
 }
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  state.curX = x1;
-  state.curY = y1;
-  DrawLineRel(static_cast<int16_t>(x2 - x1), static_cast<int16_t>(y2 - y1));
+  state.curX = x2;
+  state.curY = y2;
+  drawSolid(x1, y1, x2, y2);
 }
 
 void DashedLineRel(int16_t deltaX, int16_t deltaY) {

@@ -35,7 +35,10 @@ enum class FbOp : uint8_t { Or, Xor, Clear };
 //   YMajorLeft    the same, one pixel left
 //   Dashed...     the last three walks, plotting only the pixels the
 //                 pattern selects: at every pixel it rotates left by one,
-//                 and the pixel is plotted when the bit rotated out is 1
+//                 and the pixel is plotted when the bit rotated out is 1.
+//                 The pattern is always 0xCC (two on, two off from the
+//                 first pixel), which the image's walks build in
+// A Clear walk (the rectangle writers' columns) is always a Column.
 // The error term: at every step error += straight; when the result is
 // positive the minor axis steps and error -= diagonal. The one-pixel moves
 // shift the mask and pass to the next or previous byte at a byte edge.
@@ -59,7 +62,7 @@ struct FbWalk {
   int16_t error;
   int16_t straight;
   int16_t diagonal;
-  uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8
+  uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8 (0xCC)
 };
 
 }  // namespace wy700::platform

@@ -138,10 +138,9 @@ common_entry:
         addw %cx, %si
         addw $4, %si
         jcxz 2f
-1:      movw %fs:(%si), %ax
-        movw %ax, (%di)
-        addw $2, %di
-        subw $2, %si
+1:      lodsw %fs:(%si), %ax            /* SI moves up by 2 ... */
+        stosw
+        subw $4, %si                    /* ... and back down to the next argument */
         loop 1b
 2:
         movl %esp, %eax
@@ -151,11 +150,6 @@ common_entry:
         movzbl %bl, %ebx
         calll *SLOT_HANDLERS(,%ebx,4)   /* a slot: straight to its handler */
         addl $(4 + ARGUMENT_BYTES), %esp
-        jmp 4f
-3:      pushl %eax                      /* const uint16_t* args */
-        pushl $ENTRY_SLOT               /* slot */
-        calll wy700RealmodeDispatch
-        addl $(8 + ARGUMENT_BYTES), %esp
 4:
         movl %eax, %edx
         shrl $16, %edx                  /* DX:AX = result */
@@ -170,6 +164,12 @@ common_entry:
         movw %cs:host_ss, %ss
         movl %cs:host_esp, %esp
         ret
+
+3:      pushl %eax                      /* const uint16_t* args */
+        pushl $ENTRY_SLOT               /* slot */
+        calll wy700RealmodeDispatch     /* the handshake */
+        addl $(8 + ARGUMENT_BYTES), %esp
+        jmp 4b
 
 /* Run as a DOS program by mistake: print the banner and exit with code 1. */
         .globl wy700ProgramEntry

@@ -117,13 +117,12 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // register, so a pixel costs a handful of instructions. A one-pixel move is
 // a mask rotate whose carry steps the offset into the next byte. A Clear
 // walk rotates the inverted mask, whose carry is the other way round.
-#define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e), [p] "+q"(pattern)
+#define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e)
 #define WY700_FB_WALK_INPUTS [row] "m"(w.rowStep), [straight] "m"(w.straight), [diagonal] "m"(w.diagonal)
-// The pieces a walk's loop is made of: the plot (of every pixel, or of those
-// whose pattern bit is set), a pixel right or left, a row down, and the
-// error step that makes the minor move when the error term passes zero.
+// The pieces a walk's loop is made of: the plot, a pixel right or left, a
+// row down, and the error step that makes the minor move when the error
+// term passes zero.
 #define WY700_WALK_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
-#define WY700_WALK_DASHED_PLOT(plot) "rolb $1, %b[p]\n\tjnc 3f\n\t" WY700_WALK_PLOT(plot) "3:\n\t"
 #define WY700_WALK_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
 #define WY700_WALK_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
 #define WY700_WALK_DOWN "addw %[row], %%di\n\t"
@@ -132,6 +131,28 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   asm volatile("1:\n\t" body "loopl 1b"                                                                         \
                : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                                \
   return;
+// A dashed walk four pixels a round, two plotted and two passed over (so no
+// pixel tests a pattern), then the one or two plotted pixels of a last
+// part round. The step after the last pixel of a round writes nothing.
+#define WY700_WALK_DASHED(plot, step1, step2, step3, step4, step5)                                             \
+  n = w.pixels >> 2;                                                                                            \
+  asm volatile("jecxz 5f\n"                                                                                     \
+               "1:\n\t" WY700_WALK_PLOT(plot) step1 WY700_WALK_PLOT(plot) step2 step3 step4                     \
+               "loopl 1b\n"                                                                                     \
+               "5:\n\t"                                                                                         \
+               "testb $3, %b[rest]\n\t"                                                                         \
+               "jz 6f\n\t" WY700_WALK_PLOT(plot)                                                                \
+               "testb $2, %b[rest]\n\t"                                                                         \
+               "jz 6f\n\t" step5 WY700_WALK_PLOT(plot) "6:"                                                     \
+               : WY700_FB_WALK_OUTPUTS                                                                          \
+               : WY700_FB_WALK_INPUTS, [rest] "qm"(static_cast<uint8_t>(w.pixels))                              \
+               : "cc", "memory");                                                                               \
+  return;
+// Each step's error branch needs a label of its own inside one asm.
+#define WY700_WALK_ERROR_AT(minor, label) \
+  "addw %[straight], %w[e]\n\tjle " label "f\n\t" minor "subw %[diagonal], %w[e]\n" label ":\n\t"
+#define WY700_DASHED_X(right, label) WY700_WALK_RIGHT(right) WY700_WALK_ERROR_AT(WY700_WALK_DOWN, label)
+#define WY700_DASHED_Y(side, label) WY700_WALK_DOWN WY700_WALK_ERROR_AT(side, label)
 #define WY700_FB_WALK(plot, right, left)                                                                        \
   switch (kind) {                                                                                               \
     case FbWalkKind::Column:                                                                                    \
@@ -147,35 +168,45 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
     case FbWalkKind::YMajorLeft:                                                                                \
       WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))            \
     case FbWalkKind::DashedXMajor:                                                                              \
-      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))   \
+      WY700_WALK_DASHED(plot, WY700_DASHED_X(right, "7"), WY700_DASHED_X(right, "8"), WY700_DASHED_X(right, "9"), \
+                        WY700_DASHED_X(right, "10"), WY700_DASHED_X(right, "11"))                               \
     case FbWalkKind::DashedYMajorRight:                                                                         \
-      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
+      WY700_WALK_DASHED(plot, WY700_DASHED_Y(WY700_WALK_RIGHT(right), "7"), WY700_DASHED_Y(WY700_WALK_RIGHT(right), "8"), \
+                        WY700_DASHED_Y(WY700_WALK_RIGHT(right), "9"), WY700_DASHED_Y(WY700_WALK_RIGHT(right), "10"), \
+                        WY700_DASHED_Y(WY700_WALK_RIGHT(right), "11"))                                          \
     case FbWalkKind::DashedYMajorLeft:                                                                          \
-      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
+      WY700_WALK_DASHED(plot, WY700_DASHED_Y(WY700_WALK_LEFT(left), "7"), WY700_DASHED_Y(WY700_WALK_LEFT(left), "8"), \
+                        WY700_DASHED_Y(WY700_WALK_LEFT(left), "9"), WY700_DASHED_Y(WY700_WALK_LEFT(left), "10"), \
+                        WY700_DASHED_Y(WY700_WALK_LEFT(left), "11"))                                            \
   }
 
+// The raster mode's inks walk every kind; Clear (the rectangle writers'
+// columns) walks columns only.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   uint32_t di = w.offset, n = w.pixels;
   int16_t e = w.error;
   uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
-  uint8_t pattern = w.pattern;
   if constexpr (op == FbOp::Or) {
     WY700_FB_WALK("orb", "adcw $0,", "sbbw $0,")
   } else if constexpr (op == FbOp::Xor) {
     WY700_FB_WALK("xorb", "adcw $0,", "sbbw $0,")
   } else {
-    WY700_FB_WALK("andb", "sbbw $-1,", "adcw $-1,")
+    (void)kind;
+    WY700_WALK_LOOP(WY700_WALK_PLOT("andb") WY700_WALK_DOWN)
   }
 }
 
 #undef WY700_FB_WALK
+#undef WY700_WALK_DASHED
+#undef WY700_WALK_ERROR_AT
+#undef WY700_DASHED_X
+#undef WY700_DASHED_Y
 #undef WY700_WALK_LOOP
 #undef WY700_WALK_ERROR
 #undef WY700_WALK_DOWN
 #undef WY700_WALK_LEFT
 #undef WY700_WALK_RIGHT
-#undef WY700_WALK_DASHED_PLOT
 #undef WY700_WALK_PLOT
 #undef WY700_FB_WALK_INPUTS
 #undef WY700_FB_WALK_OUTPUTS
