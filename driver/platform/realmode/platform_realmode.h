@@ -128,25 +128,30 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 #define WY700_WALK_DOWN "addw %[row], %%di\n\t"
 #define WY700_WALK_ERROR(minor) "addw %[straight], %w[e]\n\tjle 2f\n\t" minor "subw %[diagonal], %w[e]\n2:\n\t"
 #define WY700_WALK_LOOP(body)                                                                                   \
-  asm volatile("1:\n\t" body "loopl 1b"                                                                         \
-               : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                                \
+  {                                                                                                             \
+    uint32_t n = w.pixels;                                                                                      \
+    asm volatile("1:\n\t" body "loopl 1b"                                                                       \
+                 : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                              \
+  }                                                                                                             \
   return;
 // A dashed walk four pixels a round, two plotted and two passed over (so no
 // pixel tests a pattern), then the one or two plotted pixels of a last
 // part round. The step after the last pixel of a round writes nothing.
 #define WY700_WALK_DASHED(plot, step1, step2, step3, step4, step5)                                             \
-  n = w.pixels >> 2;                                                                                            \
+  {                                                                                                             \
+  uint32_t n = w.pixels >> 2;                                                                                   \
   asm volatile("jecxz 5f\n"                                                                                     \
                "1:\n\t" WY700_WALK_PLOT(plot) step1 WY700_WALK_PLOT(plot) step2 step3 step4                     \
                "loopl 1b\n"                                                                                     \
                "5:\n\t"                                                                                         \
-               "testb $3, %b[rest]\n\t"                                                                         \
+               "testb $3, %[rest]\n\t"                                                                         \
                "jz 6f\n\t" WY700_WALK_PLOT(plot)                                                                \
-               "testb $2, %b[rest]\n\t"                                                                         \
+               "testb $2, %[rest]\n\t"                                                                         \
                "jz 6f\n\t" step5 WY700_WALK_PLOT(plot) "6:"                                                     \
                : WY700_FB_WALK_OUTPUTS                                                                          \
-               : WY700_FB_WALK_INPUTS, [rest] "qm"(static_cast<uint8_t>(w.pixels))                              \
+               : WY700_FB_WALK_INPUTS, [rest] "m"(w.pixels)                              \
                : "cc", "memory");                                                                               \
+  }                                                                                                             \
   return;
 // Each step's error branch needs a label of its own inside one asm.
 #define WY700_WALK_ERROR_AT(minor, label) \
@@ -184,7 +189,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // columns) walks columns only.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
-  uint32_t di = w.offset, n = w.pixels;
+  uint32_t di = w.offset;
   int16_t e = w.error;
   uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
   if constexpr (op == FbOp::Or) {
