@@ -36,16 +36,6 @@ inline int16_t toDevice(uint16_t offset, int16_t origin) {
   return heldDevice(static_cast<int32_t>(mapOffset(offset)) + origin);
 }
 
-// toDevice at zoom 1 for the hot front ends (lines, rectangles): an
-// offset below 0x8000 plus the origin in 16 bits when the sum fits, the
-// held 32-bit sum otherwise.
-inline __attribute__((always_inline)) int16_t unzoomedDevice(uint16_t offset, int16_t origin) {
-  int16_t d;
-  if (static_cast<int16_t>(offset) >= 0 && !__builtin_add_overflow(static_cast<int16_t>(offset), origin, &d))
-    return d;
-  return heldDevice(static_cast<int32_t>(offset) + origin);
-}
-
 // Device column / row of a logical x / y that clipping has put in the window.
 inline int16_t deviceX(int16_t x) {
   return toDevice(static_cast<uint16_t>(x - state.clipXMin), state.originX);

@@ -78,22 +78,16 @@ void verticalRun(int16_t x, int16_t y1, int16_t y2) {
                             walkFrom(x, y1, static_cast<uint16_t>(y2 - y1 + 1), ROW_BYTES));
 }
 
-// The Bresenham walks: from the end with the smaller x (x-major) or y
-// (y-major), the error term taken one straight step back so that each
-// step's own addition decides the minor step; the minor axis steps only
-// when the error term is positive, so exact halves stay toward the start.
-WY700_STEP platform::FbWalk xMajorWalk(int16_t x, int16_t y, uint16_t w, uint16_t h, uint16_t rowStep) {
-  platform::FbWalk walk = walkFrom(x, y, static_cast<uint16_t>(w + 1), rowStep);
-  walk.error = static_cast<int16_t>(0 - w);
-  walk.straight = static_cast<int16_t>(2 * h);
-  walk.diagonal = static_cast<int16_t>(2 * w);
-  return walk;
-}
-WY700_STEP platform::FbWalk yMajorWalk(int16_t x, int16_t y, uint16_t w, uint16_t h) {
-  platform::FbWalk walk = walkFrom(x, y, static_cast<uint16_t>(h + 1), ROW_BYTES);
-  walk.error = static_cast<int16_t>(0 - h);
-  walk.straight = static_cast<int16_t>(2 * w);
-  walk.diagonal = static_cast<int16_t>(2 * h);
+// The Bresenham walk from (x, y), `major` steps along its major axis:
+// from the end with the smaller x (x-major) or y (y-major), the error term
+// taken one straight step back so that each step's own addition decides
+// the minor step; the minor axis steps only when the error term is
+// positive, so exact halves stay toward the start.
+WY700_STEP platform::FbWalk bresenhamWalk(int16_t x, int16_t y, uint16_t major, uint16_t minor, uint16_t rowStep) {
+  platform::FbWalk walk = walkFrom(x, y, static_cast<uint16_t>(major + 1), rowStep);
+  walk.error = static_cast<int16_t>(0 - major);
+  walk.straight = static_cast<int16_t>(2 * minor);
+  walk.diagonal = static_cast<int16_t>(2 * major);
   return walk;
 }
 
@@ -126,21 +120,25 @@ WY700_REGISTER_ARGS void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t
   const uint16_t h = static_cast<uint16_t>(y2 - y1);
   const bool right = x2 >= x1;
   const uint16_t w = right ? static_cast<uint16_t>(x2 - x1) : static_cast<uint16_t>(x1 - x2);
-  if (w > h) {
-    if (right)
-      platform::fbWalk<Ink::op>(FbWalkKind::XMajor, xMajorWalk(x1, y1, w, h, ROW_BYTES));
-    else
-      platform::fbWalk<Ink::op>(FbWalkKind::XMajor, xMajorWalk(x2, y2, w, h, ROW_UP));
-    return;
-  }
   FbWalkKind kind;
-  if (w == 0)
+  uint16_t major = h, minor = w, rowStep = ROW_BYTES;
+  if (w > h) {
+    kind = FbWalkKind::XMajor;
+    major = w;
+    minor = h;
+    if (!right) {
+      x1 = x2;
+      y1 = y2;
+      rowStep = ROW_UP;
+    }
+  } else if (w == 0) {
     kind = FbWalkKind::Column;
-  else if (w == h)
+  } else if (w == h) {
     kind = right ? FbWalkKind::DiagonalRight : FbWalkKind::DiagonalLeft;
-  else
+  } else {
     kind = right ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
-  platform::fbWalk<Ink::op>(kind, yMajorWalk(x1, y1, w, h));
+  }
+  platform::fbWalk<Ink::op>(kind, bresenhamWalk(x1, y1, major, minor, rowStep));
 }
 
 // The dashed walk, the same for both inks: x-major when w >= h (from the
@@ -151,15 +149,18 @@ __attribute__((noinline)) inline platform::FbWalkKind planDashedWalk(int16_t x1,
   using platform::FbWalkKind;
   const uint16_t w = absDiff(x1, x2), h = absDiff(y1, y2);
   FbWalkKind kind;
+  uint16_t major = h, minor = w, rowStep = ROW_BYTES;
   if (w >= h) {
     if (x2 < x1) swapEnds(x1, y1, x2, y2);
-    walk = xMajorWalk(x1, y1, w, h, y2 >= y1 ? ROW_BYTES : ROW_UP);
+    if (y2 < y1) rowStep = ROW_UP;
+    major = w;
+    minor = h;
     kind = FbWalkKind::DashedXMajor;
   } else {
     if (y2 < y1) swapEnds(x1, y1, x2, y2);
-    walk = yMajorWalk(x1, y1, w, h);
     kind = x2 >= x1 ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
   }
+  walk = bresenhamWalk(x1, y1, major, minor, rowStep);
   walk.pattern = DASH_BITS;
   return kind;
 }

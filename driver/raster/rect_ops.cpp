@@ -29,18 +29,20 @@ inline __attribute__((always_inline)) bool clampAxis(int16_t lo, int16_t hi, int
   return true;
 }
 
-__attribute__((noinline)) int16_t zoomedDevice(uint16_t offset, int16_t origin) { return toDevice(offset, origin); }
+__attribute__((noinline)) int16_t mappedDevice(uint16_t offset, int16_t origin) { return toDevice(offset, origin); }
 
-// The device range of offsets low <= high.
+// The device range of offsets low <= high. At zoom 1 with high below
+// 0x8000 the offsets are device distances: when high + origin fits 16 bits
+// so does low + origin, and neither is held.
 inline __attribute__((always_inline)) void rangeToDevice(OffsetRange r, int16_t origin, int16_t& low,
                                                          int16_t& high) {
-  if (state.zoom == 1) {
-    low = unzoomedDevice(r.low, origin);
-    high = unzoomedDevice(r.high, origin);
+  if (state.zoom == 1 && static_cast<int16_t>(r.high) >= 0 &&
+      !__builtin_add_overflow(static_cast<int16_t>(r.high), origin, &high)) {
+    low = static_cast<int16_t>(r.low + origin);
     return;
   }
-  low = zoomedDevice(r.low, origin);
-  high = zoomedDevice(r.high, origin);
+  low = mappedDevice(r.low, origin);
+  high = mappedDevice(r.high, origin);
 }
 
 void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectWriter writer) {

@@ -21,17 +21,22 @@ struct DeviceRect {
 };
 
 // Cuts r to the device; false when nothing of it is left (or it is inverted).
-inline __attribute__((always_inline)) bool clampToDevice(DeviceRect& r) {
+__attribute__((noinline)) inline bool cutToDevice(DeviceRect& r) {
   if (r.x1 > r.x2 || r.y1 > r.y2) return false;
-  if (static_cast<uint16_t>(r.x1) <= MAX_X && static_cast<uint16_t>(r.x2) <= MAX_X &&
-      static_cast<uint16_t>(r.y1) <= MAX_Y && static_cast<uint16_t>(r.y2) <= MAX_Y)
-    return true;  // on the device already: the common case
   if (r.x2 < 0 || r.x1 > MAX_X || r.y2 < 0 || r.y1 > MAX_Y) return false;
   if (r.x1 < 0) r.x1 = 0;
   if (r.y1 < 0) r.y1 = 0;
   if (r.x2 > MAX_X) r.x2 = MAX_X;
   if (r.y2 > MAX_Y) r.y2 = MAX_Y;
   return true;
+}
+
+// The common case, an ordered rectangle on the device, without a call.
+inline __attribute__((always_inline)) bool clampToDevice(DeviceRect& r) {
+  if (static_cast<uint16_t>(r.x1) <= static_cast<uint16_t>(r.x2) && static_cast<uint16_t>(r.x2) <= MAX_X &&
+      static_cast<uint16_t>(r.y1) <= static_cast<uint16_t>(r.y2) && static_cast<uint16_t>(r.y2) <= MAX_Y)
+    return true;
+  return cutToDevice(r);
 }
 
 // The masks of one row of pixels x1..x2, the same for every row: the byte
@@ -44,7 +49,7 @@ struct RowPlan {
   uint8_t last;
 };
 
-inline __attribute__((always_inline)) RowPlan planRow(int16_t x1, int16_t x2) {
+__attribute__((noinline)) inline RowPlan planRow(int16_t x1, int16_t x2) {
   const uint16_t firstByte = static_cast<uint16_t>(x1) >> 3, lastByte = static_cast<uint16_t>(x2) >> 3;
   const uint8_t left = LeftMask[x1 & 7], right = RightMask[x2 & 7];
   if (firstByte == lastByte) return {static_cast<uint8_t>(left & right), 0, 0};

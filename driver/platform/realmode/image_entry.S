@@ -132,21 +132,18 @@ common_entry:
         /* args[i] = host word at SP + 4 + 2n - 2i, for i = 0 .. n-1 */
         subl $ARGUMENT_BYTES, %esp
         movw %sp, %di
-        movzbw %bh, %cx
-        movw host_esp, %si
-        addw %cx, %si
-        addw %cx, %si
-        addw $4, %si
+        movzbl %bh, %ecx
+        movzwl host_esp, %esi
+        leal 4(%esi,%ecx,2), %esi
         jcxz 2f
 1:      lodsw %fs:(%si), %ax            /* SI moves up by 2 ... */
         stosw
         subw $4, %si                    /* ... and back down to the next argument */
         loop 1b
 2:
-        movl %esp, %eax
         cmpb $ENTRY_SLOT, %bl
         je 3f
-        pushl %eax                      /* const uint16_t* args */
+        pushl %esp                      /* const uint16_t* args (ESP before the push) */
         movzbl %bl, %ebx
         calll *SLOT_HANDLERS(,%ebx,4)   /* a slot: straight to its handler */
         addl $(4 + ARGUMENT_BYTES), %esp
@@ -165,7 +162,8 @@ common_entry:
         movl %cs:host_esp, %esp
         ret
 
-3:      pushl %eax                      /* const uint16_t* args */
+3:      movl %esp, %eax
+        pushl %eax                      /* const uint16_t* args */
         pushl $ENTRY_SLOT               /* slot */
         calll wy700RealmodeDispatch     /* the handshake */
         addl $(8 + ARGUMENT_BYTES), %esp
