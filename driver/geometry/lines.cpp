@@ -124,12 +124,9 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void DashedLineRel(int16_t deltaX, int16_t deltaY) {
   LogicalLine l = advance(deltaX, deltaY);
-  DevicePoint a, b;
-  if (!unclippedDevicePoints(l, a, b)) {
-    if (!ClipLine(l)) return;
-    a = mapPoint(l.x1, l.y1);
-    b = mapPoint(l.x2, l.y2);
-  }
+  if (!ClipLine(l)) return;
+  const DevicePoint a = mapPoint(l.x1, l.y1);
+  const DevicePoint b = mapPoint(l.x2, l.y2);
   if (a.x == b.x && a.y == b.y)
     PutPixel(a.x, a.y);
   else

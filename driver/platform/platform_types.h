@@ -37,7 +37,7 @@ enum class FbOp : uint8_t { Or, Xor, Clear };
 //                 pattern selects: at every pixel it rotates left by one,
 //                 and the pixel is plotted when the bit rotated out is 1.
 //                 The pattern is always 0xCC (two on, two off from the
-//                 first pixel), which the image's walks build in.
+//                 first pixel), which the image's x-major walk builds in.
 // A Clear walk (the rectangle writers' columns) is always a Column.
 // The error term: at every step error += straight; when the result is
 // positive the minor axis steps and error -= diagonal. The one-pixel moves

@@ -65,10 +65,17 @@ void horizontalRun(int16_t x1, int16_t x2, int16_t y) {
   Ink::apply(static_cast<uint16_t>(offset + whole), RightMask[n & 7]);
 }
 
-// The platform's walk from pixel (x, y), `pixels` pixels long.
+// The platform's walk from pixel (x, y), `pixels` pixels long. The
+// pattern is left for the dashed walks to set: no solid walk reads it.
 WY700_STEP platform::FbWalk walkFrom(int16_t x, int16_t y, uint16_t pixels, uint16_t rowStep) {
   const PixelLocation p = PixelAddress(x, y);
-  return {p.offset, BitMask[p.index], pixels, rowStep, 0, 0, 0, 0};
+  platform::FbWalk walk;
+  walk.offset = p.offset;
+  walk.mask = BitMask[p.index];
+  walk.pixels = pixels;
+  walk.rowStep = rowStep;
+  walk.error = walk.straight = walk.diagonal = 0;
+  return walk;
 }
 
 // Pixels (x, y1) .. (x, y2), y1 <= y2.

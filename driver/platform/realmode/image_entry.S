@@ -129,18 +129,28 @@ common_entry:
         movw host_ss, %fs
         cld
 
-        /* args[i] = host word at SP + 4 + 2n - 2i, for i = 0 .. n-1 */
+        /*
+         * args[i] = host word at SP + 4 + 2n - 2i, for i = 0 .. n-1: two
+         * at a time, the dword below args[i] holding args[i + 1] low and
+         * args[i] high, so its halves are swapped; an odd last one alone.
+         */
         subl $ARGUMENT_BYTES, %esp
         movw %sp, %di
         movzbl %bh, %ecx
         movzwl host_esp, %esi
-        leal 4(%esi,%ecx,2), %esi
+        leal 2(%esi,%ecx,2), %esi       /* the dword of args[0] and args[1] */
+        shrw $1, %cx
         jcxz 2f
-1:      lodsw %fs:(%si), %ax            /* SI moves up by 2 ... */
-        stosw
-        subw $4, %si                    /* ... and back down to the next argument */
+1:      lodsl %fs:(%si), %eax           /* SI moves up by 4 ... */
+        roll $16, %eax
+        stosl
+        subw $8, %si                    /* ... and down to the next pair */
         loop 1b
-2:
+2:      testb $1, %bh
+        jz 5f
+        movw %fs:2(%si), %ax            /* args[n - 1] */
+        stosw
+5:
         cmpb $ENTRY_SLOT, %bl
         je 3f
         pushl %esp                      /* const uint16_t* args (ESP before the push) */

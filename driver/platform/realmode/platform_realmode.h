@@ -134,9 +134,10 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
                  : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                              \
   }                                                                                                             \
   return;
-// A dashed walk four pixels a round, two plotted and two passed over (so no
-// pixel tests a pattern), then the one or two plotted pixels of a last
-// part round. The step after the last pixel of a round writes nothing.
+// The x-major dashed walk (up to 1,280 pixels) four pixels a round, two
+// plotted and two passed over (so no pixel tests a pattern), then the one
+// or two plotted pixels of a last part round. The step after the last
+// pixel of a round writes nothing.
 #define WY700_WALK_DASHED(plot, step1, step2, step3, step4, step5)                                             \
   {                                                                                                             \
   uint32_t n = w.pixels >> 2;                                                                                   \
@@ -153,11 +154,22 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
                : "cc", "memory");                                                                               \
   }                                                                                                             \
   return;
+// The y-major dashed walks (at most 400 pixels) test the pattern at every
+// pixel: rotated left by one, the bit rotated out says whether to plot
+// (kept in memory, which leaves the registers to the solid walks).
+#define WY700_WALK_PATTERN_PLOT(plot) "rolb $1, %[p]\n\tjnc 3f\n\t" WY700_WALK_PLOT(plot) "3:\n\t"
+#define WY700_WALK_PATTERNED(body)                                                                              \
+  {                                                                                                             \
+    uint32_t n = w.pixels;                                                                                      \
+    uint8_t pattern = w.pattern;                                                                                \
+    asm volatile("1:\n\t" body "loopl 1b"                                                                       \
+                 : WY700_FB_WALK_OUTPUTS, [p] "+m"(pattern) : WY700_FB_WALK_INPUTS : "cc", "memory");           \
+  }                                                                                                             \
+  return;
 // Each step's error branch needs a label of its own inside one asm.
 #define WY700_WALK_ERROR_AT(minor, label) \
   "addw %[straight], %w[e]\n\tjle " label "f\n\t" minor "subw %[diagonal], %w[e]\n" label ":\n\t"
 #define WY700_DASHED_X(right, label) WY700_WALK_RIGHT(right) WY700_WALK_ERROR_AT(WY700_WALK_DOWN, label)
-#define WY700_DASHED_Y(side, label) WY700_WALK_DOWN WY700_WALK_ERROR_AT(side, label)
 #define WY700_FB_WALK(plot, right, left)                                                                        \
   switch (kind) {                                                                                               \
     case FbWalkKind::Column:                                                                                    \
@@ -176,13 +188,9 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
       WY700_WALK_DASHED(plot, WY700_DASHED_X(right, "7"), WY700_DASHED_X(right, "8"), WY700_DASHED_X(right, "9"), \
                         WY700_DASHED_X(right, "10"), WY700_DASHED_X(right, "11"))                               \
     case FbWalkKind::DashedYMajorRight:                                                                         \
-      WY700_WALK_DASHED(plot, WY700_DASHED_Y(WY700_WALK_RIGHT(right), "7"), WY700_DASHED_Y(WY700_WALK_RIGHT(right), "8"), \
-                        WY700_DASHED_Y(WY700_WALK_RIGHT(right), "9"), WY700_DASHED_Y(WY700_WALK_RIGHT(right), "10"), \
-                        WY700_DASHED_Y(WY700_WALK_RIGHT(right), "11"))                                          \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
     case FbWalkKind::DashedYMajorLeft:                                                                          \
-      WY700_WALK_DASHED(plot, WY700_DASHED_Y(WY700_WALK_LEFT(left), "7"), WY700_DASHED_Y(WY700_WALK_LEFT(left), "8"), \
-                        WY700_DASHED_Y(WY700_WALK_LEFT(left), "9"), WY700_DASHED_Y(WY700_WALK_LEFT(left), "10"), \
-                        WY700_DASHED_Y(WY700_WALK_LEFT(left), "11"))                                            \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
   }
 
 // The raster mode's inks walk every kind; Clear (the rectangle writers'
@@ -206,7 +214,8 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 #undef WY700_WALK_DASHED
 #undef WY700_WALK_ERROR_AT
 #undef WY700_DASHED_X
-#undef WY700_DASHED_Y
+#undef WY700_WALK_PATTERN_PLOT
+#undef WY700_WALK_PATTERNED
 #undef WY700_WALK_LOOP
 #undef WY700_WALK_ERROR
 #undef WY700_WALK_DOWN
