@@ -26,7 +26,7 @@
 #include "shell/banner.h"
 
 #define ENTRY_SLOT 0xFF
-#define DRIVER_STACK_BYTES 0xCB0 /* 4 x the deepest use measured (812 bytes): tools/measure-driver-stack.sh */
+#define DRIVER_STACK_BYTES 0x6C0 /* 760 bytes measured + a quarter + 768 for interrupt handlers: tools/measure-driver-stack.sh */
 #define MAX_ARGUMENT_WORDS 9
 #define ARGUMENT_BYTES 20 /* MAX_ARGUMENT_WORDS words, rounded up to 4 */
 #define FRAME_BUFFER_SEGMENT 0xA000
