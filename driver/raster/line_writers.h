@@ -111,7 +111,7 @@ constexpr uint8_t DASH_BITS = 0xCC;
 // Every other line is put in ascending y first; an x-major line going left
 // then starts from its other end and walks up.
 template <class Ink>
-WY700_REGISTER_ARGS void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   using namespace line_walk;
   using platform::FbWalkKind;
   if (!lineOnDevice(x1, y1, x2, y2)) return;
@@ -174,7 +174,7 @@ __attribute__((noinline)) inline platform::FbWalkKind planDashedWalk(int16_t x1,
 
 // Dashed line: the pattern restarts at the walk's start on every call.
 template <class Ink>
-WY700_REGISTER_ARGS void putDashedLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void putDashedLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!line_walk::lineOnDevice(x1, y1, x2, y2)) return;
   SelectFrameBuffer();
   platform::FbWalk walk;

@@ -6,18 +6,17 @@
 #include <stdint.h>
 
 #include "core/driver_state.h"
-#include "platform/platform_types.h"
 
 namespace wy700 {
 
 struct BitmapRows;  // raster/blit_writer.h
 
 struct RasterWriters {
-  void (WY700_REGISTER_ARGS *putPixel)(int16_t x, int16_t y);
-  void (WY700_REGISTER_ARGS *putPixelFast)(int16_t x, int16_t y);
-  void (WY700_REGISTER_ARGS *putLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-  void (WY700_REGISTER_ARGS *putDashedLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-  void (WY700_REGISTER_ARGS *fillRect)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+  void (*putPixel)(int16_t x, int16_t y);
+  void (*putPixelFast)(int16_t x, int16_t y);
+  void (*putLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+  void (*putDashedLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+  void (*fillRect)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putGlyph)(uint8_t character, int16_t x, int16_t y);
   void (*blitRows)(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y);
 };

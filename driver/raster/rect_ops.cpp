@@ -11,7 +11,7 @@ namespace wy700 {
 
 namespace {
 
-using RectWriter = void (WY700_REGISTER_ARGS *)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+using RectWriter = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 struct OffsetRange {
   uint16_t low;

@@ -81,7 +81,7 @@ void writeColumn(const DeviceRect& r) {
 // FillRectWriter in the raster mode of Ink; a one-column rectangle is drawn
 // as a vertical line by the line writer of the same mode.
 template <class Ink>
-WY700_REGISTER_ARGS void fillRectWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void fillRectWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   rect_detail::DeviceRect r{x1, y1, x2, y2};
   if (!rect_detail::clampToDevice(r)) return;
   if (r.x1 == r.x2) {
@@ -104,10 +104,10 @@ void fixedInkRectWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     rect_detail::writeRows<Ink>(r);
 }
 
-inline WY700_REGISTER_ARGS void ClearRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+inline void ClearRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   fixedInkRectWith<ClearInk>(x1, y1, x2, y2);
 }
-inline WY700_REGISTER_ARGS void InvertRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+inline void InvertRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   fixedInkRectWith<ToggleInk>(x1, y1, x2, y2);
 }
 

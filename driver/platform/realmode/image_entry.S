@@ -25,12 +25,10 @@
  */
 #include "shell/banner.h"
 
-#define ENTRY_SLOT 0xFF
-#define DRIVER_STACK_BYTES 0xCB0 /* 4 x the deepest use measured (812 bytes): tools/measure-driver-stack.sh */
+#define DRIVER_STACK_BYTES 0x6C0 /* 760 bytes measured + a quarter + 768 for interrupt handlers: tools/measure-driver-stack.sh */
 #define MAX_ARGUMENT_WORDS 9
 #define ARGUMENT_BYTES 20 /* MAX_ARGUMENT_WORDS words, rounded up to 4 */
 #define FRAME_BUFFER_SEGMENT 0xA000
-#define SLOT_HANDLERS _ZN5wy70012SlotHandlersE /* wy700::SlotHandlers (shell/dispatch.h) */
 
         .code16
         .section .header, "ax", @progbits
@@ -83,9 +81,11 @@ stack_bounds:
         .word wy700DataStart
 
 /*
- * One far entry per operation, generated from the slot list. BL = slot,
- * BH = argument words. Slots that name the same operation (46 and 48)
- * share one entry.
+ * One far entry per operation, generated from the slot list: BX = the
+ * handler (its plain name, slot_args.h), then the tail of its argument
+ * count: CX = argument words, the common entry, the far return that removes
+ * them. The first entry of each count holds that tail; the others jump to
+ * it. Slots that name the same operation (46 and 48) share one entry.
  */
 #define WY700_SLOT(number, Name, words, handler, arguments) \
         .ifndef stub_##handler ;                            \
@@ -93,17 +93,22 @@ stack_bounds:
         .error "too many argument words" ;                  \
         .endif ;                                            \
 stub_##handler:  ;                                          \
-        movw $(((words) << 8) | (number)), %bx ;            \
+        movw $wy700_##handler, %bx ;                        \
+        .ifndef tail_##words ;                              \
+tail_##words: ;                                             \
+        movw $(words), %cx ;                                \
         call common_entry ;                                 \
         lret $(2 * (words)) ;                               \
+        .else ;                                             \
+        jmp tail_##words ;                                  \
+        .endif ;                                            \
         .endif
 #include "core/slots.def"
 #undef WY700_SLOT
 
 handshake_stub:
-        movw $((2 << 8) | ENTRY_SLOT), %bx
-        call common_entry
-        lret $4
+        movw $wy700_DriverEntry, %bx
+        jmp tail_2
 
 /*
  * Host stack on entry: [SP] near return into the stub, [SP+2] far return
@@ -136,7 +141,8 @@ common_entry:
          */
         subl $ARGUMENT_BYTES, %esp
         movw %sp, %di
-        movzbl %bh, %ecx
+        movzwl %cx, %ecx
+        movw %cx, %dx                   /* the count, for an odd last word */
         movzwl host_esp, %esi
         leal 2(%esi,%ecx,2), %esi       /* the dword of args[0] and args[1] */
         shrw $1, %cx
@@ -146,18 +152,15 @@ common_entry:
         stosl
         subw $8, %si                    /* ... and down to the next pair */
         loop 1b
-2:      testb $1, %bh
-        jz 5f
+2:      testb $1, %dl
+        jz 3f
         movw %fs:2(%si), %ax            /* args[n - 1] */
         stosw
-5:
-        cmpb $ENTRY_SLOT, %bl
-        je 3f
-        pushl %esp                      /* const uint16_t* args (ESP before the push) */
-        movzbl %bl, %ebx
-        calll *SLOT_HANDLERS(,%ebx,4)   /* a slot: straight to its handler */
-        addl $(4 + ARGUMENT_BYTES), %esp
-4:
+3:
+        movl %esp, %eax                 /* const uint16_t* args, in EAX (regparm) */
+        movzwl %bx, %ebx
+        calll *%ebx                     /* uint32_t handler(const uint16_t* args) */
+        addl $ARGUMENT_BYTES, %esp
         movl %eax, %edx
         shrl $16, %edx                  /* DX:AX = result */
 
@@ -171,13 +174,6 @@ common_entry:
         movw %cs:host_ss, %ss
         movl %cs:host_esp, %esp
         ret
-
-3:      movl %esp, %eax
-        pushl %eax                      /* const uint16_t* args */
-        pushl $ENTRY_SLOT               /* slot */
-        calll wy700RealmodeDispatch     /* the handshake */
-        addl $(8 + ARGUMENT_BYTES), %esp
-        jmp 4b
 
 /* Run as a DOS program by mistake: print the banner and exit with code 1. */
         .globl wy700ProgramEntry
