@@ -42,8 +42,8 @@ bool clipSolid(LogicalLine& l, int16_t deltaX, int16_t deltaY) {
                  state.clipXMax);
 }
 
-// The device ends of a line whose two ends lie inside the window, the case
-// of nearly every line a shape or a stroke draws: nothing to clip
+// The device ends of a line whose two ends lie inside the window at zoom 1,
+// the case of nearly every line a shape or a stroke draws: nothing to clip
 // (ClipLine keeps such a line as it is). Both offsets from the window's
 // minimum lie in 0..extent, and an extent below 0x8000 (a window that is
 // neither inverted nor wider than 32,767) makes the test one unsigned
@@ -52,6 +52,7 @@ bool clipSolid(LogicalLine& l, int16_t deltaX, int16_t deltaY) {
 // negative, and either way that end is off the device and the writers
 // draw nothing. False (nothing decided) for any other line.
 inline __attribute__((always_inline)) bool unclippedDevicePoints(LogicalLine l, DevicePoint& a, DevicePoint& b) {
+  if (state.zoom != 1) return false;
   const uint16_t width = static_cast<uint16_t>(state.clipXMax - state.clipXMin);
   const uint16_t height = static_cast<uint16_t>(state.clipYMax - state.clipYMin);
   if (static_cast<int16_t>(width | height) < 0) return false;
@@ -59,12 +60,6 @@ inline __attribute__((always_inline)) bool unclippedDevicePoints(LogicalLine l, 
   if (x1 > width || x2 > width) return false;
   uint16_t y1 = static_cast<uint16_t>(l.y1 - state.clipYMin), y2 = static_cast<uint16_t>(l.y2 - state.clipYMin);
   if (y1 > height || y2 > height) return false;
-  if (state.zoom != 1) {
-    x1 = zoomLookup(x1);
-    y1 = zoomLookup(y1);
-    x2 = zoomLookup(x2);
-    y2 = zoomLookup(y2);
-  }
   a = {static_cast<int16_t>(x1 + state.originX), static_cast<int16_t>(y1 + state.originY)};
   b = {static_cast<int16_t>(x2 + state.originX), static_cast<int16_t>(y2 + state.originY)};
   return true;
@@ -92,21 +87,19 @@ inline __attribute__((always_inline)) void putSolid(DevicePoint a, DevicePoint b
   PutLine(a.x, a.y, b.x, b.y);
 }
 
-// A solid line that needs clipping (or a window the quick test does not
-// take): clip, map, draw.
-__attribute__((noinline)) void drawClippedSolid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  LogicalLine l = {x1, y1, x2, y2};
-  if (!clipSolid(l, static_cast<int16_t>(x2 - x1), static_cast<int16_t>(y2 - y1))) return;
-  putSolid(mapPoint(l.x1, l.y1), mapPoint(l.x2, l.y2));
+// The device ends of a solid line that needs clipping (or lies in a window
+// the quick test does not take); false when nothing of it is drawn.
+__attribute__((noinline)) bool clippedDevicePoints(LogicalLine l, DevicePoint& a, DevicePoint& b) {
+  if (!clipSolid(l, static_cast<int16_t>(l.x2 - l.x1), static_cast<int16_t>(l.y2 - l.y1))) return false;
+  a = mapPoint(l.x1, l.y1);
+  b = mapPoint(l.x2, l.y2);
+  return true;
 }
 
 // A solid line from (x1, y1) to (x2, y2); the current position has moved.
 __attribute__((noinline)) void drawSolid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   DevicePoint a, b;
-  if (unclippedDevicePoints({x1, y1, x2, y2}, a, b))
-    putSolid(a, b);
-  else
-    drawClippedSolid(x1, y1, x2, y2);
+  if (unclippedDevicePoints({x1, y1, x2, y2}, a, b) || clippedDevicePoints({x1, y1, x2, y2}, a, b)) putSolid(a, b);
 }
 
 }  // namespace

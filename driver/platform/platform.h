@@ -43,7 +43,8 @@
 //   loaded once; the caller keeps the whole fill inside one segment
 //   (off + 2 * words <= 0x10000, offset even):
 //   void     farFillCounting16(seg, off, words, first);
-//                                  word i = first + i
+//                                  word i = first + i (words: a positive
+//                                  multiple of 4)
 //   void     farFillSteps16(seg, off, runWords, runs, first);
 //                                  `runs` runs of `runWords` equal words,
 //                                  first, first + 1, ...

@@ -42,7 +42,8 @@ platform::DosAllocation AllocHigh(uint16_t n) {
 }
 
 // Entry i = i. A table of more than 32,768 entries spans more than one
-// segment: each 64 KB piece is one block store from its own segment.
+// segment: each 64 KB piece is one block store from its own segment. The
+// entries (maxZoom x 1280, or 32,768) and so the pieces are multiples of 4.
 constexpr uint16_t ENTRIES_PER_SEGMENT = 0x8000;
 constexpr uint16_t PARAGRAPHS_PER_SEGMENT = 0x1000;
 

@@ -167,66 +167,48 @@ void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint
 
 #undef WY700_COPY_RECT
 
-// Pairs of words as one 32-bit store while the offset is even and the
-// store stays below the end of the segment; the rest a word at a time.
+// The words up to the end of the segment as one block store, then on from
+// offset 0; a word at offset 0xFFFF (which a 386 would fault on) as two
+// bytes.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
-  if ((off & 1) == 0) {
-    uint32_t pairs = words >> 1;
-    const uint32_t room = (0x10000u - off) >> 2;
-    if (pairs > room) pairs = room;
-    if (pairs != 0) {
-      uint32_t at = realmode::ea(off);
-      asm volatile(
-          "movw %w3, %%fs\n\t"
-          "1:\n\t"
-          "movl %2, %%fs:(%0)\n\t"
-          "addl $4, %0\n\t"
-          "loopl 1b"
-          : "+r"(at), "+c"(pairs)
-          : "r"(value * 0x00010001u), "r"(seg)
-          : "cc");
-      const uint32_t done = (at - off) >> 1;
-      off = static_cast<uint16_t>(at);
-      words = static_cast<uint16_t>(words - done);
+  while (words != 0) {
+    if (off == 0xFFFF) {
+      farWrite16(seg, off, value);
+      off = 1;
+      --words;
+      continue;
     }
-  }
-  for (; words != 0; --words) {
-    farWrite16(seg, off, value);
-    off = static_cast<uint16_t>(off + 2);
+    const uint16_t room = static_cast<uint16_t>((0x10000u - off) >> 1);
+    uint16_t n = words < room ? words : room, di = off, cx = n;
+    asm volatile("movw %w[seg], %%es\n\trep stosw\n\tpushw %%ds\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : "a"(value), [seg] "r"(seg)
+                 : "memory");
+    off = di;
+    words = static_cast<uint16_t>(words - n);
   }
 }
 
 // Table fills. DI runs as a 16-bit offset from `off` (the caller keeps the
 // fill inside the segment); ES is the driver's segment again afterwards.
 
-// An odd first word alone, then two counting words per store, two stores
-// per round, and a last store for an odd pair.
+// Two counting words per store, two stores per round (`words` is a
+// multiple of 4).
 void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first) {
   uint16_t di = off, rounds = static_cast<uint16_t>(words >> 2);
   uint32_t value = first | (static_cast<uint32_t>(first + 1) << 16);
   asm volatile(
-      "movw %w[seg], %%es\n\t"
-      "testb $1, %b[words]\n\t"
-      "jz 1f\n\t"
-      "stosw\n\t"
-      "addl $0x00010001, %%eax\n"
+      "movw %w[seg], %%es\n"
       "1:\n\t"
-      "jcxz 3f\n"
-      "2:\n\t"
       "stosl\n\t"
       "addl %[step], %%eax\n\t"
       "stosl\n\t"
       "addl %[step], %%eax\n\t"
-      "loop 2b\n"
-      "3:\n\t"
-      "testb $2, %b[words]\n\t"
-      "jz 4f\n\t"
-      "stosl\n"
-      "4:\n\t"
+      "loop 1b\n\t"
       "pushw %%ds\n\t"
       "popw %%es"
       : "+D"(di), "+c"(rounds), "+a"(value)
-      : [seg] "r"(seg), [words] "q"(words), [step] "r"(0x00020002u)
+      : [seg] "r"(seg), [step] "r"(0x00020002u)
       : "cc", "memory");
 }
 

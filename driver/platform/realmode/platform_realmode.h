@@ -76,7 +76,8 @@ void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value);
 
 // ---- table fills (the ZoomTable): ES loaded once, then string stores
 
-// Word i = first + i: two counting words per 32-bit store.
+// Word i = first + i: two counting words per 32-bit store (`words` is a
+// positive multiple of 4).
 void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first);
 // `runs` runs of `runWords` equal words with the values first, first + 1, ...
 void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs, uint16_t first);
@@ -268,8 +269,8 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 #undef WY700_FB_WALK_INPUTS
 #undef WY700_FB_WALK_OUTPUTS
 
-// A narrow span in every row: the masked first byte, `whole` bytes of
-// full ink (words, then a byte), the masked last byte. ES = the frame
+// A narrow filled span in every row: the masked first byte, `whole` bytes
+// of 0xFF (words, then a byte), the masked last byte. ES = the frame
 // buffer for the stores, GS for the masked bytes; DI points past the first
 // byte.
 #define WY700_NARROW_ROWS(combine, tail)                                                                      \
@@ -287,33 +288,22 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
                : "cc", "memory")
 
 // An odd byte count has its own loop, so no row tests it.
-template <FbOp op>
 inline __attribute__((always_inline)) void fbNarrowRows(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first,
-                                            uint16_t whole, uint8_t last) {
+                                                        uint16_t whole, uint8_t last) {
   uint16_t di = static_cast<uint16_t>(off + 1), cx, left = rows;
   const uint16_t skip = static_cast<uint16_t>(stride - whole), seg = realmode::FRAME_BUFFER_SEGMENT;
-  const uint16_t words = static_cast<uint16_t>(whole >> 1);
-  if constexpr (op == FbOp::Or) {
-    const uint16_t fill = 0xFFFF;
-    const uint8_t f = first, l = last;
-    if (whole & 1)
-      WY700_NARROW_ROWS("orb", "stosb\n\t");
-    else
-      WY700_NARROW_ROWS("orb", "");
-  } else {
-    const uint16_t fill = 0;
-    const uint8_t f = static_cast<uint8_t>(~first), l = static_cast<uint8_t>(~last);
-    if (whole & 1)
-      WY700_NARROW_ROWS("andb", "stosb\n\t");
-    else
-      WY700_NARROW_ROWS("andb", "");
-  }
+  const uint16_t words = static_cast<uint16_t>(whole >> 1), fill = 0xFFFF;
+  const uint8_t f = first, l = last;
+  if (whole & 1)
+    WY700_NARROW_ROWS("orb", "stosb\n\t");
+  else
+    WY700_NARROW_ROWS("orb", "");
 }
 #undef WY700_NARROW_ROWS
 
-// Rows of fewer whole bytes than this are stored row by row in one loop
-// (ends and whole bytes together); wider rows column by column, their
-// whole bytes as aligned 32-bit stores.
+// Filled rows of fewer whole bytes than this are stored row by row in one
+// loop (ends and whole bytes together); wider rows, and the other inks,
+// column by column, their whole bytes as aligned 32-bit stores.
 constexpr uint16_t NARROW_ROW_BYTES = 16;
 
 // A span in every row: a masked first byte, `whole` bytes of full ink, a
@@ -325,11 +315,10 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
     fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
     return;
   }
-  if constexpr (op != FbOp::Xor) {
-    // The image's Mode ink in OR mode stores like Or; in XOR mode it
-    // inverts, column by column.
-    if (whole < NARROW_ROW_BYTES && (op != FbOp::Mode || !rasterModeIsXor())) {
-      fbNarrowRows<op == FbOp::Clear ? FbOp::Clear : FbOp::Or>(off, rows, stride, first, whole, last);
+  if constexpr (op == FbOp::Or || op == FbOp::Mode) {
+    // FillRect in OR mode (the image's Mode ink stores like Or then).
+    if (whole < NARROW_ROW_BYTES && (op == FbOp::Or || !rasterModeIsXor())) {
+      fbNarrowRows(off, rows, stride, first, whole, last);
       return;
     }
   }
