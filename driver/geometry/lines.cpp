@@ -75,17 +75,10 @@ LogicalLine advance(int16_t deltaX, int16_t deltaY) {
   return l;
 }
 
-// A solid device line: one pixel when the ends coincide, horizontal and
-// vertical lines in ascending order.
-inline __attribute__((always_inline)) void putSolid(DevicePoint a, DevicePoint b) {
-  if (a.x == b.x && a.y == b.y) {
-    PutPixel(a.x, a.y);
-    return;
-  }
-  if (a.x == b.x && a.y > b.y) swapValues(a.y, b.y);
-  if (a.y == b.y && a.x > b.x) swapValues(a.x, b.x);
-  PutLine(a.x, a.y, b.x, b.y);
-}
+// A solid device line. The writer takes horizontal and vertical lines in
+// either order and draws a line whose ends coincide as that one pixel, so
+// the ends go to it as they are.
+inline __attribute__((always_inline)) void putSolid(DevicePoint a, DevicePoint b) { PutLine(a.x, a.y, b.x, b.y); }
 
 // The device ends of a solid line that needs clipping (or lies in a window
 // the quick test does not take); false when nothing of it is drawn.
@@ -109,11 +102,14 @@ void DrawLineRel(int16_t deltaX, int16_t deltaY) {
   drawSolid(l.x1, l.y1, l.x2, l.y2);
 }
 
-void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+// DrawLine itself; the host's call has it inline, the shapes call it.
+inline __attribute__((always_inline)) void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   state.curX = x2;
   state.curY = y2;
   drawSolid(x1, y1, x2, y2);
 }
+
+__attribute__((noinline)) void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { drawLine(x1, y1, x2, y2); }
 
 void DashedLineRel(int16_t deltaX, int16_t deltaY) {
   LogicalLine l = advance(deltaX, deltaY);
@@ -133,7 +129,7 @@ void DashedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 uint32_t opDrawLine(const uint16_t* args) {
-  DrawLine(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
+  drawLine(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
   return 0;
 }
 

@@ -154,18 +154,23 @@ __attribute__((noinline)) inline platform::FbWalkKind planDashedWalk(int16_t x1,
                                                                    platform::FbWalk& walk) {
   using namespace line_walk;
   using platform::FbWalkKind;
-  const uint16_t w = absDiff(x1, x2), h = absDiff(y1, y2);
+  if (y2 < y1) swapEnds(x1, y1, x2, y2);
+  const uint16_t h = static_cast<uint16_t>(y2 - y1);
+  const bool right = x2 >= x1;
+  const uint16_t w = right ? static_cast<uint16_t>(x2 - x1) : static_cast<uint16_t>(x1 - x2);
   FbWalkKind kind;
   uint16_t major = h, minor = w, rowStep = ROW_BYTES;
   if (w >= h) {
-    if (x2 < x1) swapEnds(x1, y1, x2, y2);
-    if (y2 < y1) rowStep = ROW_UP;
+    kind = FbWalkKind::DashedXMajor;
     major = w;
     minor = h;
-    kind = FbWalkKind::DashedXMajor;
+    if (!right) {  // from the smaller x, up
+      x1 = x2;
+      y1 = y2;
+      rowStep = ROW_UP;
+    }
   } else {
-    if (y2 < y1) swapEnds(x1, y1, x2, y2);
-    kind = x2 >= x1 ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
+    kind = right ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
   }
   walk = bresenhamWalk(x1, y1, major, minor, rowStep);
   walk.pattern = DASH_BITS;

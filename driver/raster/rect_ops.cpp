@@ -29,8 +29,6 @@ inline __attribute__((always_inline)) bool clampAxis(int16_t lo, int16_t hi, int
   return true;
 }
 
-__attribute__((noinline)) int16_t mappedDevice(uint16_t offset, int16_t origin) { return toDevice(offset, origin); }
-
 // The device range of offsets low <= high. At zoom 1 with high below
 // 0x8000 the offsets are device distances: when high + origin fits 16 bits
 // so does low + origin, and neither is held.
@@ -41,8 +39,8 @@ inline __attribute__((always_inline)) void rangeToDevice(OffsetRange r, int16_t 
     low = static_cast<int16_t>(r.low + origin);
     return;
   }
-  low = mappedDevice(r.low, origin);
-  high = mappedDevice(r.high, origin);
+  low = toDevice(r.low, origin);
+  high = toDevice(r.high, origin);
 }
 
 void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectWriter writer) {
