@@ -207,6 +207,12 @@ std::string clipToken(std::string_view text) {
   return out;
 }
 
+std::string showBytes(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) appendShown(out, static_cast<unsigned char>(c));
+  return out;
+}
+
 std::string quoteBytes(std::string_view bytes) {
   std::string out = "\"";
   for (char ch : bytes) {

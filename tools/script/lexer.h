@@ -37,6 +37,9 @@ std::optional<int64_t> parseInteger(std::string_view text);
 // bytes that are not printable ASCII as \xHH.
 std::string clipToken(std::string_view text);
 
+// Bytes as a terminal may show them: printable ASCII as is, the rest as \xHH.
+std::string showBytes(std::string_view bytes);
+
 // Bytes shown as a C-like string: printable ASCII as is, the rest escaped.
 std::string quoteBytes(std::string_view bytes);
 

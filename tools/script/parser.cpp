@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 
+#include "tools/input_file.h"
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
 #include "tools/script/png_bitmap.h"
@@ -130,24 +130,52 @@ class Parser {
     return (fs::path(out_.script.directory) / p).string();
   }
 
-  std::vector<uint8_t> readFile(const std::string& file, const std::string& what) const {
+  // The bytes of a file the script names, read once however many lines name
+  // it, or a fault naming it. After the first fault nothing more is read:
+  // the script will not run.
+  std::shared_ptr<const std::string> readFile(const std::string& file, const std::string& what,
+                                              std::size_t limit) {
+    if (!out_.errors.empty()) return std::make_shared<const std::string>();
     const std::string path = resolve(file);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("cannot read " + what + " '" + clipToken(file) + "': it is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + what + " '" + clipToken(file) + "': " + std::strerror(errno));
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (auto it = files_.find(path); it != files_.end()) return it->second;
+    std::string error;
+    auto in = tools::readInput(path, {limit, false}, error);
+    if (!in) fail("cannot read " + what + " '" + clipToken(file) + "': " + error);
+    out_.script.inputs.push_back({"the " + what + " '" + clipToken(file) + "'", in->id});
+    auto bytes = std::make_shared<const std::string>(std::move(in->bytes));
+    files_.emplace(path, bytes);
+    return bytes;
+  }
+
+  std::vector<uint8_t> rawBitmap(const std::string& file) {
+    const auto bytes = readFile(file, "bitmap file", kBitmapFileLimit);
+    return {bytes->begin(), bytes->end()};
   }
 
   // A picture's pixels packed as DrawBitmap rows (a .png named with @).
-  std::vector<uint8_t> pngBitmap(const std::string& file) const {
-    const std::string path = resolve(file);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("cannot read bitmap picture '" + clipToken(file) + "': it is a directory");
+  std::vector<uint8_t> pngBitmap(const std::string& file) {
+    const auto bytes = readFile(file, "bitmap picture", tools::kPictureFileLimit);
+    if (!out_.errors.empty()) return {};
     std::string error;
-    auto picture = readPngBitmap(path, error);
+    auto picture = tools::decodePngBits(*bytes, kBitmapFileLimit, error);
     if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
     return std::move(picture->bytes);
+  }
+
+  // The screen an `expect image` compares with: one copy per file.
+  std::shared_ptr<const std::vector<uint8_t>> screenPicture(const std::string& file) {
+    if (!out_.errors.empty()) return nullptr;
+    const std::string path = resolve(file);
+    if (auto it = screens_.find(path); it != screens_.end()) return it->second;
+    std::string error;
+    auto in = tools::readInput(path, {tools::kPictureFileLimit, false}, error);
+    std::optional<std::vector<uint8_t>> fb;
+    if (in) fb = tools::decodeScreenPng(in->bytes, error);
+    if (!fb) fail("expect image: cannot read " + clipToken(path) + ": " + error);
+    out_.script.inputs.push_back({"the picture '" + clipToken(file) + "'", in->id});
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(*fb));
+    screens_.emplace(path, shared);
+    return shared;
   }
 
   // ---- statements ----
@@ -275,12 +303,12 @@ class Parser {
     return n;
   }
 
-  std::vector<uint8_t> bitmap(const Token& t, const std::string& what) const {
+  std::vector<uint8_t> bitmap(const Token& t, const std::string& what) {
     if (t.kind == TokenKind::Hex) return t.bytes;
     if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@') {
       const std::string file = t.spelling.substr(1);
       if (isPngName(file)) return pngBitmap(file);
-      return readFile(file, "bitmap file");
+      return rawBitmap(file);
     }
     fail(what + " must be x\"HEX\" or @FILE, not " + show(t));
   }
@@ -398,10 +426,7 @@ class Parser {
           t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
       ExpectImage e;
       e.path = resolve(file);
-      std::string error;
-      auto fb = tools::readScreenPng(e.path, error);
-      if (!fb) fail("expect image: " + error);
-      e.frameBuffer = std::make_shared<const std::vector<uint8_t>>(std::move(*fb));
+      e.frameBuffer = screenPicture(file);
       return e;
     }
     if (what == "console") {
@@ -469,6 +494,8 @@ class Parser {
   ParseOutcome out_;
   LastCall last_;
   int line_ = 0;
+  std::map<std::string, std::shared_ptr<const std::string>> files_;                 // by resolved path
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> screens_;   // by resolved path
 };
 
 }  // namespace
@@ -479,6 +506,7 @@ ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::stri
   std::string_view text = *whole;
   parser.keepText(std::move(whole));
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
+  if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);  // a DOS end-of-file mark
   parser.expectLines(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
   while (!text.empty() || number == 0) {
@@ -497,25 +525,21 @@ ParseOutcome parseScript(std::string_view text, const std::string& name, const s
 }
 
 ParseOutcome parseScriptFile(const std::string& path) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in || fs::is_directory(path, ec)) {
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? "stdin" : path;
+  std::string error;
+  auto in = tools::readInput(path, {kScriptLimit, true}, error);
+  if (!in) {
     ParseOutcome out;
-    out.script.name = path;
-    out.errors.push_back({path, 0, std::string("cannot read the script: ") +
-                                       (in ? "it is a directory" : std::strerror(errno))});
+    out.script.name = name;
+    out.errors.push_back({name, 0, "cannot read the script: " + error});
     return out;
   }
-  // Read once into the string the statements will quote.
-  std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) text.resize(static_cast<std::size_t>(size));
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  std::string directory = fs::path(path).parent_path().string();
-  return parseText(std::make_shared<const std::string>(std::move(text)), path, directory);
+  const tools::FileId id = in->id;
+  std::string directory = standardInput ? "" : fs::path(path).parent_path().string();
+  ParseOutcome out = parseText(std::make_shared<const std::string>(std::move(in->bytes)), name, directory);
+  if (out.ok()) out.script.inputs.insert(out.script.inputs.begin(), {"the script " + clipToken(name), id});
+  return out;
 }
 
 }  // namespace wy700::script

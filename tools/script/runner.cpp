@@ -130,8 +130,8 @@ class Runner {
         last_.values.push_back(
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
-    trace(std::string(current_->source), placedNote);
-    count(std::string(current_->source));
+    trace(showBytes(current_->source), placedNote);
+    count(showBytes(current_->source));
   }
 
   void perform(const RawCall& call) {
@@ -142,8 +142,8 @@ class Runner {
     if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
     handOverPlaced();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
-    trace(std::string(current_->source));
-    count(std::string(current_->source));
+    trace(showBytes(current_->source));
+    count(showBytes(current_->source));
   }
 
   void perform(const PlaceBytes& p) {
@@ -162,8 +162,8 @@ class Runner {
     host_.forgetPlacements();
     handOverPlaced();
     handshake(e.magic, e.deviceInfo);
-    trace(std::string(current_->source));
-    count(std::string(current_->source));
+    trace(showBytes(current_->source));
+    count(showBytes(current_->source));
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/slot_catalog.h"
+#include "tools/file_identity.h"
 
 namespace wy700::script {
 
@@ -120,7 +121,15 @@ struct Script {
   std::string directory;  // where @FILE and expect image paths are resolved
   std::shared_ptr<const std::string> text;  // the whole script, which the statements quote
   std::vector<Statement> statements;
+  // Every file the parse read (the script itself, pictures, bitmap files),
+  // once each: no output of the run may replace one of them.
+  std::vector<tools::NamedInput> inputs;
 };
+
+// The largest script read, and the largest bitmap file (it must fit in the
+// host's 64 KB data segment).
+constexpr std::size_t kScriptLimit = std::size_t{256} << 20;
+constexpr std::size_t kBitmapFileLimit = std::size_t{64} << 10;
 
 // "NAME:LINE: message", or "NAME: message" for line 0.
 struct ScriptError {
@@ -140,8 +149,9 @@ struct ParseOutcome {
   bool ok() const { return errors.empty(); }
 };
 
-// Reads and parses the file at `path`; the directory of `path` resolves
-// relative file names. Nothing is run.
+// Reads and parses the file at `path` ("-": standard input, named "stdin"
+// in messages); the directory of `path` resolves relative file names.
+// Nothing is run.
 ParseOutcome parseScriptFile(const std::string& path);
 // Parses `text` as the script `name` with files relative to `directory`.
 ParseOutcome parseScript(std::string_view text, const std::string& name,
