@@ -2,6 +2,7 @@
 // byte strings and (x,y) pairs. A '#' outside quotes ends the line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,8 @@ struct LineError : std::runtime_error {
 };
 
 // Throws LineError for an unterminated string, a bad escape or bad hex.
-std::vector<Token> tokenize(std::string_view line);
+// Stops after `limit` tokens: the rest of the line is not looked at.
+std::vector<Token> tokenize(std::string_view line, std::size_t limit = SIZE_MAX);
 // The line without its comment and outer blanks.
 std::string stripComment(std::string_view line);
 

@@ -130,8 +130,8 @@ class Runner {
         last_.values.push_back(
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
-    trace(showBytes(current_->source), placedNote);
-    count(showBytes(current_->source));
+    trace(current_->source, placedNote);
+    count(current_->source);
   }
 
   void perform(const RawCall& call) {
@@ -142,8 +142,8 @@ class Runner {
     if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
     handOverPlaced();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
-    trace(showBytes(current_->source));
-    count(showBytes(current_->source));
+    trace(current_->source);
+    count(current_->source);
   }
 
   void perform(const PlaceBytes& p) {
@@ -162,8 +162,8 @@ class Runner {
     host_.forgetPlacements();
     handOverPlaced();
     handshake(e.magic, e.deviceInfo);
-    trace(showBytes(current_->source));
-    count(showBytes(current_->source));
+    trace(current_->source);
+    count(current_->source);
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
@@ -175,9 +175,10 @@ class Runner {
     for (std::size_t i = 0; i < names.size(); ++i) last_.values.push_back({names[i], values[i]});
   }
 
-  void trace(const std::string& what, const std::string& note = "") {
+  // The statement as written, its unprintable bytes escaped.
+  void trace(std::string_view what, const std::string& note = "") {
     if (options_.trace == nullptr) return;
-    std::string line = script_.name + ":" + (current_ ? std::to_string(current_->line) + ": " : " ") + what;
+    std::string line = script_.name + ":" + (current_ ? std::to_string(current_->line) + ": " : " ") + showBytes(what);
     if (last_.kind != ResultKind::None)
       line += " -> " + formatResult(last_.kind, last_.result.ax, last_.result.dx);
     for (const Reported& r : last_.values)
@@ -185,12 +186,12 @@ class Runner {
     *options_.trace << line << note << "\n";
   }
 
-  void count(const std::string& what) {
+  void count(std::string_view what) {
     if (options_.counts == nullptr) return;
     const uint64_t n = host_.lastInstructionCount();
     totalInstructions_ += n;
     ++calls_;
-    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << what
+    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << showBytes(what)
                      << "  instructions=" << n << "\n";
   }
 
