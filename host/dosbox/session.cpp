@@ -381,8 +381,7 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
 
   const DosboxEnd status = runDosbox(dosbox, dir, options.timeoutSeconds);
   const std::string full = diskFull(drive);
-  const std::vector<uint8_t> log = readFile(drive / "LOG.BIN");
-  result.log = parseLog(log);
+  result.log = parseLog(readFile(drive / "LOG.BIN"));  // the file's bytes go once parsed
   if (result.log.jobs.empty())
     throw std::runtime_error("DOSBox host: DOSBox recorded nothing (" +
                              (full.empty() ? howItEnded(status, options.timeoutSeconds) : full) + ")" +

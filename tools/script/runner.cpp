@@ -1,5 +1,6 @@
 #include "tools/script/runner.h"
 
+#include <bit>
 #include <cstdio>
 #include <exception>
 
@@ -275,17 +276,18 @@ class Runner {
   }
 
   void perform(const ExpectImage& e) {
+    // Byte by byte: the differing bits of each byte are the differing pixels.
     const auto fb = host_.frameBuffer();
+    const std::vector<uint8_t>& want = *e.frameBuffer;
     int differing = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < tools::kScreenHeight; ++y) {
-      for (int x = 0; x < tools::kScreenWidth; ++x) {
-        const bool want = ((*e.frameBuffer)[y * 160 + x / 8] >> (7 - x % 8)) & 1;
-        if (want == pixelOf(fb, x, y)) continue;
-        if (differing++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
+    for (std::size_t i = 0; i < tools::kScreenBytes; ++i) {
+      const uint8_t diff = static_cast<uint8_t>(want[i] ^ fb[i]);
+      if (diff == 0) continue;
+      if (differing == 0) {
+        firstY = static_cast<int>(i / (tools::kScreenWidth / 8));
+        firstX = static_cast<int>(i % (tools::kScreenWidth / 8)) * 8 + std::countl_zero(diff);
       }
+      differing += std::popcount(diff);
     }
     if (differing != 0)
       failed("expected the screen to equal " + e.path + ", got " + std::to_string(differing) +
