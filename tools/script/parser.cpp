@@ -277,13 +277,18 @@ class Parser {
   }
 
   [[noreturn]] static void unknown(const std::string& word) {
+    // The names a misspelling is matched against, lowered once.
+    static const std::vector<std::pair<std::string, std::string>> kKnown = [] {
+      std::vector<std::pair<std::string, std::string>> known;
+      for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
+        known.emplace_back(lower(keyword), keyword);
+      for (const host::SlotDescription& s : host::slotCatalog()) known.emplace_back(lower(s.name), std::string(s.name));
+      return known;
+    }();
     const std::string key = lower(word);
     const std::string shown = clipToken(word);
-    for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
-      if (lower(keyword) == key) fail("unknown operation '" + shown + "'; did you mean " + keyword + "?");
-    for (const host::SlotDescription& s : host::slotCatalog())
-      if (lower(s.name) == key)
-        fail("unknown operation '" + shown + "'; did you mean " + std::string(s.name) + "?");
+    for (const auto& [lowered, name] : kKnown)
+      if (lowered == key) fail("unknown operation '" + shown + "'; did you mean " + name + "?");
     fail("unknown operation '" + shown +
          "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
   }
