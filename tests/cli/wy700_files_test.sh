@@ -141,6 +141,10 @@ cmp -s flag.png good.png && [ "$(od -An -tx1 bits.bin | tr -d ' ')" = 80 ] || fa
 ln -s good.w7 script-link
 expect_status 2 "$tool" run good.w7 -o script-link
 expect_output "-o names the script good.w7, which the run reads"
+echo "not an image" >junk.drv
+expect_status 2 "$tool" run good.w7 --image junk.drv --raw junk.drv
+expect_output "--raw names the DOS image junk.drv, which the run reads"
+[ "$(cat junk.drv)" = "not an image" ] || fail "the image was replaced"
 # Two spellings of one file that does not exist yet.
 expect_status 2 "$tool" run good.w7 -o new.png --raw ./new.png
 expect_output "name the same file"

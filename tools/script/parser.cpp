@@ -421,9 +421,12 @@ class Parser {
     call.slot = slot;
     for (std::size_t k = 2; k < tokens.size(); ++k)
       call.words.push_back(word(tokens[k], "word " + std::to_string(k - 1) + " of Call"));
+    // The lexer stopped one word past the most any slot takes.
+    const bool cut = call.words.size() > maxWordsOfCall();
     if (static_cast<int>(call.words.size()) != slotInfo.words)
       fail("slot " + std::to_string(slot) + " (" + std::string(slotInfo.name) + ") takes " +
-           std::to_string(slotInfo.words) + " words, not " + std::to_string(call.words.size()));
+           std::to_string(slotInfo.words) + " words, not " + std::to_string(call.words.size()) +
+           (cut ? " or more" : ""));
     return call;
   }
 
