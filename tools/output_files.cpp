@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace wy700::tools {
 
@@ -53,6 +54,49 @@ struct NoSigpipe {
   ~NoSigpipe() { sigaction(SIGPIPE, &old, nullptr); }
 };
 
+// The temporary files of a commit under way, which a stop signal removes
+// before the tool ends by it. Changed only while those signals are blocked.
+std::vector<std::string> pendingTemporaries;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void removeAndStop(int sig) {
+  for (const std::string& t : pendingTemporaries) ::unlink(t.c_str());
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// While a commit runs: a stop signal is held off while temporary files are
+// made and renamed, and removes them if it comes while an output is written
+// directly (which may wait on a FIFO's reader for good).
+class StopGuard {
+ public:
+  StopGuard() {
+    sigemptyset(&stops_);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+      sigaddset(&stops_, kStopSignals[i]);
+      sigaction(kStopSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_DFL) continue;  // ignored, or someone else's handler
+      struct sigaction remove {};
+      remove.sa_handler = removeAndStop;
+      sigemptyset(&remove.sa_mask);
+      sigaction(kStopSignals[i], &remove, nullptr);
+    }
+    hold();
+  }
+  ~StopGuard() {
+    hold();
+    pendingTemporaries.clear();
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &old_[i], nullptr);
+    release();
+  }
+  void hold() { sigprocmask(SIG_BLOCK, &stops_, nullptr); }
+  void release() { sigprocmask(SIG_UNBLOCK, &stops_, nullptr); }
+
+ private:
+  sigset_t stops_{};
+  struct sigaction old_[std::size(kStopSignals)] {};
+};
+
 }  // namespace
 
 OutputFiles::~OutputFiles() { removeTemporaries(); }
@@ -85,7 +129,7 @@ std::optional<std::size_t> OutputFiles::add(const std::string& option, const std
       const fs::path directory = fs::path(out.target).parent_path();
       if (!fs::is_directory(directory, ec)) {
         error = "cannot write " + path + ": " +
-                (fs::exists(directory, ec) ? "its directory is not a directory" : "No such file or directory");
+                (fs::exists(directory, ec) ? "Not a directory" : "No such file or directory");
         return std::nullopt;
       }
     }
@@ -183,10 +227,17 @@ bool OutputFiles::writeDirect(Output& out, std::string& error) {
 
 bool OutputFiles::commit(std::string& error) {
   NoSigpipe quiet;
+  StopGuard stops;  // held from here
+  for (Output& out : outputs_) {
+    if (!out.set || out.kind != Kind::Replace) continue;
+    const bool written = writeTemporary(out, error);
+    if (!out.temporary.empty()) pendingTemporaries.push_back(out.temporary);
+    if (!written) return removeTemporaries(), false;
+  }
+  stops.release();
   for (Output& out : outputs_)
-    if (out.set && out.kind == Kind::Replace && !writeTemporary(out, error)) return removeTemporaries(), false;
-  for (Output& out : outputs_)
-    if (out.set && out.kind != Kind::Replace && !writeDirect(out, error)) return removeTemporaries(), false;
+    if (out.set && out.kind != Kind::Replace && !writeDirect(out, error)) return stops.hold(), removeTemporaries(), false;
+  stops.hold();
   for (Output& out : outputs_) {
     if (out.temporary.empty()) continue;
     if (::rename(out.temporary.c_str(), out.target.c_str()) != 0) {

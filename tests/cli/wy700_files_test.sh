@@ -67,6 +67,19 @@ wait "$reader"
 [ -p pipe.png ] || fail "the FIFO was replaced"
 cmp -s from-fifo.png good.png || fail "the FIFO's reader did not get the picture"
 
+# Stopped while it waits for a FIFO's reader, the tool leaves the other
+# output as it was and no temporary file.
+mkfifo lonely.fifo
+cp good.png keep.bin
+"$tool" run good.w7 --raw keep.bin -o lonely.fifo >/dev/null 2>&1 &
+writer=$!
+sleep 0.5
+kill -TERM "$writer"
+wait "$writer"
+[ $? -ne 0 ] || fail "a stopped run exited 0"
+cmp -s keep.bin good.png || fail "a stopped run changed the other output"
+[ -z "$(ls -A | grep '^\.keep')" ] || fail "a stopped run left its temporary file: $(ls -A | grep '^\.keep')"
+
 # Standard output: "-", or a path naming the file standard output is.
 timeout 20 "$tool" run good.w7 -o - | cat >piped.png
 cmp -s piped.png good.png || fail "-o - did not send the picture down the pipe"

@@ -603,7 +603,6 @@ std::optional<std::string_view> nextLine(std::string_view& rest, int& number, bo
 
 }  // namespace
 
-
 struct StatementCursor {
   std::shared_ptr<const ScriptSource> source;
   ScriptFiles files;  // shares the first parse's copies
