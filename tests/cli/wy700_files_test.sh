@@ -198,12 +198,15 @@ expect_output "cannot read bitmap file '/proc/self/mem': "
 # from the header, before any pixel is decoded.
 printf '\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x01\x86\xa0\x00\x01\x86\xa0\x01\x00\x00\x00\x00\x80\x29\x36\x65\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\x60\x80\x01\x00\x00\x0a\x00\x01\x7f\x80\x74\x5e\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' >huge.png
 printf 'DrawBitmap @huge.png 1 1 0 0 0 0 0\n' >huge-bitmap.w7
-# Under a limit of 400 MB of address space, as the report saw it abort.
-(ulimit -v 400000; exec timeout 20 "$tool" run huge-bitmap.w7) >out.txt 2>&1
+# Under a limit of 400 MB of address space, as the report saw it abort
+# (where the tool can start under one at all: the sanitizers' cannot).
+limit_kb=400000
+(ulimit -v "$limit_kb"; exec "$tool" --help) >/dev/null 2>&1 || limit_kb=unlimited
+(ulimit -v "$limit_kb"; exec timeout 20 "$tool" run huge-bitmap.w7) >out.txt 2>&1
 [ $? -eq 2 ] || fail "a huge bitmap picture: $(cat out.txt)"
 expect_output "100000 x 100000 pixels take 1250000000 bytes as bitmap rows, more than the 64 KB"
 printf 'expect image huge.png\n' >huge-image.w7
-(ulimit -v 400000; exec timeout 20 "$tool" run huge-image.w7) >out.txt 2>&1
+(ulimit -v "$limit_kb"; exec timeout 20 "$tool" run huge-image.w7) >out.txt 2>&1
 [ $? -eq 2 ] || fail "a huge expected picture: $(cat out.txt)"
 expect_output "the picture is 100000 x 100000, not 1280 x 400"
 printf 'expect image .\n' >dot.w7
