@@ -162,6 +162,7 @@ class Parser {
     if (word == "fill") return fill(tokens);
     if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
+    if (word == "pause") return pause(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
   }
@@ -169,13 +170,13 @@ class Parser {
   [[noreturn]] static void unknown(const std::string& word) {
     const std::string key = lower(word);
     const std::string shown = clipToken(word);
-    for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
+    for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern", "pause"})
       if (lower(keyword) == key) fail("unknown operation '" + shown + "'; did you mean " + keyword + "?");
     for (const host::SlotDescription& s : host::slotCatalog())
       if (lower(s.name) == key)
         fail("unknown operation '" + shown + "'; did you mean " + std::string(s.name) + "?");
     fail("unknown operation '" + shown +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -351,6 +352,11 @@ class Parser {
       if (p == "checker") return FillPattern{Pattern::Checker};
     }
     fail("unknown pattern " + clipToken(p) + " (zeros, ones or checker)");
+  }
+
+  static Action pause(const std::vector<Token>& tokens) {
+    count(tokens, 2, "pause SECONDS");
+    return Pause{static_cast<uint16_t>(ranged(tokens[1], "SECONDS of pause", 0, 3600))};
   }
 
   // ---- expectations ----
