@@ -79,6 +79,12 @@ DosboxCompiled compileKit(const Script& script, ProgramChecks& checks) {
 }  // namespace
 
 std::vector<std::string> writeKit(const Script& script, const fs::path& dir, const KitOptions& options) {
+  // Only the host's data block goes with the calls; bytes put down by
+  // `place` anywhere in memory would not be there.
+  for (const Statement& st : script.statements)
+    if (std::holds_alternative<PlaceBytes>(st.action))
+      throw std::runtime_error(script.name + ":" + std::to_string(st.line) +
+                               ": place cannot be carried by a kit (only the host's data block is carried over)");
   ProgramChecks checks;
   checks.pauses = options.board;
   const DosboxCompiled compiled = compileKit(script, checks);  // refuses what the kit cannot carry
