@@ -51,6 +51,10 @@ KitRun& kitRun() {
   static KitRun run = [] {
     KitRun r;
     ParseOutcome p = parseScript(kScript, "planted.w7", ".");
+    if (!p.ok()) {
+      r.error = p.errors[0].text();
+      return r;
+    }
     r.script = std::move(p.script);
     r.dir = fs::temp_directory_path() / ("wy700_kit_session_" + std::to_string(::getpid()));
     fs::remove_all(r.dir);
@@ -65,6 +69,14 @@ KitRun& kitRun() {
     }
     return r;
   }();
+  // The directory goes when the tests end.
+  static const struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } cleanup{run.dir};
   return run;
 }
 

@@ -17,6 +17,13 @@
 
 namespace wy700::script {
 
+// What one DOSBox session carries: calls, the bytes they are handed, and
+// screens read back after a call (an expectation on the screen, the
+// outputs), so that its drive and its log stay small whatever the script.
+constexpr std::size_t kMaxDosboxCalls = 100000;
+constexpr std::size_t kMaxDosboxData = std::size_t{16} << 20;
+constexpr std::size_t kMaxDosboxScreens = 256;
+
 struct DosboxCompiled {
   dosbox::Job job;
   // Per call of the run (the handshake at the start is call 0): the index
@@ -36,7 +43,8 @@ struct ProgramChecks {
 // The call list of `script`. The frame buffer is logged after the last
 // call and after each call that an expectation on the screen follows;
 // after every call with `screenAfterEveryCall`. With `checks`, the
-// program also checks the expectations.
+// program also checks the expectations. Throws std::runtime_error past
+// kMaxDosboxCalls or kMaxDosboxData.
 DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall = false,
                                 ProgramChecks* checks = nullptr);
 
@@ -54,7 +62,8 @@ DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, 
                           const std::string& hostName = "DOSBox host");
 
 // The whole way for a batch of scripts in one DOSBox session. Throws
-// std::runtime_error when the session cannot run at all.
+// std::runtime_error when the session cannot run at all, or would read back
+// more than kMaxDosboxScreens screens.
 std::vector<DosboxRun> runScriptsOnDosbox(std::span<const Script* const> scripts,
                                           const dosbox::SessionOptions& session, const RunOptions& options = {});
 

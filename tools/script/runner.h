@@ -15,7 +15,7 @@ namespace wy700::script {
 // Where a value an `expect NAME` statement checks lies in the host's data
 // block, for a host program that checks it itself (the kit's).
 struct ValueCell {
-  const Statement* statement = nullptr;
+  int line = 0;  // of the expectation
   uint16_t offset = 0;
   bool byte = false;
 };
