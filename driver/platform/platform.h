@@ -27,6 +27,17 @@
 //   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            the same rows from far memory back into the frame buffer
 //
+//   ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+//   template <FbOp op> void fbGlyphColumn(off, const uint8_t* rows, count);
+//            rows[0..count) of driver memory into one byte column, rows[0]
+//            at off and each next byte one frame-buffer row higher
+//   template <FbOp op> void fbShiftedGlyph(off, rows, count, shift);
+//            the same, each byte moved right by shift (1..7) across the
+//            byte at off and the one after it
+//   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
+//            bytes from far memory at any bit offset (platform_types.h)
+//   op is Or or Xor. The callers keep every byte written in the frame buffer.
+//
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h
 //   void     dosResize(uint16_t segment, uint16_t paras);   DOS 4Ah

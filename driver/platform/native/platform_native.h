@@ -278,6 +278,52 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   }
 }
 
+// ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+
+template <FbOp op>
+inline void fbGlyphColumn(uint16_t off, const uint8_t* rows, uint16_t count) {
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t r = 0; r < count; ++r, off = static_cast<uint16_t>(off - 160)) {
+    checkFrameBufferRead(off);
+    native_detail::combine(op, fb + off, rows[r]);
+  }
+}
+
+template <FbOp op>
+inline void fbShiftedGlyph(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t r = 0; r < count; ++r, off = static_cast<uint16_t>(off - 160)) {
+    checkFrameBufferRead(static_cast<uint16_t>(off + 1));
+    native_detail::combine(op, fb + off, static_cast<uint8_t>(rows[r] >> shift));
+    native_detail::combine(op, fb + off + 1, static_cast<uint8_t>(rows[r] << (8 - shift)));
+  }
+}
+
+// Byte by byte through farRead8, so every source byte passes the read
+// guard; `words` changes nothing here.
+template <FbOp op>
+inline void fbBlitRows(const FbBlit& b) {
+  uint8_t* const fb = frameBufferBytes();
+  uint16_t from = b.from, to = b.to;
+  for (uint16_t r = 0; r < b.rows; ++r) {
+    uint16_t s = from;
+    uint8_t* p = fb + to;
+    checkFrameBufferRead(static_cast<uint16_t>(to + b.count + b.tail - 1));
+    if (b.shift == 0) {
+      for (uint16_t k = 0; k < b.count; ++k) native_detail::combine(op, p++, farRead8(b.segment, s++));
+    } else {
+      uint16_t window = b.before ? farRead8(b.segment, static_cast<uint16_t>(s - 1)) : 0;
+      for (uint16_t k = 0; k < b.count; ++k) {
+        window = static_cast<uint16_t>((window << 8) | farRead8(b.segment, s++));
+        native_detail::combine(op, p++, static_cast<uint8_t>(window >> b.shift));
+      }
+      if (b.tail) native_detail::combine(op, p, static_cast<uint8_t>((window << 8) >> b.shift));
+    }
+    from = static_cast<uint16_t>(from + b.stride);
+    to = static_cast<uint16_t>(to + 160);
+  }
+}
+
 // Frame-buffer rectangles to and from far memory (screen copies), a row at
 // a time; the callers keep every row within its segment.
 template <bool ToFar>

@@ -191,6 +191,172 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   if (last != 0) fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
 }
 
+// ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+//
+// The loops keep the source in SI, the frame-buffer offset in DI and the
+// bit offset in CL, so a glyph row or a bitmap byte costs a handful of
+// instructions; the source segment of a blit is loaded into FS once. The
+// combination is the mnemonic's stem: "or" or "xor".
+
+#define WY700_GLYPH_COLUMN(stem)                                         \
+  asm volatile("1:\n\t"                                                 \
+               "lodsb (%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"  \
+               "subw $160, %%di\n\t"                                    \
+               "loopl 1b"                                               \
+               : "+S"(si), "+D"(di), "+c"(n)                            \
+               :                                                        \
+               : "eax", "cc", "memory")
+
+template <FbOp op>
+inline void fbGlyphColumn(uint16_t off, const uint8_t* rows, uint16_t count) {
+  uint32_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(rows)), di = off, n = count;
+  if constexpr (op == FbOp::Or)
+    WY700_GLYPH_COLUMN("or");
+  else
+    WY700_GLYPH_COLUMN("xor");
+}
+
+// A byte rotated right by the bit offset in a word: its head in the low
+// byte (the byte at DI), its tail in the high one (the byte after it).
+#define WY700_SHIFTED_GLYPH(stem)                                           \
+  asm volatile("1:\n\t"                                                    \
+               "lodsb (%%si), %%al\n\t"                                    \
+               "xorb %%ah, %%ah\n\t"                                       \
+               "rorw %%cl, %%ax\n\t" stem "w %%ax, %%gs:(%%di)\n\t"        \
+               "subw $160, %%di\n\t"                                       \
+               "decb %%ch\n\t"                                             \
+               "jnz 1b"                                                    \
+               : "+S"(si), "+D"(di), "+c"(cx)                              \
+               :                                                           \
+               : "eax", "cc", "memory")
+
+template <FbOp op>
+inline void fbShiftedGlyph(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
+  uint32_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(rows)), di = off;
+  uint32_t cx = static_cast<uint32_t>(count << 8) | shift;
+  if constexpr (op == FbOp::Or)
+    WY700_SHIFTED_GLYPH("or");
+  else
+    WY700_SHIFTED_GLYPH("xor");
+}
+
+#undef WY700_GLYPH_COLUMN
+#undef WY700_SHIFTED_GLYPH
+
+// One blit row after another. An aligned row is its odd bytes one at a
+// time, then 32-bit words. A shifted row keeps the byte before in DL: its
+// odd bytes are (DL:byte) >> CL, and each 32-bit word is read, turned
+// big-endian (a 386 has no bswap: two byte exchanges and a rotate),
+// shifted with the tail of the word before coming in from EDX, and turned
+// back. CH counts the bytes or words of a row.
+#define WY700_BLIT_ALIGNED(stem)                                                  \
+  asm volatile("movw %[seg], %%fs\n"                                             \
+               "0:\n\t"                                                          \
+               "movw %[from], %%si\n\t"                                          \
+               "movw %[to], %%di\n\t"                                            \
+               "movzwl %[bytes], %%ecx\n\t"                                      \
+               "jecxz 2f\n"                                                       \
+               "1:\n\t"                                                          \
+               "lodsb %%fs:(%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"      \
+               "incw %%di\n\t"                                                   \
+               "loopl 1b\n"                                                      \
+               "2:\n\t"                                                          \
+               "movzwl %[longs], %%ecx\n\t"                                      \
+               "jecxz 4f\n"                                                       \
+               "3:\n\t"                                                          \
+               "lodsl %%fs:(%%si), %%eax\n\t" stem "l %%eax, %%gs:(%%di)\n\t"    \
+               "addw $4, %%di\n\t"                                               \
+               "loopl 3b\n"                                                      \
+               "4:\n\t"                                                          \
+               "movw %[stride], %%ax\n\t"                                        \
+               "addw %%ax, %[from]\n\t"                                          \
+               "addw $160, %[to]\n\t"                                            \
+               "decw %[rows]\n\t"                                                \
+               "jnz 0b"                                                          \
+               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows)             \
+               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes), \
+                 [longs] "m"(longs)                                              \
+               : "eax", "ecx", "esi", "edi", "cc", "memory")
+
+#define WY700_BLIT_SHIFTED(stem)                                                  \
+  asm volatile("movw %[seg], %%fs\n"                                             \
+               "0:\n\t"                                                          \
+               "movw %[from], %%si\n\t"                                          \
+               "movw %[to], %%di\n\t"                                            \
+               "xorl %%edx, %%edx\n\t"                                           \
+               "testb $1, %[before]\n\t"                                         \
+               "jz 1f\n\t"                                                       \
+               "movb %%fs:-1(%%si), %%dl\n"                                      \
+               "1:\n\t"                                                          \
+               "movb %[bytes], %%ch\n\t"                                         \
+               "testb %%ch, %%ch\n\t"                                            \
+               "jz 3f\n"                                                         \
+               "2:\n\t"                                                          \
+               "lodsb %%fs:(%%si), %%al\n\t"                                     \
+               "movb %%dl, %%ah\n\t"                                             \
+               "movb %%al, %%dl\n\t"                                             \
+               "shrw %%cl, %%ax\n\t" stem "b %%al, %%gs:(%%di)\n\t"              \
+               "incw %%di\n\t"                                                   \
+               "decb %%ch\n\t"                                                   \
+               "jnz 2b\n"                                                        \
+               "3:\n\t"                                                          \
+               "movb %[longs], %%ch\n\t"                                         \
+               "testb %%ch, %%ch\n\t"                                            \
+               "jz 5f\n"                                                         \
+               "4:\n\t"                                                          \
+               "lodsl %%fs:(%%si), %%eax\n\t"                                    \
+               "xchgb %%al, %%ah\n\t"                                            \
+               "roll $16, %%eax\n\t"                                             \
+               "xchgb %%al, %%ah\n\t"                                            \
+               "movl %%eax, %%ebx\n\t"                                           \
+               "shrdl %%cl, %%edx, %%ebx\n\t"                                    \
+               "movl %%eax, %%edx\n\t"                                           \
+               "xchgb %%bl, %%bh\n\t"                                            \
+               "roll $16, %%ebx\n\t"                                             \
+               "xchgb %%bl, %%bh\n\t" stem "l %%ebx, %%gs:(%%di)\n\t"            \
+               "addw $4, %%di\n\t"                                               \
+               "decb %%ch\n\t"                                                   \
+               "jnz 4b\n"                                                        \
+               "5:\n\t"                                                          \
+               "testb $1, %[tail]\n\t"                                           \
+               "jz 6f\n\t"                                                       \
+               "movb %%dl, %%ah\n\t"                                             \
+               "xorb %%al, %%al\n\t"                                             \
+               "shrw %%cl, %%ax\n\t" stem "b %%al, %%gs:(%%di)\n"                \
+               "6:\n\t"                                                          \
+               "movw %[stride], %%ax\n\t"                                        \
+               "addw %%ax, %[from]\n\t"                                          \
+               "addw $160, %[to]\n\t"                                            \
+               "decw %[rows]\n\t"                                                \
+               "jnz 0b"                                                          \
+               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows), "+c"(cx)   \
+               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes8), \
+                 [longs] "m"(longs8), [before] "m"(b.before), [tail] "m"(b.tail)  \
+               : "eax", "ebx", "edx", "esi", "edi", "cc", "memory")
+
+template <FbOp op>
+inline void fbBlitRows(const FbBlit& b) {
+  uint16_t from = b.from, to = b.to, rows = b.rows;
+  const uint16_t bytes = b.words ? static_cast<uint16_t>(b.count & 3) : b.count;
+  const uint16_t longs = b.words ? static_cast<uint16_t>(b.count >> 2) : 0;
+  if (b.shift == 0) {
+    if constexpr (op == FbOp::Or)
+      WY700_BLIT_ALIGNED("or");
+    else
+      WY700_BLIT_ALIGNED("xor");
+    return;
+  }
+  const uint8_t bytes8 = static_cast<uint8_t>(bytes), longs8 = static_cast<uint8_t>(longs);
+  uint32_t cx = b.shift;
+  if constexpr (op == FbOp::Or)
+    WY700_BLIT_SHIFTED("or");
+  else
+    WY700_BLIT_SHIFTED("xor");
+}
+
+#undef WY700_BLIT_ALIGNED
+#undef WY700_BLIT_SHIFTED
+
 // Frame-buffer rectangles to and from far memory (screen copies), as
 // string moves.
 void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
