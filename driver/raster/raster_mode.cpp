@@ -15,7 +15,7 @@ template <class Ink>
 constexpr RasterWriters writersFor() {
   return {
       putPixelWith<Ink>,      putPixelFastWith<Ink>, putLineWith<Ink>,
-      putDashedLineWith<Ink>, fillRectWith<Ink>,     putGlyphWith<Ink>,
+      putDashedLineWith<Ink>, fillRectWith<Ink>,     putGlyphsWith<Ink>,
       blitRowsWith<Ink>,
   };
 }

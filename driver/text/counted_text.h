@@ -1,7 +1,7 @@
 // A CountedString as the text operations read it: one count byte n and
 // n character bytes, either in host memory (far pointer; offsets wrap
 // within the host's segment, so nothing past it is read) or in the
-// driver's own TextBuffer.
+// driver's own memory (its TextBuffer).
 #pragma once
 
 #include <stdint.h>
@@ -20,6 +20,13 @@ class CountedText {
   uint8_t count() const { return byteAt(0); }
   // Character i (0 = first), i < count().
   uint8_t character(uint16_t i) const { return byteAt(static_cast<uint16_t>(i + 1)); }
+  // Characters first..first + n - 1 in driver memory: where they lie, or
+  // copied into `buffer` (room for n) from host memory.
+  const uint8_t* characters(uint8_t first, uint8_t n, uint8_t* buffer) const {
+    if (local_ != nullptr) return local_ + 1 + first;
+    platform::farCopyToDriver(segment_, static_cast<uint16_t>(offset_ + 1 + first), buffer, n);
+    return buffer;
+  }
 
  private:
   CountedText(const uint8_t* local, uint16_t segment, uint16_t offset)

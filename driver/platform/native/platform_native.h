@@ -280,23 +280,32 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 
 // ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
 
+inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i) to[i] = farRead8(seg, static_cast<uint16_t>(off + i));
+}
+
 template <FbOp op>
-inline void fbGlyphColumn(uint16_t off, const uint8_t* rows, uint16_t count) {
+inline void fbGlyphRows(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
   uint8_t* const fb = frameBufferBytes();
   for (uint16_t r = 0; r < count; ++r, off = static_cast<uint16_t>(off - 160)) {
     checkFrameBufferRead(off);
-    native_detail::combine(op, fb + off, rows[r]);
+    native_detail::combine(op, fb + off, static_cast<uint8_t>(rows[r] >> shift));
+    if (shift != 0) {
+      checkFrameBufferRead(static_cast<uint16_t>(off + 1));
+      native_detail::combine(op, fb + off + 1, static_cast<uint8_t>(rows[r] << (8 - shift)));
+    }
   }
 }
 
 template <FbOp op>
-inline void fbShiftedGlyph(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
-  uint8_t* const fb = frameBufferBytes();
-  for (uint16_t r = 0; r < count; ++r, off = static_cast<uint16_t>(off - 160)) {
-    checkFrameBufferRead(static_cast<uint16_t>(off + 1));
-    native_detail::combine(op, fb + off, static_cast<uint8_t>(rows[r] >> shift));
-    native_detail::combine(op, fb + off + 1, static_cast<uint8_t>(rows[r] << (8 - shift)));
+inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n, const uint8_t* glyphs, uint16_t count,
+                          uint8_t shift) {
+  for (uint8_t i = 0; i < n; ++i, ++off) {
+    const uint8_t c = characters[i];
+    if ((c & 0x60) != 0) fbGlyphRows<op>(off, glyphs + 8 * ((c & 0x7F) - 0x20), count, shift);
+    if ((c & 0x80) != 0) return static_cast<uint8_t>(i + 1);
   }
+  return n;
 }
 
 // Byte by byte through farRead8, so every source byte passes the read

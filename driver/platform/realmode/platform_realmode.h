@@ -198,50 +198,108 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
 // instructions; the source segment of a blit is loaded into FS once. The
 // combination is the mnemonic's stem: "or" or "xor".
 
-#define WY700_GLYPH_COLUMN(stem)                                         \
-  asm volatile("1:\n\t"                                                 \
-               "lodsb (%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"  \
-               "subw $160, %%di\n\t"                                    \
-               "loopl 1b"                                               \
-               : "+S"(si), "+D"(di), "+c"(n)                            \
-               :                                                        \
-               : "eax", "cc", "memory")
-
-template <FbOp op>
-inline void fbGlyphColumn(uint16_t off, const uint8_t* rows, uint16_t count) {
-  uint32_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(rows)), di = off, n = count;
-  if constexpr (op == FbOp::Or)
-    WY700_GLYPH_COLUMN("or");
-  else
-    WY700_GLYPH_COLUMN("xor");
+// ES is the driver's own segment, so the string move copies from FS; SI
+// wraps within the host's segment.
+inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
+  uint32_t si = off, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), cx = count;
+  asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : "r"(seg)
+               : "memory");
 }
 
-// A byte rotated right by the bit offset in a word: its head in the low
-// byte (the byte at DI), its tail in the high one (the byte after it).
-#define WY700_SHIFTED_GLYPH(stem)                                           \
-  asm volatile("1:\n\t"                                                    \
+// A shifted row rotates its byte right by CL in a word: the head in the
+// low byte (the byte at DI), the tail in the high one (the byte after).
+#define WY700_GLYPH_ROWS(stem)                                              \
+  asm volatile("testb %%cl, %%cl\n\t"                                      \
+               "jnz 2f\n"                                                  \
+               "1:\n\t"                                                    \
+               "lodsb (%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"     \
+               "subw $160, %%di\n\t"                                       \
+               "decb %%ch\n\t"                                             \
+               "jnz 1b\n\t"                                                \
+               "jmp 3f\n"                                                  \
+               "2:\n\t"                                                    \
                "lodsb (%%si), %%al\n\t"                                    \
                "xorb %%ah, %%ah\n\t"                                       \
                "rorw %%cl, %%ax\n\t" stem "w %%ax, %%gs:(%%di)\n\t"        \
                "subw $160, %%di\n\t"                                       \
                "decb %%ch\n\t"                                             \
-               "jnz 1b"                                                    \
+               "jnz 2b\n"                                                  \
+               "3:"                                                        \
                : "+S"(si), "+D"(di), "+c"(cx)                              \
                :                                                           \
                : "eax", "cc", "memory")
 
 template <FbOp op>
-inline void fbShiftedGlyph(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
+__attribute__((always_inline)) inline void fbGlyphRows(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
   uint32_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(rows)), di = off;
   uint32_t cx = static_cast<uint32_t>(count << 8) | shift;
   if constexpr (op == FbOp::Or)
-    WY700_SHIFTED_GLYPH("or");
+    WY700_GLYPH_ROWS("or");
   else
-    WY700_SHIFTED_GLYPH("xor");
+    WY700_GLYPH_ROWS("xor");
 }
 
-#undef WY700_GLYPH_COLUMN
-#undef WY700_SHIFTED_GLYPH
+// A run of cells one byte column apart: DH the character, BX the next
+// one, DL the characters left; after a cell's rows DI is put back a
+// cell's height down and on one byte.
+#define WY700_GLYPH_RUN(stem)                                                 \
+  asm volatile("1:\n\t"                                                      \
+               "movb (%%bx), %%dh\n\t"                                       \
+               "incw %%bx\n\t"                                               \
+               "testb $0x60, %%dh\n\t"                                       \
+               "jz 4f\n\t"                                                   \
+               "movzbw %%dh, %%si\n\t"                                       \
+               "andw $0x7F, %%si\n\t"                                        \
+               "shlw $3, %%si\n\t"                                           \
+               "addw %[base], %%si\n\t"                                      \
+               "movw %[rows], %%cx\n\t"                                      \
+               "testb %%cl, %%cl\n\t"                                        \
+               "jnz 3f\n\t"                                                  \
+               "movzbl %%ch, %%ecx\n"                                        \
+               "2:\n\t"                                                      \
+               "lodsb (%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"       \
+               "subw $160, %%di\n\t"                                         \
+               "loopl 2b\n\t"                                                \
+               "jmp 5f\n"                                                    \
+               "3:\n\t"                                                      \
+               "lodsb (%%si), %%al\n\t"                                      \
+               "xorb %%ah, %%ah\n\t"                                         \
+               "rorw %%cl, %%ax\n\t" stem "w %%ax, %%gs:(%%di)\n\t"          \
+               "subw $160, %%di\n\t"                                         \
+               "decb %%ch\n\t"                                               \
+               "jnz 3b\n"                                                    \
+               "5:\n\t"                                                      \
+               "addw %[span], %%di\n"                                        \
+               "4:\n\t"                                                      \
+               "incw %%di\n\t"                                               \
+               "testb %%dh, %%dh\n\t"                                        \
+               "js 6f\n\t"                                                   \
+               "decb %%dl\n\t"                                               \
+               "jnz 1b\n"                                                    \
+               "6:"                                                          \
+               : "+b"(bx), "+d"(dx), "+D"(di)                                \
+               : [base] "m"(base), [rows] "m"(rowsShift), [span] "m"(span)   \
+               : "eax", "ecx", "esi", "cc", "memory")
+
+template <FbOp op>
+__attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n,
+                                                         const uint8_t* glyphs, uint16_t count, uint8_t shift) {
+  const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(characters));
+  uint32_t bx = at, dx = n, di = off;
+  const uint16_t base = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(glyphs) - 8 * 0x20);
+  const uint16_t rowsShift = static_cast<uint16_t>(count << 8 | shift);
+  const uint16_t span = static_cast<uint16_t>(count * 160);
+  if constexpr (op == FbOp::Or)
+    WY700_GLYPH_RUN("or");
+  else
+    WY700_GLYPH_RUN("xor");
+  return static_cast<uint8_t>(static_cast<uint16_t>(bx) - at);
+}
+
+#undef WY700_GLYPH_RUN
+#undef WY700_GLYPH_ROWS
 
 // One blit row after another. An aligned row is its odd bytes one at a
 // time, then 32-bit words. A shifted row keeps the byte before in DL: its
@@ -335,7 +393,7 @@ inline void fbShiftedGlyph(uint16_t off, const uint8_t* rows, uint16_t count, ui
                : "eax", "ebx", "edx", "esi", "edi", "cc", "memory")
 
 template <FbOp op>
-inline void fbBlitRows(const FbBlit& b) {
+__attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
   uint16_t from = b.from, to = b.to, rows = b.rows;
   const uint16_t bytes = b.words ? static_cast<uint16_t>(b.count & 3) : b.count;
   const uint16_t longs = b.words ? static_cast<uint16_t>(b.count >> 2) : 0;
