@@ -81,8 +81,10 @@ void blitRowsWith(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x
   b.rows = static_cast<uint16_t>(s.lastRow - s.firstRow + 1);
   b.from = static_cast<uint16_t>(source.offset + static_cast<uint16_t>(b.stride * s.skipRows) + s.kFirst);
   b.to = static_cast<uint16_t>(RowTable.offset[s.firstRow] + s.column + s.kFirst);
-  // Several bytes at a time only when no row runs past the segment's end.
-  b.words = static_cast<uint32_t>(b.from) + static_cast<uint32_t>(b.stride) * (b.rows - 1) + b.count <= 0x10000;
+  // Several bytes at a time only when no row runs past the segment's end
+  // and the source is not the frame buffer itself.
+  b.words = static_cast<uint32_t>(b.from) + static_cast<uint32_t>(b.stride) * (b.rows - 1) + b.count <= 0x10000 &&
+            !segmentMayReachFrameBuffer(b.segment);
   platform::fbBlitRows<Ink::op>(b);
 }
 

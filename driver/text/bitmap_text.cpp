@@ -44,11 +44,19 @@ void RenderBitmapString(const CountedText& text) {
   // Zoom 1: device = logical - window minimum + origin, in 32 bits and held
   // at 32767 like every mapped point, so a cell far off the screen never
   // wraps back onto it.
+  const int16_t deviceY = heldDevice(y - state.clipYMin + state.originY);
+  const int32_t deviceX = x + CELL_WIDTH * first - state.clipXMin + state.originX;
   const uint8_t count = static_cast<uint8_t>(end - first);
+  if (text.mayChangeWhileDrawn()) {
+    // Each character read just before its cell is drawn.
+    for (uint8_t i = 0; i < count; ++i) {
+      const uint8_t c = text.character(static_cast<uint16_t>(first + i));
+      PutGlyphs(&c, 1, heldDevice(deviceX + CELL_WIDTH * i), deviceY);
+    }
+    return;
+  }
   uint8_t copy[255];
-  PutGlyphs(text.characters(static_cast<uint8_t>(first), count, copy), count,
-            heldDevice(x + CELL_WIDTH * first - state.clipXMin + state.originX),
-            heldDevice(y - state.clipYMin + state.originY));
+  PutGlyphs(text.characters(static_cast<uint8_t>(first), count, copy), count, heldDevice(deviceX), deviceY);
 }
 
 void BitmapText(const CountedText& text, int16_t x, int16_t y) {
