@@ -45,6 +45,11 @@
 //   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
 //            bytes from far memory at any bit offset (platform_types.h)
 //   op is Or or Xor. The callers keep every byte written in the frame buffer.
+//   ByteColumn farReadColumn8(seg, off, stride, count);  count (1..8) far
+//            bytes, each `stride` after the last (offsets wrapping), the
+//            first in the top byte (platform_types.h); the rest are 0
+//   void     farWriteColumn8(seg, off, stride, const ByteColumn&, count);
+//            the first `count` bytes of the column the same way
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h

@@ -53,6 +53,13 @@ struct FbWalk {
   uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8
 };
 
+// Eight bytes as a 64-bit value in two halves, the first byte in bits
+// 31..24 of `high`, the fifth in bits 31..24 of `low` (farReadColumn8).
+struct ByteColumn {
+  uint32_t high;
+  uint32_t low;
+};
+
 // Rows of bitmap bytes from far memory into the frame buffer (fbBlitRows).
 // Each row reads `count` source bytes from `from` on and writes them from
 // frame-buffer offset `to` on, a byte for a byte; the next row starts

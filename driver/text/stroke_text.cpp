@@ -109,7 +109,7 @@ DirectCells directCells(uint16_t scale) {
                     scale, MAX_X);
   d.y = originRange(state.clipYMin, state.clipYMax, state.originY, StrokeFontExtent.minY, StrokeFontExtent.maxY,
                     scale, MAX_Y);
-  if (state.zoom != 1) d.x.high = static_cast<int16_t>(d.x.low - 1);
+  if (state.zoom != 1) d.x = {1, 0, 0};
   return d;
 }
 

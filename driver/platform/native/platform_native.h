@@ -284,6 +284,19 @@ inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t co
   for (uint16_t i = 0; i < count; ++i) to[i] = farRead8(seg, static_cast<uint16_t>(off + i));
 }
 
+inline ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
+  uint64_t v = 0;
+  for (uint8_t i = 0; i < 8; ++i, off = static_cast<uint16_t>(off + stride))
+    v = v << 8 | (i < count ? farRead8(seg, off) : 0);
+  return {static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v)};
+}
+
+inline void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
+  uint64_t v = static_cast<uint64_t>(column.high) << 32 | column.low;
+  for (uint8_t i = 0; i < count; ++i, off = static_cast<uint16_t>(off + stride), v <<= 8)
+    farWrite8(seg, off, static_cast<uint8_t>(v >> 56));
+}
+
 template <FbOp op>
 inline void fbGlyphRows(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
   uint8_t* const fb = frameBufferBytes();

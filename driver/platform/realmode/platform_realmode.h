@@ -198,6 +198,10 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
 // instructions; the source segment of a blit is loaded into FS once. The
 // combination is the mnemonic's stem: "or" or "xor".
 
+// Far byte columns (bitmap quarter turns), out of line.
+ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count);
+void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
+
 // ES is the driver's own segment, so the string move copies from FS; SI
 // wraps within the host's segment.
 inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
