@@ -30,21 +30,18 @@
 //   ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
 //   void     farCopyToDriver(seg, off, uint8_t* to, count);  far bytes
 //            into driver memory, the far offsets wrapping in the segment
-//   template <FbOp op> void fbGlyphRows(off, const uint8_t* rows, count, shift);
-//            rows[0..count) of driver memory (1 <= count <= 8), rows[0]
-//            at off and each next byte one frame-buffer row higher; with a
-//            shift of 1..7 each byte is moved right by it across the byte
-//            at off and the one after it
 //   template <FbOp op> uint8_t fbGlyphRun(off, const uint8_t* characters, n,
-//            const uint8_t* glyphs, count, shift);  n >= 1 cells of 8-row
-//            glyphs side by side from off, one byte column apart: the
-//            character c (its bits 0..6; codes 0x00..0x1F draw nothing)
-//            draws count rows (fbGlyphRows) from glyphs + 8 * (c - 0x20).
-//            Stops after the first character with bit 7 set; returns the
-//            characters done
+//            const uint8_t* glyphs, count, shift);  n >= 1 cells of glyph
+//            rows side by side from off, one byte column apart: character
+//            c (its bits 0..6; codes 0x00..0x1F draw nothing) draws the
+//            `count` (1..8) bytes from glyphs + 8 * (c - 0x20) of driver
+//            memory, the first at the cell's offset and each next one a
+//            frame-buffer row higher; a shift of 1..7 moves each byte right
+//            by it across that byte and the next. Stops after the first
+//            character with bit 7 set; returns the characters done
 //   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
 //            bytes from far memory at any bit offset (platform_types.h)
-//   op is Or or Xor. The callers keep every byte written in the frame buffer.
+//   The callers keep every byte written in the frame buffer.
 //   ByteColumn farReadColumn8(seg, off, stride, count);  count (1..8) far
 //            bytes, each `stride` after the last (offsets wrapping), the
 //            first in the top byte (platform_types.h); the rest are 0

@@ -298,24 +298,22 @@ inline void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const B
 }
 
 template <FbOp op>
-inline void fbGlyphRows(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
-  uint8_t* const fb = frameBufferBytes();
-  for (uint16_t r = 0; r < count; ++r, off = static_cast<uint16_t>(off - 160)) {
-    checkFrameBufferRead(off);
-    native_detail::combine(op, fb + off, static_cast<uint8_t>(rows[r] >> shift));
-    if (shift != 0) {
-      checkFrameBufferRead(static_cast<uint16_t>(off + 1));
-      native_detail::combine(op, fb + off + 1, static_cast<uint8_t>(rows[r] << (8 - shift)));
-    }
-  }
-}
-
-template <FbOp op>
 inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n, const uint8_t* glyphs, uint16_t count,
                           uint8_t shift) {
   for (uint8_t i = 0; i < n; ++i, ++off) {
     const uint8_t c = characters[i];
-    if ((c & 0x60) != 0) fbGlyphRows<op>(off, glyphs + 8 * ((c & 0x7F) - 0x20), count, shift);
+    if ((c & 0x60) != 0) {
+      const uint8_t* rows = glyphs + 8 * ((c & 0x7F) - 0x20);
+      uint16_t at = off;
+      for (uint16_t r = 0; r < count; ++r, at = static_cast<uint16_t>(at - 160)) {
+        checkFrameBufferRead(at);
+        native_detail::combine(op, frameBufferBytes() + at, static_cast<uint8_t>(rows[r] >> shift));
+        if (shift != 0) {
+          checkFrameBufferRead(static_cast<uint16_t>(at + 1));
+          native_detail::combine(op, frameBufferBytes() + at + 1, static_cast<uint8_t>(rows[r] << (8 - shift)));
+        }
+      }
+    }
     if ((c & 0x80) != 0) return static_cast<uint8_t>(i + 1);
   }
   return n;

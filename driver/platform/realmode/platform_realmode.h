@@ -245,8 +245,25 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
 //
 // The loops keep the source in SI, the frame-buffer offset in DI and the
 // bit offset in CL, so a glyph row or a bitmap byte costs a handful of
-// instructions; the source segment of a blit is loaded into FS once. The
-// combination is the mnemonic's stem: "or" or "xor".
+// instructions; the source segment of a blit is loaded into FS once. Each
+// loop is written once over its combination of a byte, word or 32-bit
+// word at GS:DI: OR, XOR, or the raster mode's site.
+#define WY700_OR_B(r) "orb " r ", %%gs:(%%di)\n\t"
+#define WY700_OR_W(r) "orw " r ", %%gs:(%%di)\n\t"
+#define WY700_OR_L(r) "orl %%e" r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_B(r) "xorb " r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_W(r) "xorw " r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_L(r) "xorl %%e" r ", %%gs:(%%di)\n\t"
+#define WY700_MODE_B(r) ".byte 0x65\n9:\torb " r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
+#define WY700_MODE_W(r) ".byte 0x65\n9:\torw " r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+#define WY700_MODE_L(r) ".byte 0x65, 0x66\n9:\torw %%" r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+#define WY700_COMBINED(loop)                        \
+  if constexpr (op == FbOp::Or)                     \
+    loop(WY700_OR_B, WY700_OR_W, WY700_OR_L);       \
+  else if constexpr (op == FbOp::Xor)               \
+    loop(WY700_XOR_B, WY700_XOR_W, WY700_XOR_L);    \
+  else                                              \
+    loop(WY700_MODE_B, WY700_MODE_W, WY700_MODE_L)
 
 // Far byte columns (bitmap quarter turns), out of line.
 ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count);
@@ -262,43 +279,12 @@ inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t co
                : "memory");
 }
 
-// A shifted row rotates its byte right by CL in a word: the head in the
-// low byte (the byte at DI), the tail in the high one (the byte after).
-#define WY700_GLYPH_ROWS(stem)                                              \
-  asm volatile("testb %%cl, %%cl\n\t"                                      \
-               "jnz 2f\n"                                                  \
-               "1:\n\t"                                                    \
-               "lodsb (%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"     \
-               "subw $160, %%di\n\t"                                       \
-               "decb %%ch\n\t"                                             \
-               "jnz 1b\n\t"                                                \
-               "jmp 3f\n"                                                  \
-               "2:\n\t"                                                    \
-               "lodsb (%%si), %%al\n\t"                                    \
-               "xorb %%ah, %%ah\n\t"                                       \
-               "rorw %%cl, %%ax\n\t" stem "w %%ax, %%gs:(%%di)\n\t"        \
-               "subw $160, %%di\n\t"                                       \
-               "decb %%ch\n\t"                                             \
-               "jnz 2b\n"                                                  \
-               "3:"                                                        \
-               : "+S"(si), "+D"(di), "+c"(cx)                              \
-               :                                                           \
-               : "eax", "cc", "memory")
-
-template <FbOp op>
-__attribute__((always_inline)) inline void fbGlyphRows(uint16_t off, const uint8_t* rows, uint16_t count, uint8_t shift) {
-  uint32_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(rows)), di = off;
-  uint32_t cx = static_cast<uint32_t>(count << 8) | shift;
-  if constexpr (op == FbOp::Or)
-    WY700_GLYPH_ROWS("or");
-  else
-    WY700_GLYPH_ROWS("xor");
-}
-
+// A shifted glyph row rotates its byte right by CL in a word: the head in
+// the low byte (the byte at DI), the tail in the high one (the byte after).
 // A run of cells one byte column apart: DH the character, BX the next
 // one, DL the characters left; after a cell's rows DI is put back a
 // cell's height down and on one byte.
-#define WY700_GLYPH_RUN(stem)                                                 \
+#define WY700_GLYPH_RUN(B, W, L)                                                 \
   asm volatile("1:\n\t"                                                      \
                "movb (%%bx), %%dh\n\t"                                       \
                "incw %%bx\n\t"                                               \
@@ -313,14 +299,14 @@ __attribute__((always_inline)) inline void fbGlyphRows(uint16_t off, const uint8
                "jnz 3f\n\t"                                                  \
                "movzbl %%ch, %%ecx\n"                                        \
                "2:\n\t"                                                      \
-               "lodsb (%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"       \
+               "lodsb (%%si), %%al\n\t" B("%%al")       \
                "subw $160, %%di\n\t"                                         \
                "loopl 2b\n\t"                                                \
                "jmp 5f\n"                                                    \
                "3:\n\t"                                                      \
                "lodsb (%%si), %%al\n\t"                                      \
                "xorb %%ah, %%ah\n\t"                                         \
-               "rorw %%cl, %%ax\n\t" stem "w %%ax, %%gs:(%%di)\n\t"          \
+               "rorw %%cl, %%ax\n\t" W("%%ax")          \
                "subw $160, %%di\n\t"                                         \
                "decb %%ch\n\t"                                               \
                "jnz 3b\n"                                                    \
@@ -345,15 +331,11 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
   const uint16_t base = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(glyphs) - 8 * 0x20);
   const uint16_t rowsShift = static_cast<uint16_t>(count << 8 | shift);
   const uint16_t span = static_cast<uint16_t>(count * 160);
-  if constexpr (op == FbOp::Or)
-    WY700_GLYPH_RUN("or");
-  else
-    WY700_GLYPH_RUN("xor");
+  WY700_COMBINED(WY700_GLYPH_RUN);
   return static_cast<uint8_t>(static_cast<uint16_t>(bx) - at);
 }
 
 #undef WY700_GLYPH_RUN
-#undef WY700_GLYPH_ROWS
 
 // One blit row after another. An aligned row is its odd bytes one at a
 // time, then 32-bit words. A shifted row keeps the byte before in DL: its
@@ -361,7 +343,7 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
 // big-endian (a 386 has no bswap: two byte exchanges and a rotate),
 // shifted with the tail of the word before coming in from EDX, and turned
 // back. CH counts the bytes or words of a row.
-#define WY700_BLIT_ALIGNED(stem)                                                  \
+#define WY700_BLIT_ALIGNED(B, W, L)                                                  \
   asm volatile("movw %[seg], %%fs\n"                                             \
                "0:\n\t"                                                          \
                "movw %[from], %%si\n\t"                                          \
@@ -369,14 +351,14 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
                "movzwl %[bytes], %%ecx\n\t"                                      \
                "jecxz 2f\n"                                                       \
                "1:\n\t"                                                          \
-               "lodsb %%fs:(%%si), %%al\n\t" stem "b %%al, %%gs:(%%di)\n\t"      \
+               "lodsb %%fs:(%%si), %%al\n\t" B("%%al")      \
                "incw %%di\n\t"                                                   \
                "loopl 1b\n"                                                      \
                "2:\n\t"                                                          \
                "movzwl %[longs], %%ecx\n\t"                                      \
                "jecxz 4f\n"                                                       \
                "3:\n\t"                                                          \
-               "lodsl %%fs:(%%si), %%eax\n\t" stem "l %%eax, %%gs:(%%di)\n\t"    \
+               "lodsl %%fs:(%%si), %%eax\n\t" L("ax")    \
                "addw $4, %%di\n\t"                                               \
                "loopl 3b\n"                                                      \
                "4:\n\t"                                                          \
@@ -390,7 +372,7 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
                  [longs] "m"(longs)                                              \
                : "eax", "ecx", "esi", "edi", "cc", "memory")
 
-#define WY700_BLIT_SHIFTED(stem)                                                  \
+#define WY700_BLIT_SHIFTED(B, W, L)                                                  \
   asm volatile("movw %[seg], %%fs\n"                                             \
                "0:\n\t"                                                          \
                "movw %[from], %%si\n\t"                                          \
@@ -407,7 +389,7 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
                "lodsb %%fs:(%%si), %%al\n\t"                                     \
                "movb %%dl, %%ah\n\t"                                             \
                "movb %%al, %%dl\n\t"                                             \
-               "shrw %%cl, %%ax\n\t" stem "b %%al, %%gs:(%%di)\n\t"              \
+               "shrw %%cl, %%ax\n\t" B("%%al")              \
                "incw %%di\n\t"                                                   \
                "decb %%ch\n\t"                                                   \
                "jnz 2b\n"                                                        \
@@ -425,7 +407,7 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
                "movl %%eax, %%edx\n\t"                                           \
                "xchgb %%bl, %%bh\n\t"                                            \
                "roll $16, %%ebx\n\t"                                             \
-               "xchgb %%bl, %%bh\n\t" stem "l %%ebx, %%gs:(%%di)\n\t"            \
+               "xchgb %%bl, %%bh\n\t" L("bx")            \
                "addw $4, %%di\n\t"                                               \
                "decb %%ch\n\t"                                                   \
                "jnz 4b\n"                                                        \
@@ -434,7 +416,7 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
                "jz 6f\n\t"                                                       \
                "movb %%dl, %%ah\n\t"                                             \
                "xorb %%al, %%al\n\t"                                             \
-               "shrw %%cl, %%ax\n\t" stem "b %%al, %%gs:(%%di)\n"                \
+               "shrw %%cl, %%ax\n\t" B("%%al")                \
                "6:\n\t"                                                          \
                "movw %[stride], %%ax\n\t"                                        \
                "addw %%ax, %[from]\n\t"                                          \
@@ -452,22 +434,26 @@ __attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
   const uint16_t bytes = b.words ? static_cast<uint16_t>(b.count & 3) : b.count;
   const uint16_t longs = b.words ? static_cast<uint16_t>(b.count >> 2) : 0;
   if (b.shift == 0) {
-    if constexpr (op == FbOp::Or)
-      WY700_BLIT_ALIGNED("or");
-    else
-      WY700_BLIT_ALIGNED("xor");
+    WY700_COMBINED(WY700_BLIT_ALIGNED);
     return;
   }
   const uint8_t bytes8 = static_cast<uint8_t>(bytes), longs8 = static_cast<uint8_t>(longs);
   uint32_t cx = b.shift;
-  if constexpr (op == FbOp::Or)
-    WY700_BLIT_SHIFTED("or");
-  else
-    WY700_BLIT_SHIFTED("xor");
+  WY700_COMBINED(WY700_BLIT_SHIFTED);
 }
 
 #undef WY700_BLIT_ALIGNED
 #undef WY700_BLIT_SHIFTED
+#undef WY700_COMBINED
+#undef WY700_OR_B
+#undef WY700_OR_W
+#undef WY700_OR_L
+#undef WY700_XOR_B
+#undef WY700_XOR_W
+#undef WY700_XOR_L
+#undef WY700_MODE_B
+#undef WY700_MODE_W
+#undef WY700_MODE_L
 
 // Frame-buffer rectangles to and from far memory (screen copies), as
 // string moves.
