@@ -48,10 +48,12 @@ void RenderBitmapString(const CountedText& text) {
   const int32_t deviceX = x + CELL_WIDTH * first - state.clipXMin + state.originX;
   const uint8_t count = static_cast<uint8_t>(end - first);
   if (text.mayChangeWhileDrawn()) {
-    // Each character read just before its cell is drawn.
-    for (uint8_t i = 0; i < count; ++i) {
+    // Each character read just before its cell is drawn; past the screen's
+    // right edge nothing more is.
+    int16_t cellX = heldDevice(deviceX);
+    for (uint8_t i = 0; i < count && cellX <= MAX_X; ++i, cellX = static_cast<int16_t>(cellX + CELL_WIDTH)) {
       const uint8_t c = text.character(static_cast<uint16_t>(first + i));
-      PutGlyphs(&c, 1, heldDevice(deviceX + CELL_WIDTH * i), deviceY);
+      PutGlyphs(&c, 1, cellX, deviceY);
     }
     return;
   }
