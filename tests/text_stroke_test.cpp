@@ -247,7 +247,7 @@ TEST_P(StrokeTextTest, StrokesAreTheLinesDrawLineRelDrawsInAnyWindowAndZoom) {
       {330, 60, 700, 300, 330, 60, 1},             // the window cuts the first character and the baseline
       {100, 100, 400, 160, 5, 7, 1},               // a window just around the strokes of the string
       {-32768, -32768, 32767, 32767, -16384, -16384, 2},  // zoom 2: the mapping halves every point
-      {-32768, -32768, 32767, 32767, 0, 0, 2, false},     // ... which puts the string far off the screen
+      {-32768, 0, 32767, 799, 0, 0, 2, false},            // ... which puts the string far off the screen
       {0, 0, 2559, 799, 0, 0, 2},
       {50, 50, 1000, 600, -20, 3, 3},
   };
