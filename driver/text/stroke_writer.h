@@ -18,8 +18,9 @@ inline int16_t scaledUnits(int16_t units, uint16_t scale) {
 // Runs the program at `scale` from device (x, y), which the caller has
 // seen puts every point the program passes through on the device. A
 // stroke is drawn as the solid line writer draws the line between its
-// ends: horizontal and vertical runs in ascending order, 45 degrees and
-// other slopes by the same walks (a lone pixel is a run of one). Returns
+// ends: a horizontal one as its run, a vertical one or one at 45 degrees
+// as its walk down from the upper end (inline), any other slope by the
+// line writer's walk (a lone pixel is a run of one). Returns
 // the device point the program ends at, x in the low word.
 template <class Ink>
 uint32_t putStrokesWith(const StrokeWord* w, uint16_t scale, int16_t x, int16_t y) {
@@ -29,14 +30,19 @@ uint32_t putStrokesWith(const StrokeWord* w, uint16_t scale, int16_t x, int16_t 
     const int16_t toX = static_cast<int16_t>(x + scaledUnits(strokeStepX(*w), scale));
     const int16_t toY = static_cast<int16_t>(y + scaledUnits(strokeStepY(*w), scale));
     if (strokePenDown(*w)) {
-      if (y == toY)
+      const uint16_t w = absDiff(x, toX), h = absDiff(y, toY);
+      if (h == 0) {
         horizontalRun<Ink>(x < toX ? x : toX, x < toX ? toX : x, y);
-      else if (x == toX)
-        verticalRun<Ink>(x, y < toY ? y : toY, y < toY ? toY : y);
-      else if (absDiff(x, toX) == absDiff(y, toY))
-        diagonalRun<Ink>(x, y, toX, toY);
-      else
+      } else if (w == 0 || w == h) {
+        // Straight down or at 45 degrees from the end with the smaller y.
+        const bool down = y < toY;
+        const PixelLocation at = PixelAddress(down ? x : toX, down ? y : toY);
+        const int16_t dx = down ? static_cast<int16_t>(toX - x) : static_cast<int16_t>(x - toX);
+        platform::fbStrokeDown<Ink::op>(at.offset, BitMask[at.index], static_cast<uint16_t>(h + 1),
+                                        static_cast<int8_t>(dx > 0 ? 1 : dx < 0 ? -1 : 0));
+      } else {
         slopedRun<Ink>(x, y, toX, toY);
+      }
     }
     x = toX;
     y = toY;

@@ -319,6 +319,17 @@ inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n, co
   return n;
 }
 
+template <FbOp op>
+inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+  FbWalk w{off, bit, pixels, 160, 0, 0, 0, 0};
+  if (side == 0)
+    native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v); });
+  else if (side > 0)
+    native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v), native_detail::right(v); });
+  else
+    native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v), native_detail::left(v); });
+}
+
 // Byte by byte through farRead8, so every source byte passes the read
 // guard; `words` changes nothing here.
 template <FbOp op>

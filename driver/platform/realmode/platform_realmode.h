@@ -442,6 +442,34 @@ __attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
   WY700_COMBINED(WY700_BLIT_SHIFTED);
 }
 
+// A short stroke straight down or at 45 degrees, inline where it is drawn:
+// the mask in AL, a pixel aside a mask rotate whose carry steps DI.
+#define WY700_STROKE_DOWN(B, W, L, step)                                       \
+  asm volatile("1:\n\t" B("%%al") "addw $160, %%di\n\t" step "loopl 1b"      \
+               : "+D"(di), "+a"(mask), "+c"(n)                                \
+               :                                                              \
+               : "cc", "memory")
+#define WY700_STROKE_STRAIGHT(B, W, L) WY700_STROKE_DOWN(B, W, L, "")
+#define WY700_STROKE_RIGHT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rorb $1, %%al\n\tadcw $0, %%di\n\t")
+#define WY700_STROKE_LEFT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rolb $1, %%al\n\tsbbw $0, %%di\n\t")
+
+template <FbOp op>
+__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+  uint32_t di = off, mask = bit, n = pixels;
+  if (side == 0) {
+    WY700_COMBINED(WY700_STROKE_STRAIGHT);
+  } else if (side > 0) {
+    WY700_COMBINED(WY700_STROKE_RIGHT);
+  } else {
+    WY700_COMBINED(WY700_STROKE_LEFT);
+  }
+}
+
+#undef WY700_STROKE_DOWN
+#undef WY700_STROKE_STRAIGHT
+#undef WY700_STROKE_RIGHT
+#undef WY700_STROKE_LEFT
+
 #undef WY700_BLIT_ALIGNED
 #undef WY700_BLIT_SHIFTED
 #undef WY700_COMBINED
