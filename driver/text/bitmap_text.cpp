@@ -47,18 +47,13 @@ void RenderBitmapString(const CountedText& text) {
   const int16_t deviceY = heldDevice(y - state.clipYMin + state.originY);
   const int32_t deviceX = x + CELL_WIDTH * first - state.clipXMin + state.originX;
   const uint8_t count = static_cast<uint8_t>(end - first);
-  if (text.mayChangeWhileDrawn()) {
-    // Each character read just before its cell is drawn; past the screen's
-    // right edge nothing more is.
-    int16_t cellX = heldDevice(deviceX);
-    for (uint8_t i = 0; i < count && cellX <= MAX_X; ++i, cellX = static_cast<int16_t>(cellX + CELL_WIDTH)) {
-      const uint8_t c = text.character(static_cast<uint16_t>(first + i));
-      PutGlyphs(&c, 1, cellX, deviceY);
-    }
-    return;
-  }
+  // All the characters at once, or each just before its cell is drawn
+  // when drawing may change them.
+  const uint8_t step = text.mayChangeWhileDrawn() ? 1 : count;
   uint8_t copy[255];
-  PutGlyphs(text.characters(static_cast<uint8_t>(first), count, copy), count, heldDevice(deviceX), deviceY);
+  for (uint8_t done = 0; done < count; done = static_cast<uint8_t>(done + step))
+    PutGlyphs(text.characters(static_cast<uint8_t>(first + done), step, copy), step,
+              heldDevice(deviceX + CELL_WIDTH * done), deviceY);
 }
 
 void BitmapText(const CountedText& text, int16_t x, int16_t y) {
