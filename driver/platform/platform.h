@@ -28,6 +28,31 @@
 //   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            the same rows from far memory back into the frame buffer
 //
+//   ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+//   void     farCopyToDriver(seg, off, uint8_t* to, count);  far bytes
+//            into driver memory, the far offsets wrapping in the segment
+//   template <FbOp op> uint8_t fbGlyphRun(off, const uint8_t* characters, n,
+//            const uint8_t* glyphs, count, shift);  n >= 1 cells of glyph
+//            rows side by side from off, one byte column apart: character
+//            c (its bits 0..6; codes 0x00..0x1F draw nothing) draws the
+//            `count` (1..8) bytes from glyphs + 8 * (c - 0x20) of driver
+//            memory, the first at the cell's offset and each next one a
+//            frame-buffer row higher; a shift of 1..7 moves each byte right
+//            by it across that byte and the next. Stops after the first
+//            character with bit 7 set; returns the characters done
+//   template <FbOp op> void fbStrokeDown(off, bit, pixels, side);  a short
+//            walk inline: `pixels` pixels from the one at off (mask bit),
+//            each next one a row down and, when side is 1 or -1, one pixel
+//            right or left (the Column and Diagonal walks of fbWalk)
+//   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
+//            bytes from far memory at any bit offset (platform_types.h)
+//   The callers keep every byte written in the frame buffer.
+//   ByteColumn farReadColumn8(seg, off, stride, count);  count (1..8) far
+//            bytes, each `stride` after the last (offsets wrapping), the
+//            first in the top byte (platform_types.h); the rest are 0
+//   void     farWriteColumn8(seg, off, stride, const ByteColumn&, count);
+//            the first `count` bytes of the column the same way
+//
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h
 //   void     dosResize(uint16_t segment, uint16_t paras);   DOS 4Ah

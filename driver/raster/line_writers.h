@@ -106,23 +106,13 @@ constexpr uint8_t DASH_BITS = 0xCC;
 
 #undef WY700_STEP
 
-// Solid line, both ends included. Horizontal and vertical lines are taken
-// in either order (the callers order them; a reversed one is drawn the same).
-// Every other line is put in ascending y first; an x-major line going left
-// then starts from its other end and walks up.
+// A line that is not horizontal, both ends on the device: put in ascending
+// y first; an x-major line going left then starts from its other end and
+// walks up.
 template <class Ink>
-void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   using namespace line_walk;
   using platform::FbWalkKind;
-  if (!lineOnDevice(x1, y1, x2, y2)) return;
-  SelectFrameBuffer();
-  if (y1 == y2) {
-    if (x1 <= x2)
-      horizontalRun<Ink>(x1, x2, y1);
-    else
-      horizontalRun<Ink>(x2, x1, y1);
-    return;
-  }
   if (y2 < y1) swapEnds(x1, y1, x2, y2);
   const uint16_t h = static_cast<uint16_t>(y2 - y1);
   const bool right = x2 >= x1;
@@ -146,6 +136,23 @@ void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     kind = right ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
   }
   platform::fbWalk<Ink::op>(kind, bresenhamWalk(x1, y1, major, minor, rowStep));
+}
+
+// Solid line, both ends included. Horizontal and vertical lines are taken
+// in either order (the callers order them; a reversed one is drawn the same).
+template <class Ink>
+void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  using namespace line_walk;
+  if (!lineOnDevice(x1, y1, x2, y2)) return;
+  SelectFrameBuffer();
+  if (y1 == y2) {
+    if (x1 <= x2)
+      horizontalRun<Ink>(x1, x2, y1);
+    else
+      horizontalRun<Ink>(x2, x1, y1);
+    return;
+  }
+  slopedRun<Ink>(x1, y1, x2, y2);
 }
 
 // The dashed walk, the same for both inks: x-major when w >= h (from the

@@ -114,6 +114,69 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
   for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride)) fbNot(off, count);
 }
 
+// EDX:EAX is the column. Eight bytes go straight into the byte halves,
+// two words at a time; fewer are shifted in at AL one by one (then 0 for
+// the rest), or out from the top of EDX.
+ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
+  uint32_t high, low, si = off, cx = count | 8u << 8;
+#define WY700_READ_PAIR(h, l)                                          \
+  "movb %%fs:(%%si), %%" h "\n\taddw %w[stride], %%si\n\t"              \
+  "movb %%fs:(%%si), %%" l "\n\taddw %w[stride], %%si\n\t"
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "cmpb $8, %%cl\n\t"
+      "jne 3f\n\t"
+      WY700_READ_PAIR("dh", "dl") "shll $16, %%edx\n\t" WY700_READ_PAIR("dh", "dl")
+      WY700_READ_PAIR("ah", "al") "shll $16, %%eax\n\t" WY700_READ_PAIR("ah", "al")
+      "jmp 4f\n"
+      "3:\n\t"
+      "xorl %%eax, %%eax\n\t"
+      "xorl %%edx, %%edx\n"
+      "1:\n\t"
+      "shldl $8, %%eax, %%edx\n\t"
+      "shll $8, %%eax\n\t"
+      "testb %%cl, %%cl\n\t"
+      "jz 2f\n\t"
+      "movb %%fs:(%%si), %%al\n\t"
+      "addw %w[stride], %%si\n\t"
+      "decb %%cl\n"
+      "2:\n\t"
+      "decb %%ch\n\t"
+      "jnz 1b\n"
+      "4:"
+      : "=d"(high), "=a"(low), "+S"(si), "+c"(cx)
+      : [seg] "r"(seg), [stride] "r"(stride)
+      : "cc");
+#undef WY700_READ_PAIR
+  return {high, low};
+}
+
+void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
+  uint32_t high = column.high, low = column.low, di = off, cx = count, bx;
+#define WY700_WRITE_TOP(r)                                                      \
+  "roll $8, %%e" r "x\n\tmovb %%" r "l, %%fs:(%%di)\n\taddw %[stride], %%di\n\t"
+  asm volatile(
+      "movw %[seg], %%fs\n\t"
+      "cmpb $8, %%cl\n\t"
+      "jne 1f\n\t"
+      WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d")
+      WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a")
+      "jmp 2f\n"
+      "1:\n\t"
+      "movl %%edx, %%ebx\n\t"
+      "shrl $24, %%ebx\n\t"
+      "movb %%bl, %%fs:(%%di)\n\t"
+      "shldl $8, %%eax, %%edx\n\t"
+      "shll $8, %%eax\n\t"
+      "addw %[stride], %%di\n\t"
+      "loopl 1b\n"
+      "2:"
+      : "+d"(high), "+a"(low), "+D"(di), "+c"(cx), "=&b"(bx)
+      : [seg] "m"(seg), [stride] "m"(stride)
+      : "cc", "memory");
+#undef WY700_WRITE_TOP
+}
+
 #undef WY700_STORE_RUN
 #undef WY700_INVERT_RUN
 

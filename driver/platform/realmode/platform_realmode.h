@@ -342,6 +342,248 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
 }
 
+// ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+//
+// The loops keep the source in SI, the frame-buffer offset in DI and the
+// bit offset in CL, so a glyph row or a bitmap byte costs a handful of
+// instructions; the source segment of a blit is loaded into FS once. Each
+// loop is written once over its combination of a byte, word or 32-bit
+// word at GS:DI: OR, XOR, or the raster mode's site.
+#define WY700_OR_B(r) "orb " r ", %%gs:(%%di)\n\t"
+#define WY700_OR_W(r) "orw " r ", %%gs:(%%di)\n\t"
+#define WY700_OR_L(r) "orl %%e" r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_B(r) "xorb " r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_W(r) "xorw " r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_L(r) "xorl %%e" r ", %%gs:(%%di)\n\t"
+#define WY700_MODE_B(r) ".byte 0x65\n9:\torb " r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
+#define WY700_MODE_W(r) ".byte 0x65\n9:\torw " r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+#define WY700_MODE_L(r) ".byte 0x65, 0x66\n9:\torw %%" r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+#define WY700_COMBINED(loop)                        \
+  if constexpr (op == FbOp::Or)                     \
+    loop(WY700_OR_B, WY700_OR_W, WY700_OR_L);       \
+  else if constexpr (op == FbOp::Xor)               \
+    loop(WY700_XOR_B, WY700_XOR_W, WY700_XOR_L);    \
+  else                                              \
+    loop(WY700_MODE_B, WY700_MODE_W, WY700_MODE_L)
+
+// Far byte columns (bitmap quarter turns), out of line.
+ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count);
+void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
+
+// ES is the driver's own segment, so the string move copies from FS; SI
+// wraps within the host's segment.
+inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
+  uint32_t si = off, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), cx = count;
+  asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : "r"(seg)
+               : "memory");
+}
+
+// A shifted glyph row rotates its byte right by CL in a word: the head in
+// the low byte (the byte at DI), the tail in the high one (the byte after).
+// A run of cells one byte column apart: DH the character, BX the next
+// one, DL the characters left; after a cell's rows DI is put back a
+// cell's height down and on one byte.
+#define WY700_GLYPH_RUN(B, W, L)                                                 \
+  asm volatile("1:\n\t"                                                      \
+               "movb (%%bx), %%dh\n\t"                                       \
+               "incw %%bx\n\t"                                               \
+               "testb $0x60, %%dh\n\t"                                       \
+               "jz 4f\n\t"                                                   \
+               "movzbw %%dh, %%si\n\t"                                       \
+               "andw $0x7F, %%si\n\t"                                        \
+               "shlw $3, %%si\n\t"                                           \
+               "addw %[base], %%si\n\t"                                      \
+               "movw %[rows], %%cx\n\t"                                      \
+               "testb %%cl, %%cl\n\t"                                        \
+               "jnz 3f\n\t"                                                  \
+               "movzbl %%ch, %%ecx\n"                                        \
+               "2:\n\t"                                                      \
+               "lodsb (%%si), %%al\n\t" B("%%al")       \
+               "subw $160, %%di\n\t"                                         \
+               "loopl 2b\n\t"                                                \
+               "jmp 5f\n"                                                    \
+               "3:\n\t"                                                      \
+               "lodsb (%%si), %%al\n\t"                                      \
+               "xorb %%ah, %%ah\n\t"                                         \
+               "rorw %%cl, %%ax\n\t" W("%%ax")          \
+               "subw $160, %%di\n\t"                                         \
+               "decb %%ch\n\t"                                               \
+               "jnz 3b\n"                                                    \
+               "5:\n\t"                                                      \
+               "addw %[span], %%di\n"                                        \
+               "4:\n\t"                                                      \
+               "incw %%di\n\t"                                               \
+               "testb %%dh, %%dh\n\t"                                        \
+               "js 6f\n\t"                                                   \
+               "decb %%dl\n\t"                                               \
+               "jnz 1b\n"                                                    \
+               "6:"                                                          \
+               : "+b"(bx), "+d"(dx), "+D"(di)                                \
+               : [base] "m"(base), [rows] "m"(rowsShift), [span] "m"(span)   \
+               : "eax", "ecx", "esi", "cc", "memory")
+
+template <FbOp op>
+__attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n,
+                                                         const uint8_t* glyphs, uint16_t count, uint8_t shift) {
+  const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(characters));
+  uint32_t bx = at, dx = n, di = off;
+  const uint16_t base = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(glyphs) - 8 * 0x20);
+  const uint16_t rowsShift = static_cast<uint16_t>(count << 8 | shift);
+  const uint16_t span = static_cast<uint16_t>(count * 160);
+  WY700_COMBINED(WY700_GLYPH_RUN);
+  return static_cast<uint8_t>(static_cast<uint16_t>(bx) - at);
+}
+
+#undef WY700_GLYPH_RUN
+
+// One blit row after another. An aligned row is its odd bytes one at a
+// time, then 32-bit words. A shifted row keeps the byte before in DL: its
+// odd bytes are (DL:byte) >> CL, and each 32-bit word is read, turned
+// big-endian (a 386 has no bswap: two byte exchanges and a rotate),
+// shifted with the tail of the word before coming in from EDX, and turned
+// back. CH counts the bytes or words of a row.
+#define WY700_BLIT_ALIGNED(B, W, L)                                                  \
+  asm volatile("movw %[seg], %%fs\n"                                             \
+               "0:\n\t"                                                          \
+               "movw %[from], %%si\n\t"                                          \
+               "movw %[to], %%di\n\t"                                            \
+               "movzwl %[bytes], %%ecx\n\t"                                      \
+               "jecxz 2f\n"                                                       \
+               "1:\n\t"                                                          \
+               "lodsb %%fs:(%%si), %%al\n\t" B("%%al")      \
+               "incw %%di\n\t"                                                   \
+               "loopl 1b\n"                                                      \
+               "2:\n\t"                                                          \
+               "movzwl %[longs], %%ecx\n\t"                                      \
+               "jecxz 4f\n"                                                       \
+               "3:\n\t"                                                          \
+               "lodsl %%fs:(%%si), %%eax\n\t" L("ax")    \
+               "addw $4, %%di\n\t"                                               \
+               "loopl 3b\n"                                                      \
+               "4:\n\t"                                                          \
+               "movw %[stride], %%ax\n\t"                                        \
+               "addw %%ax, %[from]\n\t"                                          \
+               "addw $160, %[to]\n\t"                                            \
+               "decw %[rows]\n\t"                                                \
+               "jnz 0b"                                                          \
+               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows)             \
+               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes), \
+                 [longs] "m"(longs)                                              \
+               : "eax", "ecx", "esi", "edi", "cc", "memory")
+
+#define WY700_BLIT_SHIFTED(B, W, L)                                                  \
+  asm volatile("movw %[seg], %%fs\n"                                             \
+               "0:\n\t"                                                          \
+               "movw %[from], %%si\n\t"                                          \
+               "movw %[to], %%di\n\t"                                            \
+               "xorl %%edx, %%edx\n\t"                                           \
+               "testb $1, %[before]\n\t"                                         \
+               "jz 1f\n\t"                                                       \
+               "movb %%fs:-1(%%si), %%dl\n"                                      \
+               "1:\n\t"                                                          \
+               "movb %[bytes], %%ch\n\t"                                         \
+               "testb %%ch, %%ch\n\t"                                            \
+               "jz 3f\n"                                                         \
+               "2:\n\t"                                                          \
+               "lodsb %%fs:(%%si), %%al\n\t"                                     \
+               "movb %%dl, %%ah\n\t"                                             \
+               "movb %%al, %%dl\n\t"                                             \
+               "shrw %%cl, %%ax\n\t" B("%%al")              \
+               "incw %%di\n\t"                                                   \
+               "decb %%ch\n\t"                                                   \
+               "jnz 2b\n"                                                        \
+               "3:\n\t"                                                          \
+               "movb %[longs], %%ch\n\t"                                         \
+               "testb %%ch, %%ch\n\t"                                            \
+               "jz 5f\n"                                                         \
+               "4:\n\t"                                                          \
+               "lodsl %%fs:(%%si), %%eax\n\t"                                    \
+               "xchgb %%al, %%ah\n\t"                                            \
+               "roll $16, %%eax\n\t"                                             \
+               "xchgb %%al, %%ah\n\t"                                            \
+               "movl %%eax, %%ebx\n\t"                                           \
+               "shrdl %%cl, %%edx, %%ebx\n\t"                                    \
+               "movl %%eax, %%edx\n\t"                                           \
+               "xchgb %%bl, %%bh\n\t"                                            \
+               "roll $16, %%ebx\n\t"                                             \
+               "xchgb %%bl, %%bh\n\t" L("bx")            \
+               "addw $4, %%di\n\t"                                               \
+               "decb %%ch\n\t"                                                   \
+               "jnz 4b\n"                                                        \
+               "5:\n\t"                                                          \
+               "testb $1, %[tail]\n\t"                                           \
+               "jz 6f\n\t"                                                       \
+               "movb %%dl, %%ah\n\t"                                             \
+               "xorb %%al, %%al\n\t"                                             \
+               "shrw %%cl, %%ax\n\t" B("%%al")                \
+               "6:\n\t"                                                          \
+               "movw %[stride], %%ax\n\t"                                        \
+               "addw %%ax, %[from]\n\t"                                          \
+               "addw $160, %[to]\n\t"                                            \
+               "decw %[rows]\n\t"                                                \
+               "jnz 0b"                                                          \
+               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows), "+c"(cx)   \
+               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes8), \
+                 [longs] "m"(longs8), [before] "m"(b.before), [tail] "m"(b.tail)  \
+               : "eax", "ebx", "edx", "esi", "edi", "cc", "memory")
+
+template <FbOp op>
+__attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
+  uint16_t from = b.from, to = b.to, rows = b.rows;
+  const uint16_t bytes = b.words ? static_cast<uint16_t>(b.count & 3) : b.count;
+  const uint16_t longs = b.words ? static_cast<uint16_t>(b.count >> 2) : 0;
+  if (b.shift == 0) {
+    WY700_COMBINED(WY700_BLIT_ALIGNED);
+    return;
+  }
+  const uint8_t bytes8 = static_cast<uint8_t>(bytes), longs8 = static_cast<uint8_t>(longs);
+  uint32_t cx = b.shift;
+  WY700_COMBINED(WY700_BLIT_SHIFTED);
+}
+
+// A short stroke straight down or at 45 degrees, inline where it is drawn:
+// the mask in AL, a pixel aside a mask rotate whose carry steps DI.
+#define WY700_STROKE_DOWN(B, W, L, step)                                       \
+  asm volatile("1:\n\t" B("%%al") "addw $160, %%di\n\t" step "loopl 1b"      \
+               : "+D"(di), "+a"(mask), "+c"(n)                                \
+               :                                                              \
+               : "cc", "memory")
+#define WY700_STROKE_STRAIGHT(B, W, L) WY700_STROKE_DOWN(B, W, L, "")
+#define WY700_STROKE_RIGHT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rorb $1, %%al\n\tadcw $0, %%di\n\t")
+#define WY700_STROKE_LEFT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rolb $1, %%al\n\tsbbw $0, %%di\n\t")
+
+template <FbOp op>
+__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+  uint32_t di = off, mask = bit, n = pixels;
+  if (side == 0) {
+    WY700_COMBINED(WY700_STROKE_STRAIGHT);
+  } else if (side > 0) {
+    WY700_COMBINED(WY700_STROKE_RIGHT);
+  } else {
+    WY700_COMBINED(WY700_STROKE_LEFT);
+  }
+}
+
+#undef WY700_STROKE_DOWN
+#undef WY700_STROKE_STRAIGHT
+#undef WY700_STROKE_RIGHT
+#undef WY700_STROKE_LEFT
+
+#undef WY700_BLIT_ALIGNED
+#undef WY700_BLIT_SHIFTED
+#undef WY700_COMBINED
+#undef WY700_OR_B
+#undef WY700_OR_W
+#undef WY700_OR_L
+#undef WY700_XOR_B
+#undef WY700_XOR_W
+#undef WY700_XOR_L
+#undef WY700_MODE_B
+#undef WY700_MODE_W
+#undef WY700_MODE_L
+
 // Frame-buffer rectangles to and from far memory (screen copies), as
 // string moves.
 void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
