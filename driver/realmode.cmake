@@ -13,8 +13,8 @@ file(GLOB WY700_REALMODE_SOURCES CONFIGURE_DEPENDS
 #
 # For size: -Oz; no frame pointer (gcc keeps one for 32-bit x86 otherwise);
 # the first three arguments in registers and callee-popped arguments
-# (-mregparm=3 -mrtd: the one function the entry stubs call is declared
-# cdecl, regparm(0)); -fno-expensive-optimizations costs well under 1% of
+# (-mregparm=3 -mrtd: the entry stubs call each handler with the argument
+# pointer in EAX); -fno-expensive-optimizations costs well under 1% of
 # the instructions a call executes and saves about 600 bytes.
 set(WY700_REALMODE_CODE_FLAGS
   -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Oz

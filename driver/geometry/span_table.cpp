@@ -131,10 +131,7 @@ void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
   const int16_t row = deviceY(static_cast<int16_t>(y));
   if (!onScreen(a, row) || !onScreen(b, row)) return;
   SelectFrameBuffer();
-  if (state.rasterMode == RasterMode::Xor)
-    writeRun<XorInk>(RowTable.offset[row], a, b);
-  else
-    writeRun<OrInk>(RowTable.offset[row], a, b);
+  withRasterInk([&](auto ink) { writeRun<decltype(ink)>(RowTable.offset[row], a, b); });
 }
 
 namespace {
@@ -166,7 +163,9 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
   if (t.rows <= 0) return {false, 0, 0};
   SelectFrameBuffer();
   if (t.direct) return fillDirect(t);
-  return state.rasterMode == RasterMode::Xor ? fillRows<XorInk>(t) : fillRows<OrInk>(t);
+  SpanFillEnd end;
+  withRasterInk([&](auto ink) { end = fillRows<decltype(ink)>(t); });
+  return end;
 }
 
 namespace {
