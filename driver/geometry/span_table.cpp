@@ -121,17 +121,31 @@ SpanFillEnd fillRows(const SpanTable& table) {
 
 }  // namespace
 
+// An inverted window draws nothing: no y lies in its rows, or lo > hi. At
+// zoom 1 the mapping is two additions; the run's ends lie in order, so it
+// is on the screen when its left end is not left of it and its right end
+// not right of it.
 void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
-  if (y < state.clipYMin || y > state.clipYMax || clipWindowInverted()) return;
+  if (y < state.clipYMin || y > state.clipYMax) return;
   const int32_t lo = xFrom > state.clipXMin ? xFrom : state.clipXMin;
   const int32_t hi = xTo < state.clipXMax ? xTo : state.clipXMax;
   if (lo > hi) return;
-  const int16_t a = deviceX(static_cast<int16_t>(lo));
-  const int16_t b = deviceX(static_cast<int16_t>(hi));
-  const int16_t row = deviceY(static_cast<int16_t>(y));
-  if (!onScreen(a, row) || !onScreen(b, row)) return;
+  int32_t a, b, row;
+  if (state.zoom == 1) {
+    const int32_t bias = static_cast<int32_t>(state.originX) - state.clipXMin;
+    a = lo + bias;
+    b = hi + bias;
+    row = y - state.clipYMin + state.originY;
+  } else {
+    a = deviceX(static_cast<int16_t>(lo));
+    b = deviceX(static_cast<int16_t>(hi));
+    row = deviceY(static_cast<int16_t>(y));
+  }
+  if (a < 0 || b > MAX_X || row < 0 || row > MAX_Y) return;
   SelectFrameBuffer();
-  withRasterInk([&](auto ink) { writeRun<decltype(ink)>(RowTable.offset[row], a, b); });
+  const uint16_t start = RowTable.offset[row];
+  const int16_t a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
+  withRasterInk([&](auto ink) { writeRun<decltype(ink)>(start, a16, b16); });
 }
 
 namespace {
@@ -149,8 +163,8 @@ SpanFillEnd fillDirect(const SpanTable& t) {
                                    static_cast<int16_t>(lo),
                                    static_cast<int16_t>(hi),
                                    static_cast<int16_t>(state.originX - state.clipXMin)};
-  const uint16_t drawn = state.rasterMode == RasterMode::Xor ? platform::fbSpanRows<platform::FbOp::Xor>(t.segment, rows)
-                                                             : platform::fbSpanRows<platform::FbOp::Or>(t.segment, rows);
+  uint16_t drawn = 0;
+  withRasterInk([&](auto ink) { drawn = platform::fbSpanRows<decltype(ink)::op>(t.segment, rows); });
   if (drawn == 0) return {false, 0, 0};
   const uint16_t row = static_cast<uint16_t>(drawn - 1);
   return {true, readWord(t, static_cast<uint16_t>(t.offset + (row << 2) + 2)),

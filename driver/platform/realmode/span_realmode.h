@@ -82,11 +82,11 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       : "cc", "memory");
 }
 
-// The loop of fbSpanRows for one raster op: `plot` combines a mask into a
-// byte, `whole` writes the CX bytes from DI between the masked ends (ES is
-// the frame buffer). The end masks are shifts: 0xFF >> (a & 7) and the
+// The loop of fbSpanRows: the plots combine BL (a row in one byte), BH (the
+// last byte) and BL (the first) into the byte at DI; `whole` writes the CX
+// bytes from DI between the masked ends (ES is the frame buffer). The end masks are shifts: 0xFF >> (a & 7) and the
 // sign-filling 0x80 >> (b & 7).
-#define WY700_SPAN_ROWS(plot, whole)                                          \
+#define WY700_SPAN_ROWS(plotOne, plotLast, plotFirst, whole)                                          \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
       "movw $0xA000, %%ax\n\t"                                                 \
@@ -122,11 +122,11 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "addw %%dx, %%di\n\t"                                                    \
       "cmpw %%ax, %%di\n\t"                                                    \
       "jne 4f\n\t"                                                             \
-      "andb %%bh, %%bl\n\t" plot " %%bl, %%gs:(%%di)\n\t"                      \
+      "andb %%bh, %%bl\n\t" plotOne                                           \
       "jmp 8f\n"                                                               \
-      "4:\n\t" plot " %%bh, %%gs:(%%di)\n\t"                                   \
+      "4:\n\t" plotLast                                                        \
       "movw %%di, %%cx\n\t"                                                    \
-      "movw %%ax, %%di\n\t" plot " %%bl, %%gs:(%%di)\n\t"                      \
+      "movw %%ax, %%di\n\t" plotFirst                                         \
       "incw %%di\n\t"                                                          \
       "subw %%di, %%cx\n\t"                                                    \
       "jz 8f\n\t" whole "8:\n\t"                                               \
@@ -137,21 +137,37 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
       : "+S"(si), [row] "+m"(row), [count] "+m"(count), [lastRow] "+m"(lastRow) \
-      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias)    \
+      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [xm] "m"(xorMode) \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
+
+// The plot of the raster mode's op: OR or XOR written in, or for the image's
+// one copy (FbOp::Mode) a site that SetXorMode and SetOrMode rewrite.
+#define WY700_SPAN_MODE_PLOT(reg, label) ".byte 0x65\n" label ":\torb " reg ", (%%di)\n\t" WY700_MODE_SITE(label "b", "0x08", "0x30")
 
 // Returns 1 + the number of the last row drawn, 0 when none was. GS must
 // hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
   uint16_t si = r.offset, row = r.fbOffset, count = r.rows, lastRow = 0xFFFF;
-  if constexpr (op == FbOp::Xor)
-    WY700_SPAN_ROWS("xorb", "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
-  else
-    WY700_SPAN_ROWS("orb", "movb $0xFF, %%al\n\trep stosb\n");
+  if constexpr (op == FbOp::Mode) {
+    const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;
+    WY700_SPAN_ROWS(WY700_SPAN_MODE_PLOT("%%bl", "71"), WY700_SPAN_MODE_PLOT("%%bh", "72"),
+                    WY700_SPAN_MODE_PLOT("%%bl", "73"),
+                    "testb $1, %[xm]\n\tjnz 5f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n"
+                    "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
+  } else {
+    const uint8_t xorMode = op == FbOp::Xor;
+    if constexpr (op == FbOp::Xor)
+      WY700_SPAN_ROWS("xorb %%bl, %%gs:(%%di)\n\t", "xorb %%bh, %%gs:(%%di)\n\t", "xorb %%bl, %%gs:(%%di)\n\t",
+                      "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
+    else
+      WY700_SPAN_ROWS("orb %%bl, %%gs:(%%di)\n\t", "orb %%bh, %%gs:(%%di)\n\t", "orb %%bl, %%gs:(%%di)\n\t",
+                      "movb $0xFF, %%al\n\trep stosb\n");
+  }
   return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
 }
 
+#undef WY700_SPAN_MODE_PLOT
 #undef WY700_SPAN_ROWS
 
 }  // namespace wy700::platform
