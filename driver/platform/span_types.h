@@ -52,4 +52,9 @@ struct SpanRows {
   int16_t bias;
 };
 
+// The end masks of a run: pixels b..7 of its first byte (b = its first
+// column's bit), then pixels 0..b of its last.
+inline constexpr uint8_t kSpanEndMasks[16] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01,
+                                              0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
+
 }  // namespace wy700::platform

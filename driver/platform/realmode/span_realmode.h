@@ -107,14 +107,12 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%si, %[lastRow]\n\t"                                              \
       "addw %[bias], %%ax\n\t"                                                 \
       "addw %[bias], %%dx\n\t"                                                 \
-      "movb %%al, %%cl\n\t"                                                    \
-      "andb $7, %%cl\n\t"                                                      \
-      "movb $0xFF, %%bl\n\t"                                                   \
-      "shrb %%cl, %%bl\n\t"                                                    \
-      "movb %%dl, %%cl\n\t"                                                    \
-      "andb $7, %%cl\n\t"                                                      \
-      "movb $0x80, %%bh\n\t"                                                   \
-      "sarb %%cl, %%bh\n\t"                                                    \
+      "movw %%ax, %%bx\n\t"                                                    \
+      "andw $7, %%bx\n\t"                                                      \
+      "movb %c[masks](%%bx), %%cl\n\t"                                         \
+      "movw %%dx, %%bx\n\t"                                                    \
+      "andw $7, %%bx\n\t"                                                      \
+      "movb %c[masks]+8(%%bx), %%ch\n\t"                                       \
       "shrw $3, %%ax\n\t"                                                      \
       "shrw $3, %%dx\n\t"                                                      \
       "movw %[row], %%di\n\t"                                                  \
@@ -122,11 +120,11 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "addw %%dx, %%di\n\t"                                                    \
       "cmpw %%ax, %%di\n\t"                                                    \
       "jne 4f\n\t"                                                             \
-      "andb %%bh, %%bl\n\t" plotOne                                           \
+      "andb %%ch, %%cl\n\t" plotOne                                           \
       "jmp 8f\n"                                                               \
       "4:\n\t" plotLast                                                        \
-      "movw %%di, %%cx\n\t"                                                    \
-      "movw %%ax, %%di\n\t" plotFirst                                         \
+      "xchgw %%ax, %%di\n\t" plotFirst                                         \
+      "movw %%ax, %%cx\n\t"                                                    \
       "incw %%di\n\t"                                                          \
       "subw %%di, %%cx\n\t"                                                    \
       "jz 8f\n\t" whole "8:\n\t"                                               \
@@ -137,7 +135,8 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
       : "+S"(si), [row] "+m"(row), [count] "+m"(count), [lastRow] "+m"(lastRow) \
-      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [xm] "m"(xorMode) \
+      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [xm] "m"(xorMode),  \
+        [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
 // The plot of the raster mode's op: OR or XOR written in, or for the image's
@@ -151,17 +150,17 @@ inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
   uint16_t si = r.offset, row = r.fbOffset, count = r.rows, lastRow = 0xFFFF;
   if constexpr (op == FbOp::Mode) {
     const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;
-    WY700_SPAN_ROWS(WY700_SPAN_MODE_PLOT("%%bl", "71"), WY700_SPAN_MODE_PLOT("%%bh", "72"),
-                    WY700_SPAN_MODE_PLOT("%%bl", "73"),
+    WY700_SPAN_ROWS(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"),
+                    WY700_SPAN_MODE_PLOT("%%cl", "73"),
                     "testb $1, %[xm]\n\tjnz 5f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n"
                     "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
   } else {
     const uint8_t xorMode = op == FbOp::Xor;
     if constexpr (op == FbOp::Xor)
-      WY700_SPAN_ROWS("xorb %%bl, %%gs:(%%di)\n\t", "xorb %%bh, %%gs:(%%di)\n\t", "xorb %%bl, %%gs:(%%di)\n\t",
+      WY700_SPAN_ROWS("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",
                       "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
     else
-      WY700_SPAN_ROWS("orb %%bl, %%gs:(%%di)\n\t", "orb %%bh, %%gs:(%%di)\n\t", "orb %%bl, %%gs:(%%di)\n\t",
+      WY700_SPAN_ROWS("orb %%cl, %%gs:(%%di)\n\t", "orb %%ch, %%gs:(%%di)\n\t", "orb %%cl, %%gs:(%%di)\n\t",
                       "movb $0xFF, %%al\n\trep stosb\n");
   }
   return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
