@@ -15,10 +15,17 @@ file(GLOB WY700_REALMODE_SOURCES CONFIGURE_DEPENDS
 # the first three arguments in registers and callee-popped arguments
 # (-mregparm=3 -mrtd: the entry stubs call each handler with the argument
 # pointer in EAX); -fno-expensive-optimizations costs well under 1% of
-# the instructions a call executes and saves about 600 bytes.
+# the instructions a call executes and saves about 600 bytes;
+# -freg-struct-return returns small records (device points, far pointers)
+# in EAX:EDX instead of through a hidden pointer: every function of the
+# image is compiled with it and the entry assembly only calls handlers
+# that return a plain word, so the convention holds throughout;
+# -fno-tree-tail-merge -fno-partial-inlining save about 290 bytes (the
+# image's speed figures stay within a few instructions).
 set(WY700_REALMODE_CODE_FLAGS
   -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Oz
   -fomit-frame-pointer -mregparm=3 -mrtd -fno-expensive-optimizations
+  -freg-struct-return -fno-tree-tail-merge -fno-partial-inlining
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fcf-protection=none -mno-sse -mno-mmx -mno-80387 -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -flto)
