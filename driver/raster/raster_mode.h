@@ -19,7 +19,7 @@ struct RasterWriters {
   void (*fillRect)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putGlyphs)(const uint8_t* characters, uint8_t n, int16_t x, int16_t y);
   void (*blitRows)(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y);
-  uint32_t (*putStrokes)(const uint16_t* program, uint16_t scale, int16_t x, int16_t y);
+  uint32_t (*putStrokes)(const uint8_t* program, uint16_t scale, int16_t x, int16_t y);
 };
 
 extern const RasterWriters orWriters;
@@ -43,7 +43,7 @@ inline void FillRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 inline void PutGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y) {
   state.writers->putGlyphs(characters, n, x, y);
 }
-inline uint32_t PutStrokes(const uint16_t* program, uint16_t scale, int16_t x, int16_t y) {
+inline uint32_t PutStrokes(const uint8_t* program, uint16_t scale, int16_t x, int16_t y) {
   return state.writers->putStrokes(program, scale, x, y);
 }
 inline void BlitRows(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y) {

@@ -1,6 +1,6 @@
 // The glyph programs of the stroke font, written as step lists and encoded
-// into StrokeWords by the compiler: the image holds only the finished index
-// and words.
+// into stroke bytes by the compiler: the image holds only the finished index
+// and bytes.
 //
 // A step list is "d x,y" (pen down: a line along the step) or "m x,y" (pen
 // up: a move), separated by ";". Units are font units before scaling; x
@@ -232,7 +232,7 @@ struct StepReader {
     if (*p != c) badStrokeStep();
     ++p;
   }
-  constexpr StrokeWord step() {
+  constexpr StrokeStep step() {
     skipSpace();
     const char pen = *p++;
     if (pen != 'd' && pen != 'm') badStrokeStep();
@@ -242,9 +242,30 @@ struct StepReader {
     if (!atEnd()) expect(';');
     if (x < -128 || x > 127 || y < -64 || y > 63) badStrokeStep();
     if (pen == 'm' && x == 0 && y == 0) badStrokeStep();
-    return static_cast<StrokeWord>((pen == 'd' ? STROKE_PEN_DOWN : 0) | ((y & 0x7F) << 8) | (x & 0xFF));
+    return {static_cast<int16_t>(x), static_cast<int16_t>(y), pen == 'd'};
   }
 };
+
+// A step fits one byte when x is in -4..3 and y in -8..7, and is not the
+// pen-down 0, 0 that marks a long step.
+constexpr bool isShort(const StrokeStep& s) {
+  return s.x >= -4 && s.x <= 3 && s.y >= -8 && s.y <= 7 && !(s.x == 0 && s.y == 0);
+}
+
+constexpr int stepBytes(const StrokeStep& s) { return isShort(s) ? 1 : 3; }
+
+// Writes the step's bytes at out[next] and returns the index after them.
+constexpr int putStep(StrokeByte* out, int next, const StrokeStep& s) {
+  const uint8_t pen = s.penDown ? STROKE_PEN_DOWN : 0;
+  if (isShort(s)) {
+    out[next++] = static_cast<StrokeByte>(pen | ((s.y & 0xF) << 3) | (s.x & 0x7));
+    return next;
+  }
+  out[next++] = STROKE_LONG;
+  out[next++] = static_cast<StrokeByte>(s.x & 0xFF);
+  out[next++] = static_cast<StrokeByte>(pen | (s.y & 0x7F));
+  return next;
+}
 
 constexpr bool sameText(const char* a, const char* b) {
   while (*a != 0 && *a == *b) ++a, ++b;
@@ -258,28 +279,25 @@ constexpr int sharedWith(int entry) {
   return entry;
 }
 
-constexpr int programWords(const char* steps) {
+constexpr int programBytes(const char* steps) {
   StepReader r{steps};
-  int n = 1;  // the end word
-  while (!r.atEnd()) {
-    r.step();
-    ++n;
-  }
+  int n = 1;  // the end byte
+  while (!r.atEnd()) n += stepBytes(r.step());
   return n;
 }
 
-constexpr int totalWords() {
+constexpr int totalBytes() {
   int n = 0;
   for (int e = 0; e < STROKE_FONT_ENTRIES; ++e)
-    if (sharedWith(e) == e) n += programWords(entrySource(e));
+    if (sharedWith(e) == e) n += programBytes(entrySource(e));
   return n;
 }
 
-constexpr int PROGRAM_WORDS = totalWords();
+constexpr int PROGRAM_BYTES = totalBytes();
 
 struct StrokeFontTable {
-  uint16_t start[STROKE_FONT_ENTRIES];  // first word of each entry's program
-  StrokeWord words[PROGRAM_WORDS];
+  uint16_t start[STROKE_FONT_ENTRIES];  // first byte of each entry's program
+  StrokeByte bytes[PROGRAM_BYTES];
 };
 
 constexpr StrokeFontTable buildStrokeFont() {
@@ -293,32 +311,51 @@ constexpr StrokeFontTable buildStrokeFont() {
     }
     font.start[e] = static_cast<uint16_t>(next);
     StepReader r{entrySource(e)};
-    while (!r.atEnd()) font.words[next++] = r.step();
-    font.words[next++] = STROKE_END;
+    while (!r.atEnd()) next = putStep(font.bytes, next, r.step());
+    font.bytes[next++] = STROKE_END;
   }
   return font;
 }
 
 constexpr StrokeFontTable StrokeFont = buildStrokeFont();
 
-// The encoding, checked against words written out by hand.
-constexpr bool programIs(int entry, const StrokeWord* expected, int n) {
+// The encoding, checked against bytes written out by hand (short steps
+// and the long last move of each) ...
+constexpr bool programIs(int entry, const StrokeByte* expected, int n) {
   for (int i = 0; i < n; ++i)
-    if (StrokeFont.words[StrokeFont.start[entry] + i] != expected[i]) return false;
+    if (StrokeFont.bytes[StrokeFont.start[entry] + i] != expected[i]) return false;
   return true;
 }
-constexpr StrokeWord CapitalA[] = {0xFA00, 0xFF01, 0x8002, 0x8101, 0x8600, 0x7D00, 0x80FC, 0x0308, 0x0000};
-constexpr StrokeWord Comma[] = {0x0002, 0xFE02, 0x80FF, 0x8100, 0x0106, 0x0000};
-static_assert(programIs('A', CapitalA, 9));
-static_assert(programIs(',', Comma, 6));
+constexpr StrokeByte CapitalA[] = {0xD0, 0xF9, 0x82, 0x89, 0xB0, 0x68, 0x84, 0x80, 0x08, 0x03, 0x00};
+constexpr StrokeByte Comma[] = {0x02, 0xF2, 0x87, 0x88, 0x80, 0x06, 0x01, 0x00};
+static_assert(programIs('A', CapitalA, 11));
+static_assert(programIs(',', Comma, 8));
 
+// ... and every program read back step by step against its step list.
+constexpr bool readsBack(int entry) {
+  StepReader r{entrySource(entry)};
+  const StrokeByte* p = &StrokeFont.bytes[StrokeFont.start[entry]];
+  StrokeStep s{};
+  while (!r.atEnd()) {
+    const StrokeStep want = r.step();
+    if (!nextStroke(p, s) || s.x != want.x || s.y != want.y || s.penDown != want.penDown) return false;
+  }
+  return !nextStroke(p, s);
+}
+constexpr bool everyProgramReadsBack() {
+  for (int e = 0; e < STROKE_FONT_ENTRIES; ++e)
+    if (!readsBack(e)) return false;
+  return true;
+}
+static_assert(everyProgramReadsBack());
 constexpr StrokeExtent extentOfFont() {
   StrokeExtent box{0, 0, 0, 0};
   for (int e = 0; e < STROKE_FONT_ENTRIES; ++e) {
     int x = 0, y = 0;
-    for (const StrokeWord* w = &StrokeFont.words[StrokeFont.start[e]]; *w != STROKE_END; ++w) {
-      x += strokeStepX(*w);
-      y += strokeStepY(*w);
+    const StrokeByte* p = &StrokeFont.bytes[StrokeFont.start[e]];
+    for (StrokeStep s{}; nextStroke(p, s);) {
+      x += s.x;
+      y += s.y;
       if (x < box.minX) box.minX = static_cast<int8_t>(x);
       if (x > box.maxX) box.maxX = static_cast<int8_t>(x);
       if (y < box.minY) box.minY = static_cast<int8_t>(y);
@@ -332,6 +369,6 @@ constexpr StrokeExtent extentOfFont() {
 
 constexpr StrokeExtent StrokeFontExtent = extentOfFont();
 
-const StrokeWord* strokeProgram(uint8_t entry) { return &StrokeFont.words[StrokeFont.start[entry]]; }
+const StrokeByte* strokeProgram(uint8_t entry) { return &StrokeFont.bytes[StrokeFont.start[entry]]; }
 
 }  // namespace wy700

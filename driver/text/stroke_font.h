@@ -1,28 +1,34 @@
 // The stroke font: for each of 160 index entries a glyph program, a run of
-// StrokeWords ended by a zero word. Entries 0..127 are the main glyphs of
+// stroke bytes ended by a zero byte. Entries 0..127 are the main glyphs of
 // the codes 0..127, entries 128..159 the alternate glyphs of the symbols
 // 0..31.
 //
-// StrokeWord: bits 0..7 the step in x (signed 8-bit), bits 8..14 the step
-// in y (signed 7-bit, y grows downward), bit 15 the pen (1 = draw a line
-// along the step, 0 = move). A program starts at the character origin (the
-// left end of the baseline) and ends at the next character's origin.
+// A step is one byte when it is short: bit 7 the pen (1 = draw a line
+// along the step, 0 = move), bits 3..6 the step in y (signed 4-bit, y grows
+// downward), bits 0..2 the step in x (signed 3-bit). Any other step is the
+// byte 0x80 (a pen-down step of 0, 0, which no program has) followed by two
+// bytes: the step in x (signed 8-bit), then the pen in bit 7 and the step
+// in y in bits 0..6 (signed 7-bit). Two thirds of the steps are short, so
+// the font takes about two thirds of the room of two-byte steps. A program
+// starts at the character origin (the left end of the baseline) and ends at
+// the next character's origin.
 #pragma once
 
 #include <stdint.h>
 
 namespace wy700 {
 
-using StrokeWord = uint16_t;
+using StrokeByte = uint8_t;
 
 constexpr int STROKE_FONT_ENTRIES = 160;
 constexpr uint8_t SYMBOL_COUNT = 32;
 constexpr uint8_t ALTERNATE_ENTRY_BASE = 128;
-constexpr StrokeWord STROKE_PEN_DOWN = 0x8000;
-constexpr StrokeWord STROKE_END = 0x0000;
+constexpr StrokeByte STROKE_PEN_DOWN = 0x80;
+constexpr StrokeByte STROKE_END = 0x00;
+constexpr StrokeByte STROKE_LONG = 0x80;
 
 // The program of index entry `entry` (0..159).
-const StrokeWord* strokeProgram(uint8_t entry);
+const StrokeByte* strokeProgram(uint8_t entry);
 
 // The box, in font units from the character origin, that holds every
 // point any glyph program passes through.
@@ -31,11 +37,29 @@ struct StrokeExtent {
 };
 extern const StrokeExtent StrokeFontExtent;
 
-constexpr bool strokePenDown(StrokeWord w) { return (w & STROKE_PEN_DOWN) != 0; }
-constexpr int16_t strokeStepX(StrokeWord w) { return static_cast<int8_t>(w & 0xFF); }
-constexpr int16_t strokeStepY(StrokeWord w) {
-  const int16_t v = static_cast<int16_t>((w >> 8) & 0x7F);
-  return (v & 0x40) != 0 ? static_cast<int16_t>(v - 0x80) : v;
+// One step of a program, in font units.
+struct StrokeStep {
+  int16_t x, y;
+  bool penDown;
+};
+
+// Reads the step at p and moves p past it; false (p left at the end) when
+// p is at the program's end.
+__attribute__((always_inline)) constexpr inline bool nextStroke(const StrokeByte*& p, StrokeStep& s) {
+  const uint8_t b = *p;
+  if (b == STROKE_END) return false;
+  if (b == STROKE_LONG) {
+    s.x = static_cast<int8_t>(p[1]);
+    s.y = static_cast<int8_t>(static_cast<uint8_t>(p[2] << 1)) >> 1;
+    s.penDown = (p[2] & STROKE_PEN_DOWN) != 0;
+    p += 3;
+    return true;
+  }
+  s.x = static_cast<int8_t>(static_cast<uint8_t>(b << 5)) >> 5;
+  s.y = static_cast<int8_t>(static_cast<uint8_t>(b << 1)) >> 4;
+  s.penDown = (b & STROKE_PEN_DOWN) != 0;
+  ++p;
+  return true;
 }
 
 }  // namespace wy700

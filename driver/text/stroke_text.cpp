@@ -54,11 +54,11 @@ void drawOverbar(uint16_t scale) {
 
 // Runs one glyph program from the current position; it ends at the next
 // character's origin.
-void runProgram(const StrokeWord* w, uint16_t scale) {
-  for (; *w != STROKE_END; ++w) {
-    const int16_t dx = scaled(strokeStepX(*w), scale);
-    const int16_t dy = scaled(strokeStepY(*w), scale);
-    if (strokePenDown(*w)) {
+void runProgram(const StrokeByte* program, uint16_t scale) {
+  for (StrokeStep s; nextStroke(program, s);) {
+    const int16_t dx = scaled(s.x, scale);
+    const int16_t dy = scaled(s.y, scale);
+    if (s.penDown) {
       DrawLineRel(dx, dy);
     } else {
       MoveRel(dx, dy);
@@ -117,7 +117,7 @@ bool inRange(int16_t v, const OriginRange& r) { return v >= r.low && v <= r.high
 
 // Runs one glyph program from the current position straight on the
 // device (PutStrokes) and moves the current position to its end.
-void runDirect(const StrokeWord* w, uint16_t scale, const DirectCells& d) {
+void runDirect(const StrokeByte* w, uint16_t scale, const DirectCells& d) {
   const uint32_t end = PutStrokes(w, scale, static_cast<int16_t>(state.curX + d.x.offset),
                                   static_cast<int16_t>(state.curY + d.y.offset));
   state.curX = static_cast<int16_t>(static_cast<uint16_t>(end) - d.x.offset);
@@ -140,7 +140,7 @@ void drawCharacters(const CountedText& text, int16_t size) {
     MoveRel(stepX, stepY);
     const uint8_t c = text.character(i);
     if ((c & OVERBAR_FLAG) != 0) drawOverbar(scale);
-    const StrokeWord* program = strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK)));
+    const StrokeByte* program = strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK)));
     if (inRange(state.curX, direct.x) && inRange(state.curY, direct.y))
       runDirect(program, scale, direct);
     else

@@ -23,13 +23,13 @@ inline int16_t scaledUnits(int16_t units, uint16_t scale) {
 // line writer's walk (a lone pixel is a run of one). Returns
 // the device point the program ends at, x in the low word.
 template <class Ink>
-uint32_t putStrokesWith(const StrokeWord* w, uint16_t scale, int16_t x, int16_t y) {
+uint32_t putStrokesWith(const StrokeByte* program, uint16_t scale, int16_t x, int16_t y) {
   using namespace line_walk;
   SelectFrameBuffer();
-  for (; *w != STROKE_END; ++w) {
-    const int16_t toX = static_cast<int16_t>(x + scaledUnits(strokeStepX(*w), scale));
-    const int16_t toY = static_cast<int16_t>(y + scaledUnits(strokeStepY(*w), scale));
-    if (strokePenDown(*w)) {
+  for (StrokeStep s; nextStroke(program, s);) {
+    const int16_t toX = static_cast<int16_t>(x + scaledUnits(s.x, scale));
+    const int16_t toY = static_cast<int16_t>(y + scaledUnits(s.y, scale));
+    if (s.penDown) {
       const uint16_t w = absDiff(x, toX), h = absDiff(y, toY);
       if (h == 0) {
         horizontalRun<Ink>(x < toX ? x : toX, x < toX ? toX : x, y);
