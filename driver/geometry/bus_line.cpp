@@ -41,15 +41,18 @@ uint16_t magnitude(int16_t v) { return v < 0 ? static_cast<uint16_t>(0 - v) : st
 
 int16_t plus(int16_t v, int8_t d) { return static_cast<int16_t>(v + d); }
 
+// A bus of no length has the neighbours of a steep one.
 uint8_t busRow(int16_t deltaX, int16_t deltaY) {
   const uint16_t mx = magnitude(deltaX), my = magnitude(deltaY);
   if (mx > my) return FLAT;
-  if (mx < my) return STEEP;
+  if (mx < my || mx == 0) return STEEP;
   return (deltaX < 0) != (deltaY < 0) ? DIAGONAL_OPPOSITE : DIAGONAL_EQUAL;
 }
 
 }  // namespace
 
+// The two neighbours, then the line itself; the current position ends at
+// the line's end.
 void BusLineRel(int16_t deltaX, int16_t deltaY) {
   const uint16_t z = state.zoom;
   if (z > 2) {
@@ -57,27 +60,6 @@ void BusLineRel(int16_t deltaX, int16_t deltaY) {
     return;
   }
   const int16_t x0 = state.curX, y0 = state.curY;
-  const int16_t step = static_cast<int16_t>(z);
-  if (deltaX == 0) {
-    // Left neighbour down, right neighbour back up, then the line itself;
-    // each starts where the current position is put.
-    state.curX = static_cast<int16_t>(x0 - step);
-    DrawLineRel(0, deltaY);
-    state.curX = static_cast<int16_t>(x0 + step);
-    DrawLineRel(0, static_cast<int16_t>(0 - deltaY));
-    state.curX = x0;
-    DrawLineRel(0, deltaY);
-    return;
-  }
-  if (deltaY == 0) {
-    state.curY = static_cast<int16_t>(y0 - step);
-    DrawLineRel(deltaX, 0);
-    state.curY = static_cast<int16_t>(y0 + step);
-    DrawLineRel(static_cast<int16_t>(0 - deltaX), 0);
-    state.curY = y0;
-    DrawLineRel(deltaX, 0);
-    return;
-  }
   const int16_t xe = static_cast<int16_t>(x0 + deltaX), ye = static_cast<int16_t>(y0 + deltaY);
   const uint8_t row = static_cast<uint8_t>(busRow(deltaX, deltaY) + (z != 1 ? ZOOM_2_ROWS : 0));
   const BusOffsets& o = BUS_OFFSETS[row];

@@ -8,8 +8,8 @@
 // downward), bits 0..2 the step in x (signed 3-bit). Any other step is the
 // byte 0x80 (a pen-down step of 0, 0, which no program has) followed by two
 // bytes: the step in x (signed 8-bit), then the pen in bit 7 and the step
-// in y in bits 0..6 (signed 7-bit). Two thirds of the steps are short, so
-// the font takes about two thirds of the room of two-byte steps. A program
+// in y in bits 0..6 (signed 7-bit). Seven steps in ten are short, so the
+// programs take about three quarters of the room of two-byte steps. A program
 // starts at the character origin (the left end of the baseline) and ends at
 // the next character's origin.
 #pragma once
