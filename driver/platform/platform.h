@@ -18,6 +18,9 @@
 //                                  first byte, `whole` bytes of full ink,
 //                                  a masked last byte (last == 0: the span
 //                                  is the first byte alone)
+//   void     fbFixedRowSpans(bool invert, off, rows, stride, first, whole,
+//                                  last);  the same in the Clear ink, or
+//                                  the Xor one when invert is set
 //   template <FbOp op> void fbWalk(FbWalkKind, const FbWalk&);  the inner
 //                                  loop of a line (platform_types.h)
 //   Runs and walks stay inside the frame buffer: the callers see to it.

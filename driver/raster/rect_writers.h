@@ -70,12 +70,6 @@ void writeRows(const DeviceRect& r) {
   platform::fbRowSpans<Ink::op>(offset, rows, ROW_BYTES, p.first, p.whole, p.last);
 }
 
-// One column, for the writers that do not go through PutLine.
-template <class Ink>
-void writeColumn(const DeviceRect& r) {
-  line_walk::verticalRun<Ink>(r.x1, r.y1, r.y2);
-}
-
 }  // namespace rect_detail
 
 // FillRectWriter in the raster mode of Ink; a one-column rectangle is drawn
@@ -92,23 +86,31 @@ void fillRectWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   rect_detail::writeRows<Ink>(r);
 }
 
-// ClearRectWriter and InvertRectWriter: fixed inks, whatever the mode.
-template <class Ink>
-void fixedInkRectWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+// ClearRectWriter and InvertRectWriter: fixed inks, whatever the mode. One
+// writer serves both, and the platform's spans take the ink as a flag (a
+// one-column rectangle is a span of its first byte alone, which the spans
+// walk as a column).
+__attribute__((noinline)) inline void fixedInkRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool invert) {
   rect_detail::DeviceRect r{x1, y1, x2, y2};
   if (!rect_detail::clampToDevice(r)) return;
   SelectFrameBuffer();
-  if (r.x1 == r.x2)
-    rect_detail::writeColumn<Ink>(r);
-  else
-    rect_detail::writeRows<Ink>(r);
+  const uint16_t offset = PixelAddress(r.x1, r.y1).offset;
+  const uint16_t rows = static_cast<uint16_t>(r.y2 - r.y1 + 1);
+  if (r.x1 == 0 && r.x2 == MAX_X) {
+    const uint16_t bytes = static_cast<uint16_t>(rows * ROW_BYTES);
+    if (invert)
+      ToggleInk::fill(offset, bytes);
+    else
+      ClearInk::fill(offset, bytes);
+    return;
+  }
+  // A column (the crosshair's lines) needs no plan: its bit in every row.
+  const rect_detail::RowPlan p =
+      r.x1 == r.x2 ? rect_detail::RowPlan{BitMask[r.x1 & 7], 0, 0} : rect_detail::planRow(r.x1, r.x2);
+  platform::fbFixedRowSpans(invert, offset, rows, ROW_BYTES, p.first, p.whole, p.last);
 }
 
-inline void ClearRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  fixedInkRectWith<ClearInk>(x1, y1, x2, y2);
-}
-inline void InvertRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  fixedInkRectWith<ToggleInk>(x1, y1, x2, y2);
-}
+inline void ClearRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { fixedInkRect(x1, y1, x2, y2, false); }
+inline void InvertRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { fixedInkRect(x1, y1, x2, y2, true); }
 
 }  // namespace wy700

@@ -181,6 +181,11 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   spanRows(op, frameBufferBytes() + off, rows, stride, first, whole, last);
 }
 
+inline void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first,
+                            uint16_t whole, uint8_t last) {
+  spanRows(invert ? FbOp::Xor : FbOp::Clear, frameBufferBytes() + off, rows, stride, first, whole, last);
+}
+
 namespace native_detail {
 inline void right(FbWalk& w) {
   w.mask = static_cast<uint8_t>(w.mask >> 1);

@@ -114,6 +114,50 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
   for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride)) fbNot(off, count);
 }
 
+namespace {
+
+// One masked byte in each of `rows` (at least 1) rows, `stride` apart:
+// cleared or inverted.
+void fixedColumn(bool invert, uint16_t off, uint8_t mask, uint16_t rows, uint16_t stride) {
+  uint32_t di = off, n = rows;
+  if (invert)
+    asm volatile("1:\n\txorb %b[m], %%gs:(%%di)\n\taddw %w[s], %%di\n\tloopl 1b"
+                 : "+D"(di), "+c"(n)
+                 : [m] "q"(mask), [s] "r"(stride)
+                 : "cc", "memory");
+  else
+    asm volatile("1:\n\tandb %b[m], %%gs:(%%di)\n\taddw %w[s], %%di\n\tloopl 1b"
+                 : "+D"(di), "+c"(n)
+                 : [m] "q"(static_cast<uint8_t>(~mask)), [s] "r"(stride)
+                 : "cc", "memory");
+}
+
+}  // namespace
+
+// The fixed inks' row spans in one copy: the ink is picked for each of
+// the span's three parts, never per byte.
+void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                     uint8_t last) {
+  if (last == 0) {
+    fixedColumn(invert, off, first, rows, stride);
+    return;
+  }
+  if (first == 0xFF) {
+    ++whole;  // a full first byte joins the whole bytes' aligned stores
+  } else {
+    fixedColumn(invert, off, first, rows, stride);
+    ++off;
+  }
+  if (whole != 0) {
+    if (invert)
+      fbNotRows(off, whole, rows, stride);
+    else
+      fbFillRows(off, whole, rows, stride, 0x00);
+    off = static_cast<uint16_t>(off + whole);
+  }
+  fixedColumn(invert, off, last, rows, stride);
+}
+
 // EDX:EAX is the column. Eight bytes go straight into the byte halves,
 // two words at a time; fewer are shifted in at AL one by one (then 0 for
 // the rest), or out from the top of EDX.

@@ -306,6 +306,11 @@ inline __attribute__((always_inline)) void fbNarrowRows(uint16_t off, uint16_t r
 // column by column, their whole bytes as aligned 32-bit stores.
 constexpr uint16_t NARROW_ROW_BYTES = 16;
 
+// The row spans of the fixed inks (ClearRect, InvertRect) in one copy, out
+// of line: invert picks Xor, Clear otherwise.
+void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                     uint8_t last);
+
 // A span in every row: a masked first byte, `whole` bytes of full ink, a
 // masked last byte (last == 0: the first byte is the whole span).
 template <FbOp op>
