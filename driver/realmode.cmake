@@ -20,12 +20,13 @@ file(GLOB WY700_REALMODE_SOURCES CONFIGURE_DEPENDS
 # in EAX:EDX instead of through a hidden pointer: every function of the
 # image is compiled with it and the entry assembly only calls handlers
 # that return a plain word, so the convention holds throughout;
-# -fno-tree-tail-merge -fno-partial-inlining save about 290 bytes (the
-# image's speed figures stay within a few instructions).
+# -fno-tree-tail-merge -fno-partial-inlining save about 290 bytes and
+# -fno-tree-dse about 350 (the image's speed figures stay within a few
+# instructions).
 set(WY700_REALMODE_CODE_FLAGS
   -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Oz
   -fomit-frame-pointer -mregparm=3 -mrtd -fno-expensive-optimizations
-  -freg-struct-return -fno-tree-tail-merge -fno-partial-inlining
+  -freg-struct-return -fno-tree-tail-merge -fno-partial-inlining -fno-tree-dse
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fcf-protection=none -mno-sse -mno-mmx -mno-80387 -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -flto)
