@@ -107,12 +107,15 @@ void buildHalfTurn(const Source& from, uint16_t a, uint16_t b, uint16_t segment)
   uint16_t read = static_cast<uint16_t>(from.offset + n - 1);  // last byte of source row 0
   uint16_t write = static_cast<uint16_t>(b * n);                // built row B
   for (uint16_t y = 0; y <= b; ++y) {
+    // Built byte k - 1 is written once source byte k is in the window.
     uint16_t at = read;
-    uint16_t window = reversed(platform::farRead8(from.segment, at));
-    for (uint16_t k = 0; k < n; ++k) {
-      const uint8_t next = k + 1 < n ? reversed(platform::farRead8(from.segment, --at)) : 0;
+    uint16_t window = 0;
+    for (uint16_t k = 0; k <= n; ++k) {
+      const uint8_t next = k < n ? reversed(platform::farRead8(from.segment, at--)) : 0;
       window = static_cast<uint16_t>((window << 8) | next);
-      platform::farWrite8(segment, static_cast<uint16_t>(write + k), static_cast<uint8_t>(window >> (8 - unused)));
+      if (k != 0)
+        platform::farWrite8(segment, static_cast<uint16_t>(write + k - 1),
+                            static_cast<uint8_t>(window >> (8 - unused)));
     }
     read = static_cast<uint16_t>(read + n);
     write = static_cast<uint16_t>(write - n);
