@@ -153,6 +153,50 @@ void fillBox(const Body& b) {
            saturate16(max32(b.p[0].x, b.p[3].x)), saturate16(max32(b.p[0].y, b.p[3].y)));
 }
 
+// A side's value held where it no longer matters: within the 400 rows a
+// value below -2000 stays left of the screen, one above 4000 right of it.
+int16_t heldNearScreen(int32_t v) { return v < -2000 ? -2000 : v > 4000 ? 4000 : static_cast<int16_t>(v); }
+
+// 45 degrees, drawn by rows. The lines of the rounds below lie side by
+// side, one a diagonal, none sharing a pixel, and start and end on
+// staircases, so on row y1 + r the body is one run from x1 + max(fall - r,
+// rise + r) to x1 + min(grow + r, shrink - r), the four by the direction.
+// That is what the lines draw when each is cut only by the window: every
+// end of every line lies in the box below, within the 16-bit range, and the
+// window's part of the box lies on the screen. False when that does not
+// hold and the lines are drawn one by one.
+bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
+  const int32_t m = o + 1;
+  const Box box = {min32(x1, x2) - m, min32(y1, y2) - m, max32(x1, x2) + m, max32(y1, y2) + m};
+  if (!fits16(box.xMin) || !fits16(box.yMin) || !fits16(box.xMax) || !fits16(box.yMax)) return false;
+  const int32_t xa = max32(box.xMin, state.clipXMin), xb = min32(box.xMax, state.clipXMax);
+  const int32_t ya = max32(box.yMin, state.clipYMin), yb = min32(box.yMax, state.clipYMax);
+  if (xa > xb || ya > yb) return true;  // no line reaches the window
+  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
+  const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
+  if (xa + xBias < 0 || xb + xBias > MAX_X || ya + yBias < 0 || yb + yBias > MAX_Y) return false;
+  const int32_t l2 = 2 * abs32(x2 - x1), o2 = 2 * o;
+  int32_t fall, rise, grow, shrink;
+  if (y2 > y1) {
+    fall = x2 > x1 ? -1 : -o2;
+    rise = x2 > x1 ? -o2 : -l2;
+    grow = x2 > x1 ? o2 : 0;
+    shrink = x2 > x1 ? l2 + 1 : o2;
+  } else {
+    fall = x2 > x1 ? -o2 : -l2 - 1;
+    rise = x2 > x1 ? 0 : -o2;
+    grow = x2 > x1 ? l2 : o2;
+    shrink = x2 > x1 ? o2 : 1;
+  }
+  const int32_t r = ya - y1, cx = x1 + xBias;
+  const platform::SlopedRows rows = {heldNearScreen(cx + fall - r),   heldNearScreen(cx + rise + r),
+                                     heldNearScreen(cx + grow + r),   heldNearScreen(cx + shrink - r),
+                                     static_cast<int16_t>(xa + xBias), static_cast<int16_t>(xb + xBias),
+                                     0,                                static_cast<uint16_t>(yb - ya + 1)};
+  FillSlopedRows(rows, static_cast<int16_t>(ya + yBias));
+  return true;
+}
+
 // 45 degrees: rounds of four lines from the outer pair inward, then the
 // centre line. The lines of round t lie about o - t from the centre line,
 // so only the rounds within the window's distances from it are drawn.
@@ -160,6 +204,7 @@ void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b)
   const int32_t ox = b.p[0].x - x1, oy = b.p[0].y - y1;
   const int32_t sx = -sign32(ox), sy = -sign32(oy);
   const int32_t o = abs32(ox);
+  if (fillDiagonalRows(x1, y1, x2, y2, o)) return;
   midpoint::Range rounds = {0, o == 0 ? 0 : o - 1};
   if (o != 0) {
     // Twice the distance from the centre line, along (-sx, -sy), of each
