@@ -15,6 +15,7 @@
 #include "raster/frame_buffer.h"
 #include "raster/ink.h"
 #include "raster/pixel.h"
+#include "raster/raster_mode.h"
 #include "core/slot_args.h"
 
 namespace wy700 {
@@ -24,30 +25,54 @@ namespace {
 using midpoint::Circle;
 using midpoint::Range;
 
-// The clip window as absolute offsets from a centre, per axis.
-Range windowColumns(int32_t x) { return midpoint::absolute(state.clipXMin - x, state.clipXMax - x); }
-Range windowRows(int32_t y) { return midpoint::absolute(state.clipYMin - y, state.clipYMax - y); }
+// What the clip window shows on the screen along one axis, at the current
+// zoom: the logical coordinates lo..hi that lie in the window and land on
+// device 0..last, and the device coordinate of the window's minimum. A
+// point outside lo..hi is dropped by every writer, so no walk needs to
+// look at it: the cost of a shape follows the screen, not the window.
+struct Reach {
+  int32_t lo, hi;   // empty when lo > hi
+  int32_t min;      // the window's minimum (offset 0)
+  int16_t origin;   // its device coordinate
+};
 
-// A logical point in the window at zoom 1, written in the ink of Ink: the
-// mapping is two additions.
+Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
+  Reach r = {1, 0, min, origin};
+  if (min > max || origin > last) return r;
+  const uint32_t z = state.zoom;
+  const uint32_t window = static_cast<uint32_t>(max - min);
+  // offsets o with 0 <= o div z + origin <= last
+  const uint32_t first = origin < 0 ? static_cast<uint32_t>(-origin) * z : 0;
+  const uint32_t end = static_cast<uint32_t>(last + 1 - origin) * z - 1;
+  if (first > window) return r;
+  r.lo = min + static_cast<int32_t>(first);
+  r.hi = min + static_cast<int32_t>(end < window ? end : window);
+  return r;
+}
+
+Reach reachX() { return reachOf(state.clipXMin, state.clipXMax, state.originX, MAX_X); }
+Reach reachY() { return reachOf(state.clipYMin, state.clipYMax, state.originY, MAX_Y); }
+
+// The absolute offsets from a centre c of the coordinates a reach holds.
+Range offsetsFrom(const Reach& r, int32_t c) { return midpoint::absolute(r.lo - c, r.hi - c); }
+
+// ---- outlines at zoom 1: the eight points of a column mapped by two additions
+
+// A point at device (x, y) is written when it lies in the device rectangle
+// the window shows on the screen; one unsigned compare an axis.
 template <class Ink>
 struct DirectDot {
-  int32_t xBias, yBias;
-  void operator()(int32_t px, int32_t py) const {
-    if (px > state.clipXMax || py > state.clipYMax || px < state.clipXMin || py < state.clipYMin) return;
-    const int32_t dx = px + xBias, dy = py + yBias;
-    if (dx < 0 || dx > MAX_X || dy < 0 || dy > MAX_Y) return;
-    Ink::apply(static_cast<uint16_t>(RowTable.offset[dy] + (dx >> 3)), BitMask[dx & 7]);
+  int32_t xLo, yLo;
+  uint32_t width, height;  // of the rectangle, less one
+  void operator()(int32_t x, int32_t y) const {
+    if (static_cast<uint32_t>(x - xLo) > width || static_cast<uint32_t>(y - yLo) > height) return;
+    Ink::apply(static_cast<uint16_t>(RowTable.offset[y] + (static_cast<uint16_t>(x) >> 3)), BitMask[x & 7]);
   }
 };
 
-// Any other zoom: through the dot plotter and the zoom table.
-struct MappedDot {
-  void operator()(int32_t px, int32_t py) const { PlotPoint(px, py); }
-};
-
-// The eight points of column u in their order; dx (wide) or dy (tall)
-// moves the positive half of the long axis out and the negative half in.
+// The eight points of column u about the device centre (x, y); dx (wide)
+// or dy (tall) moves the positive half of the long axis out and the
+// negative half in.
 template <class Dot>
 struct OutlinePoints {
   Dot dot;
@@ -64,11 +89,102 @@ struct OutlinePoints {
   }
 };
 
-template <class Dot>
-void walkOutline(const Circle& c, Range steep, Range shallow, Dot dot, int32_t x, int32_t y, int32_t dx,
-                 int32_t dy) {
-  OutlinePoints<Dot> plot = {dot, x, y, dx, dy};
+template <class Ink>
+void directOutline(const Circle& c, Range steep, Range shallow, const Reach& rx, const Reach& ry, int32_t x,
+                   int32_t y, int32_t dx, int32_t dy) {
+  const int32_t xBias = rx.origin - rx.min, yBias = ry.origin - ry.min;
+  const DirectDot<Ink> dot = {rx.lo + xBias, ry.lo + yBias, static_cast<uint32_t>(rx.hi - rx.lo),
+                              static_cast<uint32_t>(ry.hi - ry.lo)};
+  OutlinePoints<DirectDot<Ink>> plot = {dot, x + xBias, y + yBias, dx, dy};
   midpoint::walkColumns(c, steep, shallow, plot);
+}
+
+// ---- outlines at any other zoom: runs of points that share a device pixel
+
+// One of the eight images of the octant: coordinate = centre + sign *
+// (w + shift) on each axis, w the column u on one axis and its row v on
+// the other.
+struct Axis {
+  int32_t centre;   // the oval's centre on this axis, shift applied
+  int8_t sign;      // +1 or -1
+  const Reach* reach;
+};
+
+// The values w >= 0 for which centre + sign * w lies in the reach.
+Range valuesIn(const Axis& a) {
+  const Range r = a.sign > 0 ? Range{a.reach->lo - a.centre, a.reach->hi - a.centre}
+                             : Range{a.centre - a.reach->hi, a.centre - a.reach->lo};
+  return {r.lo < 0 ? 0 : r.lo, r.hi};
+}
+
+// Offset of the coordinate of w from the window's minimum (>= 0 in reach).
+uint32_t offsetOf(const Axis& a, int32_t w) {
+  return static_cast<uint32_t>(a.centre + (a.sign > 0 ? w : -w) - a.reach->min);
+}
+
+// The pixel that `count` points land on, in the raster mode: OR sets it,
+// XOR toggles it once for every point, which an even count undoes.
+void plotPoints(uint32_t count, uint32_t ox, uint32_t oy, const Axis& px, const Axis& py) {
+  if (state.rasterMode == RasterMode::Xor && (count & 1) == 0) return;
+  PutPixelFast(static_cast<int16_t>(ox / state.zoom + px.reach->origin),
+               static_cast<int16_t>(oy / state.zoom + py.reach->origin));
+}
+
+// The points of one image over all columns: column u drives axis `pu`,
+// its row v axis `pv`. The columns where v stays in one device band (v
+// drops by at most one a column, so the band's last column comes from one
+// square root) are cut where u leaves its device band; each run is one
+// pixel written once, so the cost follows the device pixels the image
+// crosses, whatever the zoom and the radius.
+void bandedImage(const Circle& c, const Axis& pu, const Axis& pv, bool uIsX) {
+  const uint32_t z = state.zoom;
+  const Range along = valuesIn(pu);
+  Range cols = midpoint::intersect(midpoint::intersect(along, {0, c.lastColumn}), c.columnsWithRowIn(valuesIn(pv)));
+  if (cols.empty()) return;
+  int32_t u = cols.lo;
+  int32_t v = c.rowOf(u);
+  for (;;) {
+    const uint32_t ov = offsetOf(pv, v);
+    const uint32_t into = ov % z;
+    // the least row of this band: v falls as u grows
+    const int32_t vMin = v - static_cast<int32_t>(pv.sign > 0 ? into : z - 1 - into);
+    int32_t bandEnd = cols.hi;
+    if (vMin >= 2) {
+      const uint32_t below = static_cast<uint32_t>(vMin) * static_cast<uint32_t>(vMin - 1);
+      const int32_t last = static_cast<int32_t>(floorSqrt(c.r2 - below - 1));
+      if (last < bandEnd) bandEnd = last;
+    }
+    while (u <= bandEnd) {
+      const uint32_t ou = offsetOf(pu, u);
+      const uint32_t left = pu.sign > 0 ? z - 1 - ou % z : ou % z;
+      int32_t runEnd = bandEnd;
+      if (static_cast<uint32_t>(bandEnd - u) > left) runEnd = u + static_cast<int32_t>(left);
+      const uint32_t count = static_cast<uint32_t>(runEnd - u) + 1;
+      if (uIsX)
+        plotPoints(count, ou, ov, pu, pv);
+      else
+        plotPoints(count, ov, ou, pv, pu);
+      u = runEnd + 1;
+    }
+    if (bandEnd >= cols.hi) return;
+    v = vMin - 1;
+  }
+}
+
+void bandedOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x, int32_t y, int32_t dx,
+                   int32_t dy) {
+  // the eight images in the order of the zoom-1 plot: (a, b) = (u, v)
+  static constexpr int8_t SIGNS[8][2] = {{1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+  for (uint8_t i = 0; i < 8; ++i) {
+    const int8_t sx = SIGNS[i][0], sy = SIGNS[i][1];
+    const Axis ax = {x + sx * dx, sx, &rx};
+    const Axis ay = {y + sy * dy, sy, &ry};
+    const bool uIsX = i == 0 || i >= 5;  // (±u, ±v); the others are (±v, ±u)
+    if (uIsX)
+      bandedImage(c, ax, ay, true);
+    else
+      bandedImage(c, ay, ax, false);
+  }
 }
 
 void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
@@ -79,26 +195,28 @@ void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
     DrawLine32(x + r, y - dy, x + r, y + dy);
     DrawLine32(x - r, y - dy, x - r, y + dy);
   }
+  const Reach rx = reachX(), ry = reachY();
+  if (rx.lo > rx.hi || ry.lo > ry.hi) return;
   SelectFrameBuffer();
   const Circle c(r);
-  // (±(u + dx), ±(v + dy)) can be in the window only for u in `steep`,
-  // (±(v + dx), ±(u + dy)) only for u in `shallow`.
-  const Range cols = midpoint::shifted(windowColumns(x), dx);
-  const Range rows = midpoint::shifted(windowRows(y), dy);
-  const Range steep = midpoint::intersect(cols, c.columnsWithRowIn(rows));
-  const Range shallow = midpoint::intersect(rows, c.columnsWithRowIn(cols));
   if (state.zoom != 1) {
-    walkOutline(c, steep, shallow, MappedDot{}, x, y, dx, dy);
+    bandedOutline(c, rx, ry, x, y, dx, dy);
     return;
   }
+  // (±(u + dx), ±(v + dy)) can be on the screen only for u in `steep`,
+  // (±(v + dx), ±(u + dy)) only for u in `shallow`.
+  const Range cols = midpoint::shifted(offsetsFrom(rx, x), dx);
+  const Range rows = midpoint::shifted(offsetsFrom(ry, y), dy);
+  const Range steep = midpoint::intersect(cols, c.columnsWithRowIn(rows));
+  const Range shallow = midpoint::intersect(rows, c.columnsWithRowIn(cols));
   // The raster mode picks the ink once for the whole outline.
-  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
-  const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
   if (state.rasterMode == RasterMode::Xor)
-    walkOutline(c, steep, shallow, DirectDot<XorInk>{xBias, yBias}, x, y, dx, dy);
+    directOutline<XorInk>(c, steep, shallow, rx, ry, x, y, dx, dy);
   else
-    walkOutline(c, steep, shallow, DirectDot<OrInk>{xBias, yBias}, x, y, dx, dy);
+    directOutline<OrInk>(c, steep, shallow, rx, ry, x, y, dx, dy);
 }
+
+// ---- filled circles
 
 // The rows of the filled circle: row ±u at half-width v for every column,
 // and row ±v at half-width u for the last column of each row v (the
@@ -112,47 +230,106 @@ struct FilledRows {
   }
 };
 
-template <class Row>
-void walkFilledRows(int32_t y, const Circle& c, Row& row) {
-  const Range rows = windowRows(y);
-  FilledRows<Row> visit = {row};
-  midpoint::walkColumns(c, midpoint::intersect(rows, {0, c.lastColumn}), c.columnsWithRowIn(rows),
-                        visit);
+// At zoom 1 each row pair (h, k) is the device rows y ± k from x - h to
+// x + h cut to the window; a row is drawn only when both its cut ends lie
+// on the screen, as a clipped line would be.
+template <class Ink>
+struct DeviceRowPair {
+  int32_t x, y;            // the centre on the device
+  int32_t left, right;     // the window's columns on the device
+  int32_t top;             // the first device row the window shows on the screen
+  uint32_t height;         // its rows, less one
+  void operator()(int32_t h, int32_t k) const {
+    const int32_t a = x - h > left ? x - h : left;
+    const int32_t b = x + h < right ? x + h : right;
+    if (a < 0 || b > MAX_X || a > b) return;
+    row(y + k, a, b);
+    row(y - k, a, b);
+  }
+  void row(int32_t d, int32_t a, int32_t b) const {
+    if (static_cast<uint32_t>(d - top) > height) return;
+    const uint16_t start = RowTable.offset[d];
+    const uint16_t first = static_cast<uint16_t>(start + (static_cast<uint16_t>(a) >> 3));
+    const uint16_t last = static_cast<uint16_t>(start + (static_cast<uint16_t>(b) >> 3));
+    const uint8_t head = LeftMask[a & 7], tail = RightMask[b & 7];
+    if (first == last) {
+      Ink::apply(first, static_cast<uint8_t>(head & tail));
+      return;
+    }
+    Ink::apply(first, head);
+    Ink::apply(last, tail);
+    if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
+  }
+};
+
+template <class Ink>
+void directFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
+  const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
+  DeviceRowPair<Ink> pair = {x + xBias,
+                             y + yBias,
+                             state.originX,
+                             static_cast<int32_t>(state.clipXMax) + xBias,
+                             ry.lo + yBias,
+                             static_cast<uint32_t>(ry.hi - ry.lo)};
+  const Range rows = offsetsFrom(ry, y);
+  FilledRows<DeviceRowPair<Ink>> visit = {pair};
+  midpoint::walkColumns(c, midpoint::intersect(rows, {0, c.lastColumn}), c.columnsWithRowIn(rows), visit);
 }
 
-// At zoom 1 each row pair is two clipped rows, lower row first, each
-// written on its own (the centre row twice).
-struct LinePair {
-  int32_t x, y;
-  void operator()(int32_t h, int32_t k) const {
-    DrawSpanRow(x - h, x + h, y + k);
-    DrawSpanRow(x - h, x + h, y - k);
-  }
-};
+// The half-width of the circle's row k (0 <= k <= r): for k up to the last
+// column, the row of column k; beyond it, the last column whose row is k.
+int32_t halfWidth(const Circle& c, int32_t k) {
+  if (k <= c.lastColumn) return c.rowOf(k);
+  const uint32_t uk = static_cast<uint32_t>(k);
+  return static_cast<int32_t>(floorSqrt(c.r2 - uk * (uk - 1) - 1));
+}
 
-struct RecordPair {
-  const SpanTable& table;
-  int32_t x, y;
-  void operator()(int32_t h, int32_t k) const {
-    RecordSpanPoint32(table, x - h, y + k);
-    RecordSpanPoint32(table, x + h, y + k);
-    RecordSpanPoint32(table, x - h, y - k);
-    RecordSpanPoint32(table, x + h, y - k);
+// Every row of the span table gets the widest logical row of the circle
+// it shows: of the logical rows in the window that fall on the device row,
+// the one nearest the centre. That is what recording every logical row
+// leaves, one row of work per device row instead of one per logical row.
+void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius) {
+  const Circle c(radius);
+  const int32_t top = y - c.r, bottom = y + c.r;
+  for (int16_t i = 0; i < t.rows; ++i) {
+    int32_t from, to;
+    if (t.direct) {
+      from = to = i - t.rowOfY;
+    } else {
+      const uint32_t band = static_cast<uint32_t>(t.firstRow + i - state.originY) * state.zoom;
+      const uint32_t window = static_cast<uint32_t>(state.clipYMax - state.clipYMin);
+      if (band > window) continue;
+      from = state.clipYMin + static_cast<int32_t>(band);
+      to = state.clipYMin + static_cast<int32_t>(band + state.zoom - 1 < window ? band + state.zoom - 1 : window);
+    }
+    if (from < state.clipYMin) from = state.clipYMin;
+    if (to > state.clipYMax) to = state.clipYMax;
+    if (from < top) from = top;
+    if (to > bottom) to = bottom;
+    if (from > to) continue;
+    const int32_t nearest = y < from ? from : (y > to ? to : y);
+    const int32_t h = halfWidth(c, nearest < y ? y - nearest : nearest - y);
+    RecordSpanRun32(t, x - h, x + h, nearest);
   }
-};
+}
 
-// At zoom 1 the rows are lines of their own; at any other zoom several
-// logical rows share a device row, so the rows go through the span table
-// and each device row is drawn once, scaled like the outline.
+// At zoom 1 the rows are written straight to the device; at any other zoom
+// several logical rows share a device row, so the rows go through the span
+// table and each device row is drawn once, scaled like the outline.
 void filledCircle(int32_t x, int32_t y, uint16_t r) {
   const Circle c(r);
   if (state.zoom == 1) {
-    LinePair pair = {x, y};
-    walkFilledRows(y, c, pair);
+    const Reach ry = reachY();
+    if (ry.lo <= ry.hi) {
+      SelectFrameBuffer();
+      if (state.rasterMode == RasterMode::Xor)
+        directFilledCircle<XorInk>(c, ry, x, y);
+      else
+        directFilledCircle<OrInk>(c, ry, x, y);
+    }
   } else {
     const SpanTable table = ResetSpanTable(y - r, y + r);
-    RecordPair pair = {table, x, y};
-    walkFilledRows(y, c, pair);
+    recordCircleRows(table, x, y, r);
     FillSpanRows(table);
   }
   // Where the last row pair of the whole circle leaves the position.
@@ -166,8 +343,7 @@ void filledCircle(int32_t x, int32_t y, uint16_t r) {
 
 void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r) {
   if (r == 0) return;
-  RecordPair pair = {table, x, y};
-  walkFilledRows(y, Circle(r), pair);
+  recordCircleRows(table, x, y, r);
 }
 
 void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
