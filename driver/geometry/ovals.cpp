@@ -232,43 +232,61 @@ struct FilledRows {
 
 // At zoom 1 each row pair (h, k) is the device rows y ± k from x - h to
 // x + h cut to the window; a row is drawn only when both its cut ends lie
-// on the screen, as a clipped line would be.
+// on the screen, as a clipped line would be, which holds exactly for the
+// half-widths h in hMin..hMax. The two rows share their bytes and masks.
 template <class Ink>
 struct DeviceRowPair {
   int32_t x, y;            // the centre on the device
-  int32_t left, right;     // the window's columns on the device
+  int32_t hMin;            // the half-widths whose cut row lies on the screen
+  uint32_t hSpan;          // hMax - hMin
+  int16_t left, right;     // the columns the cut can reach, on the screen
   int32_t top;             // the first device row the window shows on the screen
   uint32_t height;         // its rows, less one
   void operator()(int32_t h, int32_t k) const {
-    const int32_t a = x - h > left ? x - h : left;
-    const int32_t b = x + h < right ? x + h : right;
-    if (a < 0 || b > MAX_X || a > b) return;
-    row(y + k, a, b);
-    row(y - k, a, b);
-  }
-  void row(int32_t d, int32_t a, int32_t b) const {
-    if (static_cast<uint32_t>(d - top) > height) return;
-    const uint16_t start = RowTable.offset[d];
-    const uint16_t first = static_cast<uint16_t>(start + (static_cast<uint16_t>(a) >> 3));
-    const uint16_t last = static_cast<uint16_t>(start + (static_cast<uint16_t>(b) >> 3));
+    if (static_cast<uint32_t>(h - hMin) > hSpan) return;
+    // The centre row comes twice: once in OR, and XOR would undo itself.
+    if (k == 0 && Ink::op == platform::FbOp::Xor) return;
+    const int32_t below = y + k, above = y - k;
+    const bool lower = static_cast<uint32_t>(below - top) <= height;
+    const bool upper = k != 0 && static_cast<uint32_t>(above - top) <= height;
+    if (!lower && !upper) return;
+    const int16_t a = static_cast<int16_t>(x - h > left ? x - h : left);
+    const int16_t b = static_cast<int16_t>(x + h < right ? x + h : right);
+    const uint16_t first = static_cast<uint16_t>(a) >> 3;
+    const uint16_t last = static_cast<uint16_t>(b) >> 3;
     const uint8_t head = LeftMask[a & 7], tail = RightMask[b & 7];
+    const uint16_t at = static_cast<uint16_t>(RowTable.offset[lower ? below : above] + first);
+    const uint16_t second = upper ? static_cast<uint16_t>(RowTable.offset[above] + first) : at;
     if (first == last) {
-      Ink::apply(first, static_cast<uint8_t>(head & tail));
+      const uint8_t m = static_cast<uint8_t>(head & tail);
+      Ink::apply(at, m);
+      if (lower && upper) Ink::apply(second, m);
       return;
     }
-    Ink::apply(first, head);
-    Ink::apply(last, tail);
-    if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
+    platform::fbSpanRows<Ink::op>(at, second, lower && upper ? 2 : 1, head, static_cast<uint16_t>(last - first - 1),
+                                  tail);
   }
 };
 
 template <class Ink>
 void directFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
   const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
-  DeviceRowPair<Ink> pair = {x + xBias,
+  const int32_t cx = x + xBias;
+  const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
+  // max(cx - h, left) >= 0, min(cx + h, right) <= MAX_X, and the cut not empty
+  int32_t hMax = c.r;
+  if (left < 0 && cx < hMax) hMax = cx;
+  if (right > MAX_X && MAX_X - cx < hMax) hMax = MAX_X - cx;
+  int32_t hMin = 0;
+  if (cx - right > hMin) hMin = cx - right;
+  if (left - cx > hMin) hMin = left - cx;
+  if (hMin > hMax) return;
+  DeviceRowPair<Ink> pair = {cx,
                              y + yBias,
-                             state.originX,
-                             static_cast<int32_t>(state.clipXMax) + xBias,
+                             hMin,
+                             static_cast<uint32_t>(hMax - hMin),
+                             static_cast<int16_t>(left > 0 ? left : 0),
+                             static_cast<int16_t>(right < MAX_X ? right : MAX_X),
                              ry.lo + yBias,
                              static_cast<uint32_t>(ry.hi - ry.lo)};
   const Range rows = offsetsFrom(ry, y);

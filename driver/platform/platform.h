@@ -27,6 +27,14 @@
 //   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            the same rows from far memory back into the frame buffer
 //
+//   Shape rows (the rows of filled circles):
+//   template <FbOp op> void fbSpanRows(off, second, rows, head, whole, tail);
+//                                  a span of at least two bytes in `rows`
+//                                  rows (1 or 2), the first at off, the
+//                                  other at second: the mask `head`,
+//                                  `whole` bytes of full ink, the mask
+//                                  `tail` after them
+//
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h
 //   void     dosResize(uint16_t segment, uint16_t paras);   DOS 4Ah

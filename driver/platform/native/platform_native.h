@@ -160,6 +160,28 @@ inline void fbNot(uint16_t off, uint16_t count) {
   invertRun(frameBufferBytes() + off, count);
 }
 
+// ---- shape rows
+
+template <FbOp op>
+inline void fbSpanRows(uint16_t off, uint16_t second, uint8_t rows, uint8_t head, uint16_t whole, uint8_t tail) {
+  for (; rows != 0; --rows, off = second) {
+    const uint16_t last = static_cast<uint16_t>(off + 1 + whole);
+    if constexpr (op == FbOp::Xor) {
+      fbXor(off, head);
+      fbXor(last, tail);
+      fbNot(static_cast<uint16_t>(off + 1), whole);
+    } else if constexpr (op == FbOp::Or) {
+      fbOr(off, head);
+      fbOr(last, tail);
+      fbFill(static_cast<uint16_t>(off + 1), whole, 0xFF);
+    } else {
+      fbAnd(off, static_cast<uint8_t>(~head));
+      fbAnd(last, static_cast<uint8_t>(~tail));
+      fbFill(static_cast<uint16_t>(off + 1), whole, 0x00);
+    }
+  }
+}
+
 // One pass over each row: the masked ends lie in the cache lines the run
 // fills (platform_native.cpp).
 void spanRows(FbOp op, uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last);

@@ -191,6 +191,81 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   if (last != 0) fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
 }
 
+// ---- shape rows
+
+// The same span in two rows (the rows of a filled circle come in pairs),
+// each the masked first byte at its offset, the whole bytes, the masked
+// last byte, in one block with DI walking the row: OR and Clear store the
+// whole bytes with ES loaded once for both rows, 32 bits at a time and
+// then bytes; XOR inverts them through GS, 32 bits at a time.
+#define WY700_SPAN_ROWS_OUTPUTS "+D"(di), [rows] "+qm"(rows), "=&c"(n)
+#define WY700_SPAN_ROWS_INPUTS [ends] "Q"(ends), [whole] "g"(count), [second] "r"(second)
+template <FbOp op>
+inline __attribute__((always_inline)) void fbSpanRows(uint16_t off, uint16_t second, uint8_t rows, uint8_t head,
+                                                      uint16_t whole, uint8_t tail) {
+  uint32_t di = off, n;
+  const uint32_t count = whole;
+  if constexpr (op == FbOp::Xor) {
+    const uint16_t ends = static_cast<uint16_t>(head | (tail << 8));
+    asm volatile(
+        "1:\n\t"
+        "xorb %b[ends], %%gs:(%%di)\n\t"
+        "incw %%di\n\t"
+        "movl %[whole], %%ecx\n\t"
+        "shrl $2, %%ecx\n\t"
+        "jz 3f\n"
+        "2:\n\t"
+        "notl %%gs:(%%di)\n\t"
+        "addw $4, %%di\n\t"
+        "loopl 2b\n"
+        "3:\n\t"
+        "movl %[whole], %%ecx\n\t"
+        "andl $3, %%ecx\n\t"
+        "jz 5f\n"
+        "4:\n\t"
+        "notb %%gs:(%%di)\n\t"
+        "incw %%di\n\t"
+        "loopl 4b\n"
+        "5:\n\t"
+        "xorb %h[ends], %%gs:(%%di)\n\t"
+        "movw %w[second], %%di\n\t"
+        "decb %[rows]\n\t"
+        "jnz 1b"
+        : WY700_SPAN_ROWS_OUTPUTS
+        : WY700_SPAN_ROWS_INPUTS
+        : "cc", "memory");
+  } else {
+    const uint16_t both = static_cast<uint16_t>(head | (tail << 8));
+    const uint16_t ends = op == FbOp::Clear ? static_cast<uint16_t>(~both) : both;
+#define WY700_SPAN_STORES(apply)                                               \
+  asm volatile("movw $0xA000, %%cx\n\t"                                         \
+               "movw %%cx, %%es\n"                                              \
+               "1:\n\t" apply " %b[ends], %%gs:(%%di)\n\t"                     \
+               "incw %%di\n\t"                                                  \
+               "movl %[whole], %%ecx\n\t"                                       \
+               "shrl $2, %%ecx\n\t"                                             \
+               "rep stosl\n\t"                                                  \
+               "movl %[whole], %%ecx\n\t"                                       \
+               "andl $3, %%ecx\n\t"                                             \
+               "rep stosb\n\t" apply " %h[ends], %%gs:(%%di)\n\t"              \
+               "movw %w[second], %%di\n\t"                                      \
+               "decb %[rows]\n\t"                                               \
+               "jnz 1b\n\t"                                                     \
+               "pushw %%ds\n\t"                                                 \
+               "popw %%es"                                                      \
+               : WY700_SPAN_ROWS_OUTPUTS                                        \
+               : WY700_SPAN_ROWS_INPUTS, "a"(op == FbOp::Clear ? 0u : 0xFFFFFFFFu) \
+               : "cc", "memory")
+    if constexpr (op == FbOp::Clear)
+      WY700_SPAN_STORES("andb");
+    else
+      WY700_SPAN_STORES("orb");
+#undef WY700_SPAN_STORES
+  }
+}
+#undef WY700_SPAN_ROWS_OUTPUTS
+#undef WY700_SPAN_ROWS_INPUTS
+
 // Frame-buffer rectangles to and from far memory (screen copies), as
 // string moves.
 void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
