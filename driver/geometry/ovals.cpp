@@ -58,34 +58,39 @@ Range offsetsFrom(const Reach& r, int32_t c) { return midpoint::absolute(r.lo - 
 
 // ---- outlines at zoom 1: the eight points of a column mapped by two additions
 
-// A point at device (x, y) is written when it lies in the device rectangle
-// the window shows on the screen; one unsigned compare an axis.
+// The eight points of column u about the device centre (x, y) share four
+// columns and four rows: x ± (u + dx), x ± (v + dx) and y ± (u + dy),
+// y ± (v + dy) (dx wide, dy tall: the positive half of the long axis moves
+// out, the negative half in). Each is tested once against the device
+// rectangle the window shows on the screen; a column off it gets the mask
+// 0, which writes nothing, a row off it skips its two points.
 template <class Ink>
-struct DirectDot {
+struct OutlineColumn {
+  int32_t x, y, dx, dy;
   int32_t xLo, yLo;
   uint32_t width, height;  // of the rectangle, less one
-  void operator()(int32_t x, int32_t y) const {
-    if (static_cast<uint32_t>(x - xLo) > width || static_cast<uint32_t>(y - yLo) > height) return;
-    Ink::apply(static_cast<uint16_t>(RowTable.offset[y] + (static_cast<uint16_t>(x) >> 3)), BitMask[x & 7]);
-  }
-};
 
-// The eight points of column u about the device centre (x, y); dx (wide)
-// or dy (tall) moves the positive half of the long axis out and the
-// negative half in.
-template <class Dot>
-struct OutlinePoints {
-  Dot dot;
-  int32_t x, y, dx, dy;
+  struct Column {
+    uint16_t byte;
+    uint8_t mask;
+  };
+  __attribute__((always_inline)) Column column(int32_t c) const {
+    if (static_cast<uint32_t>(c - xLo) > width) return {0, 0};
+    return {static_cast<uint16_t>(static_cast<uint16_t>(c) >> 3), BitMask[c & 7]};
+  }
+  __attribute__((always_inline)) void row(int32_t r, Column p, Column q) const {
+    if (static_cast<uint32_t>(r - yLo) > height) return;
+    const uint16_t start = RowTable.offset[r];
+    Ink::apply(static_cast<uint16_t>(start + p.byte), p.mask);
+    Ink::apply(static_cast<uint16_t>(start + q.byte), q.mask);
+  }
   void operator()(int32_t a, int32_t b, bool) const {
-    dot(x + a + dx, y + b + dy);
-    dot(x + b + dx, y + a + dy);
-    dot(x + b + dx, y - a - dy);
-    dot(x - b - dx, y - a - dy);
-    dot(x - b - dx, y + a + dy);
-    dot(x + a + dx, y - b - dy);
-    dot(x - a - dx, y - b - dy);
-    dot(x - a - dx, y + b + dy);
+    const Column ra = column(x + a + dx), rb = column(x + b + dx);
+    const Column lb = column(x - b - dx), la = column(x - a - dx);
+    row(y + b + dy, ra, la);
+    row(y + a + dy, rb, lb);
+    row(y - a - dy, rb, lb);
+    row(y - b - dy, ra, la);
   }
 };
 
@@ -93,9 +98,14 @@ template <class Ink>
 void directOutline(const Circle& c, Range steep, Range shallow, const Reach& rx, const Reach& ry, int32_t x,
                    int32_t y, int32_t dx, int32_t dy) {
   const int32_t xBias = rx.origin - rx.min, yBias = ry.origin - ry.min;
-  const DirectDot<Ink> dot = {rx.lo + xBias, ry.lo + yBias, static_cast<uint32_t>(rx.hi - rx.lo),
-                              static_cast<uint32_t>(ry.hi - ry.lo)};
-  OutlinePoints<DirectDot<Ink>> plot = {dot, x + xBias, y + yBias, dx, dy};
+  OutlineColumn<Ink> plot = {x + xBias,
+                             y + yBias,
+                             dx,
+                             dy,
+                             rx.lo + xBias,
+                             ry.lo + yBias,
+                             static_cast<uint32_t>(rx.hi - rx.lo),
+                             static_cast<uint32_t>(ry.hi - ry.lo)};
   midpoint::walkColumns(c, steep, shallow, plot);
 }
 
