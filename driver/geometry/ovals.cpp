@@ -56,60 +56,7 @@ Reach reachY() { return reachOf(state.clipYMin, state.clipYMax, state.originY, M
 // The absolute offsets from a centre c of the coordinates a reach holds.
 Range offsetsFrom(const Reach& r, int32_t c) { return midpoint::absolute(r.lo - c, r.hi - c); }
 
-// ---- outlines at zoom 1: the eight points of a column mapped by two additions
-
-// The eight points of column u about the device centre (x, y) share four
-// columns and four rows: x ± (u + dx), x ± (v + dx) and y ± (u + dy),
-// y ± (v + dy) (dx wide, dy tall: the positive half of the long axis moves
-// out, the negative half in). Each is tested once against the device
-// rectangle the window shows on the screen; a column off it gets the mask
-// 0, which writes nothing, a row off it skips its two points.
-template <class Ink>
-struct OutlineColumn {
-  int32_t x, y, dx, dy;
-  int32_t xLo, yLo;
-  uint32_t width, height;  // of the rectangle, less one
-
-  struct Column {
-    uint16_t byte;
-    uint8_t mask;
-  };
-  __attribute__((always_inline)) Column column(int32_t c) const {
-    if (static_cast<uint32_t>(c - xLo) > width) return {0, 0};
-    return {static_cast<uint16_t>(static_cast<uint16_t>(c) >> 3), BitMask[c & 7]};
-  }
-  __attribute__((always_inline)) void row(int32_t r, Column p, Column q) const {
-    if (static_cast<uint32_t>(r - yLo) > height) return;
-    const uint16_t start = RowTable.offset[r];
-    Ink::apply(static_cast<uint16_t>(start + p.byte), p.mask);
-    Ink::apply(static_cast<uint16_t>(start + q.byte), q.mask);
-  }
-  void operator()(int32_t a, int32_t b, bool) const {
-    const Column ra = column(x + a + dx), rb = column(x + b + dx);
-    const Column lb = column(x - b - dx), la = column(x - a - dx);
-    row(y + b + dy, ra, la);
-    row(y + a + dy, rb, lb);
-    row(y - a - dy, rb, lb);
-    row(y - b - dy, ra, la);
-  }
-};
-
-template <class Ink>
-void directOutline(const Circle& c, Range steep, Range shallow, const Reach& rx, const Reach& ry, int32_t x,
-                   int32_t y, int32_t dx, int32_t dy) {
-  const int32_t xBias = rx.origin - rx.min, yBias = ry.origin - ry.min;
-  OutlineColumn<Ink> plot = {x + xBias,
-                             y + yBias,
-                             dx,
-                             dy,
-                             rx.lo + xBias,
-                             ry.lo + yBias,
-                             static_cast<uint32_t>(rx.hi - rx.lo),
-                             static_cast<uint32_t>(ry.hi - ry.lo)};
-  midpoint::walkColumns(c, steep, shallow, plot);
-}
-
-// ---- outlines at any other zoom: runs of points that share a device pixel
+// ---- outlines at zoom 1: each image of the octant one arc walk
 
 // One of the eight images of the octant: coordinate = centre + sign *
 // (w + shift) on each axis, w the column u on one axis and its row v on
@@ -126,6 +73,68 @@ Range valuesIn(const Axis& a) {
                              : Range{a.centre - a.reach->hi, a.centre - a.reach->lo};
   return {r.lo < 0 ? 0 : r.lo, r.hi};
 }
+
+// The columns u whose point of the image lies in both reaches: u moves
+// the axis pu, its row v (falling as u grows) the axis pv, so the columns
+// form one range.
+Range columnsOnScreen(const Circle& c, const Axis& pu, const Axis& pv) {
+  const Range cols = midpoint::intersect(valuesIn(pu), {0, c.lastColumn});
+  return midpoint::intersect(cols, c.columnsWithRowIn(valuesIn(pv)));
+}
+
+// The eight images in the order of the plot of a column, (a, b) = (u, v):
+// (a, b), (b, a), (b, -a), (-b, -a), (-b, a), (a, -b), (-a, -b), (-a, b).
+constexpr int8_t IMAGE_SIGNS[8][2] = {{1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+constexpr bool imageColumnsOnX(uint8_t i) { return i == 0 || i >= 5; }  // (±u, ±v); the others (±v, ±u)
+
+using ArcWriter = void (*)(platform::FbArcKind, const platform::FbArc&);
+template <class Ink>
+void writeArc(platform::FbArcKind kind, const platform::FbArc& arc) {
+  platform::fbArc<Ink::op>(kind, arc);
+}
+
+// At zoom 1 every image of the octant is a walk of its own through the
+// frame buffer over the columns that put it on the screen: the midpoint
+// steps of the walk are those of the column walk, so each image writes
+// the points the column walk plots, in another order (which neither
+// raster mode sees).
+void directOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x, int32_t y, int32_t dx,
+                   int32_t dy) {
+  const ArcWriter write = state.rasterMode == RasterMode::Xor ? writeArc<XorInk> : writeArc<OrInk>;
+  const int32_t xBias = rx.origin - rx.min, yBias = ry.origin - ry.min;
+  for (uint8_t i = 0; i < 8; ++i) {
+    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
+    const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
+    const bool onX = imageColumnsOnX(i);
+    const Range cols = onX ? columnsOnScreen(c, ax, ay) : columnsOnScreen(c, ay, ax);
+    if (cols.empty()) continue;
+    const int32_t u = cols.lo, v = u == 0 ? c.r : c.rowOf(u);
+    const uint32_t next = static_cast<uint32_t>(u + 1);
+    const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
+                                           static_cast<uint32_t>(v) - c.r2);
+    const int32_t px = ax.centre + sx * (onX ? u : v) + xBias;
+    const int32_t py = ay.centre + sy * (onX ? v : u) + yBias;
+    platform::FbArcKind kind;
+    uint16_t rowStep;
+    if (onX) {  // u along x; v falls, so the row moves against sy
+      kind = sx > 0 ? platform::FbArcKind::ColumnsRight : platform::FbArcKind::ColumnsLeft;
+      rowStep = sy > 0 ? static_cast<uint16_t>(0 - ROW_BYTES) : ROW_BYTES;
+    } else {  // u along y; v falls, so the column moves against sx
+      kind = sx > 0 ? platform::FbArcKind::RowsLeft : platform::FbArcKind::RowsRight;
+      rowStep = sy > 0 ? ROW_BYTES : static_cast<uint16_t>(0 - ROW_BYTES);
+    }
+    const platform::FbArc arc = {static_cast<uint16_t>(RowTable.offset[py] + (static_cast<uint16_t>(px) >> 3)),
+                                 BitMask[px & 7],
+                                 static_cast<uint16_t>(cols.hi - cols.lo + 1),
+                                 rowStep,
+                                 d,
+                                 2 * u + 3,
+                                 2 * u - 2 * v + 5};
+    write(kind, arc);
+  }
+}
+
+// ---- outlines at any other zoom: runs of points that share a device pixel
 
 // Offset of the coordinate of w from the window's minimum (>= 0 in reach).
 uint32_t offsetOf(const Axis& a, int32_t w) {
@@ -148,8 +157,7 @@ void plotPoints(uint32_t count, uint32_t ox, uint32_t oy, const Axis& px, const 
 // crosses, whatever the zoom and the radius.
 void bandedImage(const Circle& c, const Axis& pu, const Axis& pv, bool uIsX) {
   const uint32_t z = state.zoom;
-  const Range along = valuesIn(pu);
-  Range cols = midpoint::intersect(midpoint::intersect(along, {0, c.lastColumn}), c.columnsWithRowIn(valuesIn(pv)));
+  const Range cols = columnsOnScreen(c, pu, pv);
   if (cols.empty()) return;
   int32_t u = cols.lo;
   int32_t v = c.rowOf(u);
@@ -183,14 +191,11 @@ void bandedImage(const Circle& c, const Axis& pu, const Axis& pv, bool uIsX) {
 
 void bandedOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x, int32_t y, int32_t dx,
                    int32_t dy) {
-  // the eight images in the order of the zoom-1 plot: (a, b) = (u, v)
-  static constexpr int8_t SIGNS[8][2] = {{1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
   for (uint8_t i = 0; i < 8; ++i) {
-    const int8_t sx = SIGNS[i][0], sy = SIGNS[i][1];
+    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
     const Axis ax = {x + sx * dx, sx, &rx};
     const Axis ay = {y + sy * dy, sy, &ry};
-    const bool uIsX = i == 0 || i >= 5;  // (±u, ±v); the others are (±v, ±u)
-    if (uIsX)
+    if (imageColumnsOnX(i))
       bandedImage(c, ax, ay, true);
     else
       bandedImage(c, ay, ax, false);
@@ -213,17 +218,7 @@ void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
     bandedOutline(c, rx, ry, x, y, dx, dy);
     return;
   }
-  // (±(u + dx), ±(v + dy)) can be on the screen only for u in `steep`,
-  // (±(v + dx), ±(u + dy)) only for u in `shallow`.
-  const Range cols = midpoint::shifted(offsetsFrom(rx, x), dx);
-  const Range rows = midpoint::shifted(offsetsFrom(ry, y), dy);
-  const Range steep = midpoint::intersect(cols, c.columnsWithRowIn(rows));
-  const Range shallow = midpoint::intersect(rows, c.columnsWithRowIn(cols));
-  // The raster mode picks the ink once for the whole outline.
-  if (state.rasterMode == RasterMode::Xor)
-    directOutline<XorInk>(c, steep, shallow, rx, ry, x, y, dx, dy);
-  else
-    directOutline<OrInk>(c, steep, shallow, rx, ry, x, y, dx, dy);
+  directOutline(c, rx, ry, x, y, dx, dy);
 }
 
 // ---- filled circles

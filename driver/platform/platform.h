@@ -34,6 +34,8 @@
 //                                  other at second: the mask `head`,
 //                                  `whole` bytes of full ink, the mask
 //                                  `tail` after them
+//   template <FbOp op> void fbArc(FbArcKind, const FbArc&);   the walk of
+//                                  an eighth of a circle (platform_types.h)
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h

@@ -53,4 +53,23 @@ struct FbWalk {
   uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8
 };
 
+// ---- arcs: the walks of the eighth of a circle (shape rows and arcs)
+
+// An arc walk, one pixel per step, steered by the midpoint circle's
+// decision value d: at every step, when d < 0, d += e and s += 2;
+// otherwise d += s, s += 4 and the minor axis steps; then e += 2.
+//   ColumnsRight/Left  every step one pixel right / left; offset +=
+//                      rowStep when the minor axis steps
+//   RowsRight/Left     every step offset += rowStep; one pixel right /
+//                      left when the minor axis steps
+enum class FbArcKind : uint8_t { ColumnsRight, ColumnsLeft, RowsRight, RowsLeft };
+
+struct FbArc {
+  uint16_t offset;   // byte of the first pixel
+  uint8_t mask;      // the first pixel's bit (one bit set)
+  uint16_t pixels;   // pixels plotted, at least 1
+  uint16_t rowStep;  // 160 down, 0 - 160 up
+  int32_t d, e, s;
+};
+
 }  // namespace wy700::platform

@@ -182,6 +182,45 @@ inline void fbSpanRows(uint16_t off, uint16_t second, uint8_t rows, uint8_t head
   }
 }
 
+template <FbOp op>
+inline void fbArc(FbArcKind kind, const FbArc& a) {
+  uint8_t* const fb = frameBufferBytes();
+  uint16_t off = a.offset;
+  uint8_t mask = a.mask;
+  int32_t d = a.d, e = a.e, s = a.s;
+  const bool columns = kind == FbArcKind::ColumnsRight || kind == FbArcKind::ColumnsLeft;
+  const bool rightward = kind == FbArcKind::ColumnsRight || kind == FbArcKind::RowsRight;
+  auto sideways = [&] {
+    if (rightward) {
+      mask = static_cast<uint8_t>(mask >> 1);
+      if (mask == 0) mask = 0x80, ++off;
+    } else {
+      mask = static_cast<uint8_t>(mask << 1);
+      if (mask == 0) mask = 0x01, --off;
+    }
+  };
+  for (uint16_t n = a.pixels; n != 0; --n) {
+    checkFrameBufferRead(off);
+    native_detail::combine(op, fb + off, mask);
+    if (columns)
+      sideways();
+    else
+      off = static_cast<uint16_t>(off + a.rowStep);
+    if (d < 0) {
+      d += e;
+      s += 2;
+    } else {
+      d += s;
+      s += 4;
+      if (columns)
+        off = static_cast<uint16_t>(off + a.rowStep);
+      else
+        sideways();
+    }
+    e += 2;
+  }
+}
+
 // One pass over each row: the masked ends lie in the cache lines the run
 // fills (platform_native.cpp).
 void spanRows(FbOp op, uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last);

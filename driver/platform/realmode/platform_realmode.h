@@ -266,6 +266,57 @@ inline __attribute__((always_inline)) void fbSpanRows(uint16_t off, uint16_t sec
 #undef WY700_SPAN_ROWS_OUTPUTS
 #undef WY700_SPAN_ROWS_INPUTS
 
+// The arc walks keep the offset in DI, the mask in AL, the decision value
+// and its two increments in EDX, ESI and EBX: about ten instructions a
+// pixel. The one-pixel moves are those of the line walks.
+#define WY700_ARC_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
+#define WY700_ARC_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
+#define WY700_ARC_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
+#define WY700_ARC_DOWN "addw %[row], %%di\n\t"
+#define WY700_ARC_DECIDE(minor)                                                                   \
+  "testl %%edx, %%edx\n\tjns 2f\n\taddl %%esi, %%edx\n\taddl $2, %%ebx\n\tjmp 3f\n"              \
+  "2:\n\taddl %%ebx, %%edx\n\taddl $4, %%ebx\n\t" minor "3:\n\taddl $2, %%esi\n\t"
+#define WY700_ARC_LOOP(body)                                                                      \
+  asm volatile("1:\n\t" body "loopl 1b"                                                           \
+               : "+D"(di), [m] "+a"(mask), "+c"(n), "+d"(d), "+S"(e), "+b"(s)                   \
+               : [row] "m"(row)                                                                   \
+               : "cc", "memory");                                                                 \
+  return;
+#define WY700_FB_ARC(plot, right, left)                                                           \
+  switch (kind) {                                                                                 \
+    case FbArcKind::ColumnsRight:                                                                 \
+      WY700_ARC_LOOP(WY700_ARC_PLOT(plot) WY700_ARC_RIGHT(right) WY700_ARC_DECIDE(WY700_ARC_DOWN)) \
+    case FbArcKind::ColumnsLeft:                                                                  \
+      WY700_ARC_LOOP(WY700_ARC_PLOT(plot) WY700_ARC_LEFT(left) WY700_ARC_DECIDE(WY700_ARC_DOWN))   \
+    case FbArcKind::RowsRight:                                                                    \
+      WY700_ARC_LOOP(WY700_ARC_PLOT(plot) WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_RIGHT(right))) \
+    case FbArcKind::RowsLeft:                                                                     \
+      WY700_ARC_LOOP(WY700_ARC_PLOT(plot) WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_LEFT(left)))   \
+  }
+
+template <FbOp op>
+inline void fbArc(FbArcKind kind, const FbArc& a) {
+  uint32_t di = a.offset, n = a.pixels;
+  uint32_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~a.mask) : a.mask;
+  int32_t d = a.d, e = a.e, s = a.s;
+  const uint16_t row = a.rowStep;  // on the stack: every register is taken
+  if constexpr (op == FbOp::Or) {
+    WY700_FB_ARC("orb", "adcw $0,", "sbbw $0,")
+  } else if constexpr (op == FbOp::Xor) {
+    WY700_FB_ARC("xorb", "adcw $0,", "sbbw $0,")
+  } else {
+    WY700_FB_ARC("andb", "sbbw $-1,", "adcw $-1,")
+  }
+}
+
+#undef WY700_FB_ARC
+#undef WY700_ARC_LOOP
+#undef WY700_ARC_DECIDE
+#undef WY700_ARC_DOWN
+#undef WY700_ARC_LEFT
+#undef WY700_ARC_RIGHT
+#undef WY700_ARC_PLOT
+
 // Frame-buffer rectangles to and from far memory (screen copies), as
 // string moves.
 void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
