@@ -230,15 +230,22 @@ template <class Row>
 struct FilledRows {
   Row& row;
   void operator()(int32_t u, int32_t v, bool rowEnds) {
-    row(v, u);
-    if (rowEnds && u < v) row(u, v);
+    // one call of the row pair, inlined once: (v, u), then (u, v)
+    int32_t h = v, k = u;
+    for (;;) {
+      row(h, k);
+      if (h == u || !rowEnds || u >= v) return;
+      h = u;
+      k = v;
+    }
   }
 };
 
 // At zoom 1 each row pair (h, k) is the device rows y ± k from x - h to
 // x + h cut to the window; a row is drawn only when both its cut ends lie
 // on the screen, as a clipped line would be, which holds exactly for the
-// half-widths h in hMin..hMax. The two rows share their bytes and masks.
+// half-widths h in hMin..hMax. The two rows share their bytes and masks,
+// worked out once in the platform's loop.
 template <class Ink>
 struct DeviceRowPair {
   int32_t x, y;            // the centre on the device
@@ -247,7 +254,7 @@ struct DeviceRowPair {
   int16_t left, right;     // the columns the cut can reach, on the screen
   int32_t top;             // the first device row the window shows on the screen
   uint32_t height;         // its rows, less one
-  void operator()(int32_t h, int32_t k) const {
+  __attribute__((always_inline)) void operator()(int32_t h, int32_t k) const {
     if (static_cast<uint32_t>(h - hMin) > hSpan) return;
     // The centre row comes twice: once in OR, and XOR would undo itself.
     if (k == 0 && Ink::op == platform::FbOp::Xor) return;
@@ -255,21 +262,11 @@ struct DeviceRowPair {
     const bool lower = static_cast<uint32_t>(below - top) <= height;
     const bool upper = k != 0 && static_cast<uint32_t>(above - top) <= height;
     if (!lower && !upper) return;
-    const int16_t a = static_cast<int16_t>(x - h > left ? x - h : left);
-    const int16_t b = static_cast<int16_t>(x + h < right ? x + h : right);
-    const uint16_t first = static_cast<uint16_t>(a) >> 3;
-    const uint16_t last = static_cast<uint16_t>(b) >> 3;
-    const uint8_t head = LeftMask[a & 7], tail = RightMask[b & 7];
-    const uint16_t at = static_cast<uint16_t>(RowTable.offset[lower ? below : above] + first);
-    const uint16_t second = upper ? static_cast<uint16_t>(RowTable.offset[above] + first) : at;
-    if (first == last) {
-      const uint8_t m = static_cast<uint8_t>(head & tail);
-      Ink::apply(at, m);
-      if (lower && upper) Ink::apply(second, m);
-      return;
-    }
-    platform::fbSpanRows<Ink::op>(at, second, lower && upper ? 2 : 1, head, static_cast<uint16_t>(last - first - 1),
-                                  tail);
+    const uint16_t a = static_cast<uint16_t>(x - h > left ? x - h : left);
+    const uint16_t b = static_cast<uint16_t>(x + h < right ? x + h : right);
+    const uint16_t rowA = RowTable.offset[lower ? below : above];
+    const uint16_t rowB = upper ? RowTable.offset[above] : rowA;
+    platform::fbSpanPair<Ink::op>(a, b, rowA, rowB, lower && upper ? 2 : 1);
   }
 };
 

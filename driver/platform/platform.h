@@ -28,12 +28,10 @@
 //            the same rows from far memory back into the frame buffer
 //
 //   Shape rows (the rows of filled circles):
-//   template <FbOp op> void fbSpanRows(off, second, rows, head, whole, tail);
-//                                  a span of at least two bytes in `rows`
-//                                  rows (1 or 2), the first at off, the
-//                                  other at second: the mask `head`,
-//                                  `whole` bytes of full ink, the mask
-//                                  `tail` after them
+//   template <FbOp op> void fbSpanPair(a, b, rowA, rowB, rows);   device
+//                                  columns a..b (a <= b) of one row or two
+//                                  (rows 1 or 2), given by the offsets of
+//                                  their first bytes
 //   template <FbOp op> void fbArc(FbArcKind, const FbArc&);   the walk of
 //                                  an eighth of a circle (platform_types.h)
 //

@@ -163,22 +163,25 @@ inline void fbNot(uint16_t off, uint16_t count) {
 // ---- shape rows
 
 template <FbOp op>
-inline void fbSpanRows(uint16_t off, uint16_t second, uint8_t rows, uint8_t head, uint16_t whole, uint8_t tail) {
-  for (; rows != 0; --rows, off = second) {
-    const uint16_t last = static_cast<uint16_t>(off + 1 + whole);
-    if constexpr (op == FbOp::Xor) {
-      fbXor(off, head);
-      fbXor(last, tail);
-      fbNot(static_cast<uint16_t>(off + 1), whole);
-    } else if constexpr (op == FbOp::Or) {
-      fbOr(off, head);
-      fbOr(last, tail);
-      fbFill(static_cast<uint16_t>(off + 1), whole, 0xFF);
-    } else {
-      fbAnd(off, static_cast<uint8_t>(~head));
-      fbAnd(last, static_cast<uint8_t>(~tail));
-      fbFill(static_cast<uint16_t>(off + 1), whole, 0x00);
+inline void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+  const uint16_t first = a >> 3, last = b >> 3;
+  const uint8_t head = static_cast<uint8_t>(0xFF >> (a & 7)), tail = static_cast<uint8_t>(0xFF80 >> (b & 7));
+  for (uint16_t row = rowA; rows != 0; --rows, row = rowB) {
+    const uint16_t at = static_cast<uint16_t>(row + first), end = static_cast<uint16_t>(row + last);
+    if (first == last) {
+      checkFrameBufferRead(at);
+      native_detail::combine(op, frameBufferBytes() + at, static_cast<uint8_t>(head & tail));
+      continue;
     }
+    checkFrameBufferRead(at);
+    checkFrameBufferRead(end);
+    native_detail::combine(op, frameBufferBytes() + at, head);
+    native_detail::combine(op, frameBufferBytes() + end, tail);
+    const uint16_t whole = static_cast<uint16_t>(last - first - 1);
+    if constexpr (op == FbOp::Xor)
+      fbNot(static_cast<uint16_t>(at + 1), whole);
+    else
+      fbFill(static_cast<uint16_t>(at + 1), whole, op == FbOp::Or ? 0xFF : 0x00);
   }
 }
 

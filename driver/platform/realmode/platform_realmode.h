@@ -193,78 +193,89 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
 
 // ---- shape rows
 
-// The same span in two rows (the rows of a filled circle come in pairs),
-// each the masked first byte at its offset, the whole bytes, the masked
-// last byte, in one block with DI walking the row: OR and Clear store the
-// whole bytes with ES loaded once for both rows, 32 bits at a time and
-// then bytes; XOR inverts them through GS, 32 bits at a time.
-#define WY700_SPAN_ROWS_OUTPUTS "+D"(di), [rows] "+qm"(rows), "=&c"(n)
-#define WY700_SPAN_ROWS_INPUTS [ends] "Q"(ends), [whole] "g"(count), [second] "r"(second)
+// The span of device columns a..b in one or two rows (the rows of a filled
+// circle come in pairs), worked out once in registers: the masks from the
+// bit positions, the byte columns, then each row as its masked first
+// byte, the whole bytes and its masked last byte (or one byte holding
+// both ends). OR and Clear store the whole bytes with ES loaded once for
+// both rows, 32 bits at a time and then bytes; XOR inverts them through
+// GS, 32 bits at a time.
+#define WY700_SPAN_MASKS                                                          \
+  "movw %%bx, %%cx\n\tandb $7, %%cl\n\tmovb $0xFF, %%al\n\tshrb %%cl, %%al\n\t"    \
+  "movw %%dx, %%cx\n\tandb $7, %%cl\n\tmovb $0x80, %%ah\n\tsarb %%cl, %%ah\n\t"    \
+  "shrw $3, %%bx\n\tshrw $3, %%dx\n\taddw %%bx, %%di\n\taddw %%bx, %%si\n\t"        \
+  "subw %%bx, %%dx\n\tjnz 5f\n\tandb %%ah, %%al\n"
+#define WY700_SPAN_SINGLE(apply) "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
+#define WY700_SPAN_OPERANDS                                                      \
+  : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), [rows] "+m"(rows), "=&a"(ax), "=&c"(cx) \
+  :                                                                              \
+  : "cc", "memory"
 template <FbOp op>
-inline __attribute__((always_inline)) void fbSpanRows(uint16_t off, uint16_t second, uint8_t rows, uint8_t head,
-                                                      uint16_t whole, uint8_t tail) {
-  uint32_t di = off, n;
-  const uint32_t count = whole;
+inline void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+  uint32_t ax, cx;
   if constexpr (op == FbOp::Xor) {
-    const uint16_t ends = static_cast<uint16_t>(head | (tail << 8));
-    asm volatile(
-        "1:\n\t"
-        "xorb %b[ends], %%gs:(%%di)\n\t"
-        "incw %%di\n\t"
-        "movl %[whole], %%ecx\n\t"
-        "shrl $2, %%ecx\n\t"
-        "jz 3f\n"
-        "2:\n\t"
-        "notl %%gs:(%%di)\n\t"
-        "addw $4, %%di\n\t"
-        "loopl 2b\n"
-        "3:\n\t"
-        "movl %[whole], %%ecx\n\t"
-        "andl $3, %%ecx\n\t"
-        "jz 5f\n"
-        "4:\n\t"
-        "notb %%gs:(%%di)\n\t"
-        "incw %%di\n\t"
-        "loopl 4b\n"
-        "5:\n\t"
-        "xorb %h[ends], %%gs:(%%di)\n\t"
-        "movw %w[second], %%di\n\t"
-        "decb %[rows]\n\t"
-        "jnz 1b"
-        : WY700_SPAN_ROWS_OUTPUTS
-        : WY700_SPAN_ROWS_INPUTS
-        : "cc", "memory");
+    asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
+                 "5:\n\t"
+                 "decw %%dx\n\t"
+                 "movw %%ax, %%bx\n"
+                 "1:\n\t"
+                 "xorb %%bl, %%gs:(%%di)\n\t"
+                 "incw %%di\n\t"
+                 "movzwl %%dx, %%ecx\n\t"
+                 "shrw $2, %%cx\n\t"
+                 "jz 3f\n"
+                 "2:\n\t"
+                 "notl %%gs:(%%di)\n\t"
+                 "addw $4, %%di\n\t"
+                 "loopl 2b\n"
+                 "3:\n\t"
+                 "movw %%dx, %%cx\n\t"
+                 "andw $3, %%cx\n\t"
+                 "jz 7f\n"
+                 "6:\n\t"
+                 "notb %%gs:(%%di)\n\t"
+                 "incw %%di\n\t"
+                 "loopl 6b\n"
+                 "7:\n\t"
+                 "xorb %%bh, %%gs:(%%di)\n\t"
+                 "movw %%si, %%di\n\t"
+                 "decb %[rows]\n\t"
+                 "jnz 1b\n"
+                 "9:"
+                 WY700_SPAN_OPERANDS);
   } else {
-    const uint16_t both = static_cast<uint16_t>(head | (tail << 8));
-    const uint16_t ends = op == FbOp::Clear ? static_cast<uint16_t>(~both) : both;
-#define WY700_SPAN_STORES(apply)                                               \
-  asm volatile("movw $0xA000, %%cx\n\t"                                         \
-               "movw %%cx, %%es\n"                                              \
-               "1:\n\t" apply " %b[ends], %%gs:(%%di)\n\t"                     \
-               "incw %%di\n\t"                                                  \
-               "movl %[whole], %%ecx\n\t"                                       \
-               "shrl $2, %%ecx\n\t"                                             \
-               "rep stosl\n\t"                                                  \
-               "movl %[whole], %%ecx\n\t"                                       \
-               "andl $3, %%ecx\n\t"                                             \
-               "rep stosb\n\t" apply " %h[ends], %%gs:(%%di)\n\t"              \
-               "movw %w[second], %%di\n\t"                                      \
-               "decb %[rows]\n\t"                                               \
-               "jnz 1b\n\t"                                                     \
-               "pushw %%ds\n\t"                                                 \
-               "popw %%es"                                                      \
-               : WY700_SPAN_ROWS_OUTPUTS                                        \
-               : WY700_SPAN_ROWS_INPUTS, "a"(op == FbOp::Clear ? 0u : 0xFFFFFFFFu) \
-               : "cc", "memory")
+#define WY700_SPAN_STORES(apply, invert, fill)                                 \
+  asm volatile(WY700_SPAN_MASKS invert WY700_SPAN_SINGLE(apply)               \
+               "5:\n\t" invert                                                \
+               "decw %%dx\n\t"                                                \
+               "movw %%ax, %%bx\n\t"                                          \
+               "movl $" fill ", %%eax\n\t"                                     \
+               "movw $0xA000, %%cx\n\t"                                       \
+               "movw %%cx, %%es\n"                                            \
+               "1:\n\t" apply " %%bl, %%gs:(%%di)\n\t"                       \
+               "incw %%di\n\t"                                                \
+               "movzwl %%dx, %%ecx\n\t"                                       \
+               "shrw $2, %%cx\n\t"                                            \
+               "rep stosl\n\t"                                                \
+               "movw %%dx, %%cx\n\t"                                          \
+               "andw $3, %%cx\n\t"                                            \
+               "rep stosb\n\t" apply " %%bh, %%gs:(%%di)\n\t"                \
+               "movw %%si, %%di\n\t"                                          \
+               "decb %[rows]\n\t"                                             \
+               "jnz 1b\n\t"                                                   \
+               "pushw %%ds\n\t"                                               \
+               "popw %%es\n"                                                  \
+               "9:" WY700_SPAN_OPERANDS)
     if constexpr (op == FbOp::Clear)
-      WY700_SPAN_STORES("andb");
+      WY700_SPAN_STORES("andb", "notw %%ax\n\t", "0");
     else
-      WY700_SPAN_STORES("orb");
+      WY700_SPAN_STORES("orb", "", "-1");
 #undef WY700_SPAN_STORES
   }
 }
-#undef WY700_SPAN_ROWS_OUTPUTS
-#undef WY700_SPAN_ROWS_INPUTS
+#undef WY700_SPAN_MASKS
+#undef WY700_SPAN_SINGLE
+#undef WY700_SPAN_OPERANDS
 
 // The arc walks keep the offset in DI, the mask in AL, the decision value
 // and its two increments in EDX, ESI and EBX: about ten instructions a
