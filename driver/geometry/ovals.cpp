@@ -245,9 +245,17 @@ struct FilledRows {
 // x + h cut to the window; a row is drawn only when both its cut ends lie
 // on the screen, as a clipped line would be, which holds exactly for the
 // half-widths h in hMin..hMax. The two rows share their bytes and masks,
-// worked out once in the platform's loop.
+// worked out once in the platform's loop, reached through the ink's
+// writer (the cut circles are not the ones drawn again and again).
+using SpanPairWriter = void (*)(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows);
 template <class Ink>
+void writeSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+  platform::fbSpanPair<Ink::op>(a, b, rowA, rowB, rows);
+}
+
 struct DeviceRowPair {
+  SpanPairWriter write;
+  bool xorInk;
   int32_t x, y;            // the centre on the device
   int32_t hMin;            // the half-widths whose cut row lies on the screen
   uint32_t hSpan;          // hMax - hMin
@@ -257,7 +265,7 @@ struct DeviceRowPair {
   __attribute__((always_inline)) void operator()(int32_t h, int32_t k) const {
     if (static_cast<uint32_t>(h - hMin) > hSpan) return;
     // The centre row comes twice: once in OR, and XOR would undo itself.
-    if (k == 0 && Ink::op == platform::FbOp::Xor) return;
+    if (k == 0 && xorInk) return;
     const int32_t below = y + k, above = y - k;
     const bool lower = static_cast<uint32_t>(below - top) <= height;
     const bool upper = k != 0 && static_cast<uint32_t>(above - top) <= height;
@@ -266,12 +274,44 @@ struct DeviceRowPair {
     const uint16_t b = static_cast<uint16_t>(x + h < right ? x + h : right);
     const uint16_t rowA = RowTable.offset[lower ? below : above];
     const uint16_t rowB = upper ? RowTable.offset[above] : rowA;
-    platform::fbSpanPair<Ink::op>(a, b, rowA, rowB, lower && upper ? 2 : 1);
+    write(a, b, rowA, rowB, lower && upper ? 2 : 1);
   }
 };
 
+// A circle whose rows all lie on the screen and in the window, uncut: the
+// midpoint walk in 16 bits (its radius is below 200), the four rows of a
+// column moved by a row each step rather than looked up.
 template <class Ink>
+void wholeFilledCircle(const Circle& c, int16_t x, int16_t y) {
+  const int16_t last = static_cast<int16_t>(c.lastColumn);
+  int16_t u = 0, v = static_cast<int16_t>(c.r);
+  int16_t d = static_cast<int16_t>(1 - v);
+  uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
+  uint16_t low = RowTable.offset[y + v], high = RowTable.offset[y - v];  // rows y + v, y - v
+  // The centre row comes twice: once in OR, and XOR would undo itself.
+  if (Ink::op != platform::FbOp::Xor)
+    platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - v), static_cast<uint16_t>(x + v), below, below, 1);
+  for (;;) {
+    if (d >= 0 && u < v)
+      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - u), static_cast<uint16_t>(x + u), low, high, 2);
+    if (u == last) return;
+    if (d < 0) {
+      d = static_cast<int16_t>(d + 2 * u + 3);
+    } else {
+      d = static_cast<int16_t>(d + 2 * (u - v) + 5);
+      --v;
+      low = static_cast<uint16_t>(low - ROW_BYTES);
+      high = static_cast<uint16_t>(high + ROW_BYTES);
+    }
+    ++u;
+    below = static_cast<uint16_t>(below + ROW_BYTES);
+    above = static_cast<uint16_t>(above - ROW_BYTES);
+    platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - v), static_cast<uint16_t>(x + v), below, above, 2);
+  }
+}
+
 void directFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
+  const bool xorInk = state.rasterMode == RasterMode::Xor;
   const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
   const int32_t cx = x + xBias;
   const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
@@ -283,7 +323,18 @@ void directFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) 
   if (cx - right > hMin) hMin = cx - right;
   if (left - cx > hMin) hMin = left - cx;
   if (hMin > hMax) return;
-  DeviceRowPair<Ink> pair = {cx,
+  const int32_t cy = y + yBias;
+  if (hMin == 0 && hMax == c.r && cy - c.r >= ry.lo + yBias && cy + c.r <= ry.hi + yBias &&
+      cx - c.r >= (left > 0 ? left : 0) && cx + c.r <= (right < MAX_X ? right : MAX_X)) {
+    if (xorInk)
+      wholeFilledCircle<XorInk>(c, static_cast<int16_t>(cx), static_cast<int16_t>(cy));
+    else
+      wholeFilledCircle<OrInk>(c, static_cast<int16_t>(cx), static_cast<int16_t>(cy));
+    return;
+  }
+  DeviceRowPair pair = {xorInk ? writeSpanPair<XorInk> : writeSpanPair<OrInk>,
+                        xorInk,
+                        cx,
                              y + yBias,
                              hMin,
                              static_cast<uint32_t>(hMax - hMin),
@@ -292,7 +343,7 @@ void directFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) 
                              ry.lo + yBias,
                              static_cast<uint32_t>(ry.hi - ry.lo)};
   const Range rows = offsetsFrom(ry, y);
-  FilledRows<DeviceRowPair<Ink>> visit = {pair};
+  FilledRows<DeviceRowPair> visit = {pair};
   midpoint::walkColumns(c, midpoint::intersect(rows, {0, c.lastColumn}), c.columnsWithRowIn(rows), visit);
 }
 
@@ -342,10 +393,7 @@ void filledCircle(int32_t x, int32_t y, uint16_t r) {
     const Reach ry = reachY();
     if (ry.lo <= ry.hi) {
       SelectFrameBuffer();
-      if (state.rasterMode == RasterMode::Xor)
-        directFilledCircle<XorInk>(c, ry, x, y);
-      else
-        directFilledCircle<OrInk>(c, ry, x, y);
+      directFilledCircle(c, ry, x, y);
     }
   } else {
     const SpanTable table = ResetSpanTable(y - r, y + r);
