@@ -288,12 +288,24 @@ void wholeFilledCircle(const Circle& c, int16_t x, int16_t y) {
   int16_t d = static_cast<int16_t>(1 - v);
   uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
   uint16_t low = RowTable.offset[y + v], high = RowTable.offset[y - v];  // rows y + v, y - v
-  // The centre row comes twice: once in OR, and XOR would undo itself.
-  if (Ink::op != platform::FbOp::Xor)
-    platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - v), static_cast<uint16_t>(x + v), below, below, 1);
+  // The pair to write: half-width h on rows `first` and `second`. The
+  // first is the centre row, which comes twice: once in OR, and XOR would
+  // undo itself.
+  int16_t h = v;
+  uint16_t first = below, second = below;
+  uint8_t rows = 1;
+  bool lastOfRow = false;  // the pair is row ±v at the last column of row v
+  bool write = Ink::op != platform::FbOp::Xor;
   for (;;) {
-    if (d >= 0 && u < v)
-      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - u), static_cast<uint16_t>(x + u), low, high, 2);
+    if (write)  // one call site, so the platform's loop is inlined once
+      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - h), static_cast<uint16_t>(x + h), first, second, rows);
+    write = true;
+    if (!lastOfRow && d >= 0 && u < v) {
+      lastOfRow = true;
+      h = u, first = low, second = high, rows = 2;
+      continue;
+    }
+    lastOfRow = false;
     if (u == last) return;
     if (d < 0) {
       d = static_cast<int16_t>(d + 2 * u + 3);
@@ -306,7 +318,7 @@ void wholeFilledCircle(const Circle& c, int16_t x, int16_t y) {
     ++u;
     below = static_cast<uint16_t>(below + ROW_BYTES);
     above = static_cast<uint16_t>(above - ROW_BYTES);
-    platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - v), static_cast<uint16_t>(x + v), below, above, 2);
+    h = v, first = below, second = above, rows = 2;
   }
 }
 

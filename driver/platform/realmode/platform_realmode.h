@@ -211,7 +211,7 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   :                                                                              \
   : "cc", "memory"
 template <FbOp op>
-inline void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
   uint32_t ax, cx;
   if constexpr (op == FbOp::Xor) {
     asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
