@@ -102,11 +102,13 @@ void directOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x,
                    int32_t dy) {
   const ArcWriter write = state.rasterMode == RasterMode::Xor ? writeArc<XorInk> : writeArc<OrInk>;
   const int32_t xBias = rx.origin - rx.min, yBias = ry.origin - ry.min;
+  // An oval wholly on the screen needs no image cut.
+  const bool whole = x - c.r - dx >= rx.lo && x + c.r + dx <= rx.hi && y - c.r - dy >= ry.lo && y + c.r + dy <= ry.hi;
   for (uint8_t i = 0; i < 8; ++i) {
     const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
     const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
     const bool onX = imageColumnsOnX(i);
-    const Range cols = onX ? columnsOnScreen(c, ax, ay) : columnsOnScreen(c, ay, ax);
+    const Range cols = whole ? Range{0, c.lastColumn} : onX ? columnsOnScreen(c, ax, ay) : columnsOnScreen(c, ay, ax);
     if (cols.empty()) continue;
     const int32_t u = cols.lo, v = u == 0 ? c.r : c.rowOf(u);
     const uint32_t next = static_cast<uint32_t>(u + 1);
