@@ -204,7 +204,9 @@ void bandedOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x,
   }
 }
 
-void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
+// Out of line, as filledCircle: the filled obround calls Oval again through
+// DrawTrace, and neither of their frames should weigh on that.
+__attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   if (dx != 0) {
     DrawLine32(x - dx, y + r, x + dx, y + r);
     DrawLine32(x - dx, y - r, x + dx, y - r);
@@ -401,7 +403,7 @@ void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius)
 // At zoom 1 the rows are written straight to the device; at any other zoom
 // several logical rows share a device row, so the rows go through the span
 // table and each device row is drawn once, scaled like the outline.
-void filledCircle(int32_t x, int32_t y, uint16_t r) {
+__attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
   const Circle c(r);
   if (state.zoom == 1) {
     const Reach ry = reachY();
