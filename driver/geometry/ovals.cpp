@@ -286,7 +286,7 @@ struct DeviceRowPair {
 // midpoint walk in 16 bits (its radius is below 200), the four rows of a
 // column moved by a row each step rather than looked up.
 template <class Ink>
-void wholeFilledCircle(const Circle& c, int16_t x, int16_t y) {
+__attribute__((noinline)) void wholeFilledCircle(const Circle& c, int16_t x, int16_t y) {
   const int16_t last = static_cast<int16_t>(c.lastColumn);
   int16_t u = 0, v = static_cast<int16_t>(c.r);
   int16_t d = static_cast<int16_t>(1 - v);
