@@ -98,10 +98,9 @@ void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
   const uint16_t columnCount = static_cast<uint16_t>(cols.end - cols.first);
   const uint16_t rowCount = static_cast<uint16_t>(lines.end - lines.first);
   // The mode picks the loop once for the whole grid.
-  if (state.rasterMode == RasterMode::Xor)
-    plotLattice<XorInk>(xFirst, yFirst, step, columnCount, rowCount);
-  else
-    plotLattice<OrInk>(xFirst, yFirst, step, columnCount, rowCount);
+  withRasterInk([&](auto ink) {
+    plotLattice<decltype(ink)>(xFirst, yFirst, step, columnCount, rowCount);
+  });
 }
 
 namespace {

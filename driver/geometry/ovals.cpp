@@ -100,7 +100,8 @@ void writeArc(platform::FbArcKind kind, const platform::FbArc& arc) {
 // raster mode sees).
 void directOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x, int32_t y, int32_t dx,
                    int32_t dy) {
-  const ArcWriter write = state.rasterMode == RasterMode::Xor ? writeArc<XorInk> : writeArc<OrInk>;
+  ArcWriter write;
+  withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
   const int32_t xBias = rx.origin - rx.min, yBias = ry.origin - ry.min;
   // An oval wholly on the screen needs no image cut.
   const bool whole = x - c.r - dx >= rx.lo && x + c.r + dx <= rx.hi && y - c.r - dy >= ry.lo && y + c.r + dy <= ry.hi;
@@ -282,13 +283,19 @@ struct DeviceRowPair {
   }
 };
 
+// The last column of a circle's octant and its row: where the last row
+// pair of a filled circle leaves the position.
+struct LastColumn {
+  int32_t u, v;
+};
+
 // A circle whose rows all lie on the screen and in the window, uncut: the
 // midpoint walk in 16 bits (its radius is below 200), the four rows of a
-// column moved by a row each step rather than looked up.
+// column moved by a row each step rather than looked up, until the column
+// passes its row.
 template <class Ink>
-__attribute__((noinline)) void wholeFilledCircle(const Circle& c, int16_t x, int16_t y) {
-  const int16_t last = static_cast<int16_t>(c.lastColumn);
-  int16_t u = 0, v = static_cast<int16_t>(c.r);
+__attribute__((noinline)) LastColumn wholeFilledCircle(int16_t r, int16_t x, int16_t y, bool xorInk) {
+  int16_t u = 0, v = r;
   int16_t d = static_cast<int16_t>(1 - v);
   uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
   uint16_t low = RowTable.offset[y + v], high = RowTable.offset[y - v];  // rows y + v, y - v
@@ -299,7 +306,7 @@ __attribute__((noinline)) void wholeFilledCircle(const Circle& c, int16_t x, int
   uint16_t first = below, second = below;
   uint8_t rows = 1;
   bool lastOfRow = false;  // the pair is row ±v at the last column of row v
-  bool write = Ink::op != platform::FbOp::Xor;
+  bool write = !xorInk;
   for (;;) {
     if (write)  // one call site, so the platform's loop is inlined once
       platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - h), static_cast<uint16_t>(x + h), first, second, rows);
@@ -310,16 +317,18 @@ __attribute__((noinline)) void wholeFilledCircle(const Circle& c, int16_t x, int
       continue;
     }
     lastOfRow = false;
-    if (u == last) return;
+    int16_t next = v;
     if (d < 0) {
       d = static_cast<int16_t>(d + 2 * u + 3);
     } else {
       d = static_cast<int16_t>(d + 2 * (u - v) + 5);
-      --v;
+      --next;
       low = static_cast<uint16_t>(low - ROW_BYTES);
       high = static_cast<uint16_t>(high + ROW_BYTES);
     }
+    if (u + 1 > next) return {u, v};
     ++u;
+    v = next;
     below = static_cast<uint16_t>(below + ROW_BYTES);
     above = static_cast<uint16_t>(above - ROW_BYTES);
     h = v, first = below, second = above, rows = 2;
@@ -339,25 +348,18 @@ void directFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) 
   if (cx - right > hMin) hMin = cx - right;
   if (left - cx > hMin) hMin = left - cx;
   if (hMin > hMax) return;
-  const int32_t cy = y + yBias;
-  if (hMin == 0 && hMax == c.r && cy - c.r >= ry.lo + yBias && cy + c.r <= ry.hi + yBias &&
-      cx - c.r >= (left > 0 ? left : 0) && cx + c.r <= (right < MAX_X ? right : MAX_X)) {
-    if (xorInk)
-      wholeFilledCircle<XorInk>(c, static_cast<int16_t>(cx), static_cast<int16_t>(cy));
-    else
-      wholeFilledCircle<OrInk>(c, static_cast<int16_t>(cx), static_cast<int16_t>(cy));
-    return;
-  }
-  DeviceRowPair pair = {xorInk ? writeSpanPair<XorInk> : writeSpanPair<OrInk>,
+  SpanPairWriter write;
+  withRasterInk([&](auto ink) { write = writeSpanPair<decltype(ink)>; });
+  DeviceRowPair pair = {write,
                         xorInk,
                         cx,
-                             y + yBias,
-                             hMin,
-                             static_cast<uint32_t>(hMax - hMin),
-                             static_cast<int16_t>(left > 0 ? left : 0),
-                             static_cast<int16_t>(right < MAX_X ? right : MAX_X),
-                             ry.lo + yBias,
-                             static_cast<uint32_t>(ry.hi - ry.lo)};
+                        y + yBias,
+                        hMin,
+                        static_cast<uint32_t>(hMax - hMin),
+                        static_cast<int16_t>(left > 0 ? left : 0),
+                        static_cast<int16_t>(right < MAX_X ? right : MAX_X),
+                        ry.lo + yBias,
+                        static_cast<uint32_t>(ry.hi - ry.lo)};
   const Range rows = offsetsFrom(ry, y);
   FilledRows<DeviceRowPair> visit = {pair};
   midpoint::walkColumns(c, midpoint::intersect(rows, {0, c.lastColumn}), c.columnsWithRowIn(rows), visit);
@@ -400,10 +402,29 @@ void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius)
   }
 }
 
+// Where the last row pair of the whole circle leaves the position.
+void leavePosition(int32_t x, int32_t y, LastColumn last) {
+  state.curX = static_cast<int16_t>(x + (last.u == last.v ? last.v : last.u));
+  state.curY = static_cast<int16_t>(y - (last.u == last.v ? last.u : last.v));
+}
+
 // At zoom 1 the rows are written straight to the device; at any other zoom
 // several logical rows share a device row, so the rows go through the span
 // table and each device row is drawn once, scaled like the outline.
 __attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
+  if (state.zoom == 1) {
+    const Reach rx = reachX(), ry = reachY();
+    if (x - r >= rx.lo && x + r <= rx.hi && y - r >= ry.lo && y + r <= ry.hi) {
+      // wholly on the screen: no cut, and no square root for the last column
+      SelectFrameBuffer();
+      const bool xorInk = state.rasterMode == RasterMode::Xor;
+      const int16_t cx = static_cast<int16_t>(x + rx.origin - rx.min), cy = static_cast<int16_t>(y + ry.origin - ry.min);
+      LastColumn last;
+      withRasterInk([&](auto ink) { last = wholeFilledCircle<decltype(ink)>(static_cast<int16_t>(r), cx, cy, xorInk); });
+      leavePosition(x, y, last);
+      return;
+    }
+  }
   const Circle c(r);
   if (state.zoom == 1) {
     const Reach ry = reachY();
@@ -416,11 +437,7 @@ __attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
     recordCircleRows(table, x, y, r);
     FillSpanRows(table);
   }
-  // Where the last row pair of the whole circle leaves the position.
-  const int32_t u = c.lastColumn;
-  const int32_t v = c.rowOf(u);
-  state.curX = static_cast<int16_t>(x + (u == v ? v : u));
-  state.curY = static_cast<int16_t>(y - (u == v ? u : v));
+  leavePosition(x, y, {c.lastColumn, c.rowOf(c.lastColumn)});
 }
 
 }  // namespace
