@@ -53,8 +53,6 @@ Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
 Reach reachX() { return reachOf(state.clipXMin, state.clipXMax, state.originX, MAX_X); }
 Reach reachY() { return reachOf(state.clipYMin, state.clipYMax, state.originY, MAX_Y); }
 
-// The absolute offsets from a centre c of the coordinates a reach holds.
-Range offsetsFrom(const Reach& r, int32_t c) { return midpoint::absolute(r.lo - c, r.hi - c); }
 
 // ---- outlines at zoom 1: each image of the octant one arc walk
 
@@ -228,60 +226,14 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
 
 // ---- filled circles
 
-// The rows of the filled circle: row ±u at half-width v for every column,
-// and row ±v at half-width u for the last column of each row v (the
-// midpoint order, which draws the centre row twice).
-template <class Row>
-struct FilledRows {
-  Row& row;
-  void operator()(int32_t u, int32_t v, bool rowEnds) {
-    // one call of the row pair, inlined once: (v, u), then (u, v)
-    int32_t h = v, k = u;
-    for (;;) {
-      row(h, k);
-      if (h == u || !rowEnds || u >= v) return;
-      h = u;
-      k = v;
-    }
-  }
-};
-
-// At zoom 1 each row pair (h, k) is the device rows y ± k from x - h to
-// x + h cut to the window; a row is drawn only when both its cut ends lie
-// on the screen, as a clipped line would be, which holds exactly for the
-// half-widths h in hMin..hMax. The two rows share their bytes and masks,
-// worked out once in the platform's loop, reached through the ink's
-// writer (the cut circles are not the ones drawn again and again).
+// The platform's loop for the rows of circles that the window or the
+// screen cuts, reached through the ink's writer (the cut circles are not
+// the ones drawn again and again).
 using SpanPairWriter = void (*)(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows);
 template <class Ink>
 void writeSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
   platform::fbSpanPair<Ink::op>(a, b, rowA, rowB, rows);
 }
-
-struct DeviceRowPair {
-  SpanPairWriter write;
-  bool xorInk;
-  int32_t x, y;            // the centre on the device
-  int32_t hMin;            // the half-widths whose cut row lies on the screen
-  uint32_t hSpan;          // hMax - hMin
-  int16_t left, right;     // the columns the cut can reach, on the screen
-  int32_t top;             // the first device row the window shows on the screen
-  uint32_t height;         // its rows, less one
-  __attribute__((always_inline)) void operator()(int32_t h, int32_t k) const {
-    if (static_cast<uint32_t>(h - hMin) > hSpan) return;
-    // The centre row comes twice: once in OR, and XOR would undo itself.
-    if (k == 0 && xorInk) return;
-    const int32_t below = y + k, above = y - k;
-    const bool lower = static_cast<uint32_t>(below - top) <= height;
-    const bool upper = k != 0 && static_cast<uint32_t>(above - top) <= height;
-    if (!lower && !upper) return;
-    const uint16_t a = static_cast<uint16_t>(x - h > left ? x - h : left);
-    const uint16_t b = static_cast<uint16_t>(x + h < right ? x + h : right);
-    const uint16_t rowA = RowTable.offset[lower ? below : above];
-    const uint16_t rowB = upper ? RowTable.offset[above] : rowA;
-    write(a, b, rowA, rowB, lower && upper ? 2 : 1);
-  }
-};
 
 // The last column of a circle's octant and its row: where the last row
 // pair of a filled circle leaves the position.
@@ -335,42 +287,40 @@ __attribute__((noinline)) LastColumn wholeFilledCircle(int16_t r, int16_t x, int
   }
 }
 
-void directFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
-  const bool xorInk = state.rasterMode == RasterMode::Xor;
-  const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
-  const int32_t cx = x + xBias;
-  const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
-  // max(cx - h, left) >= 0, min(cx + h, right) <= MAX_X, and the cut not empty
-  int32_t hMax = c.r;
-  if (left < 0 && cx < hMax) hMax = cx;
-  if (right > MAX_X && MAX_X - cx < hMax) hMax = MAX_X - cx;
-  int32_t hMin = 0;
-  if (cx - right > hMin) hMin = cx - right;
-  if (left - cx > hMin) hMin = left - cx;
-  if (hMin > hMax) return;
-  SpanPairWriter write;
-  withRasterInk([&](auto ink) { write = writeSpanPair<decltype(ink)>; });
-  DeviceRowPair pair = {write,
-                        xorInk,
-                        cx,
-                        y + yBias,
-                        hMin,
-                        static_cast<uint32_t>(hMax - hMin),
-                        static_cast<int16_t>(left > 0 ? left : 0),
-                        static_cast<int16_t>(right < MAX_X ? right : MAX_X),
-                        ry.lo + yBias,
-                        static_cast<uint32_t>(ry.hi - ry.lo)};
-  const Range rows = offsetsFrom(ry, y);
-  FilledRows<DeviceRowPair> visit = {pair};
-  midpoint::walkColumns(c, midpoint::intersect(rows, {0, c.lastColumn}), c.columnsWithRowIn(rows), visit);
-}
-
 // The half-width of the circle's row k (0 <= k <= r): for k up to the last
 // column, the row of column k; beyond it, the last column whose row is k.
 int32_t halfWidth(const Circle& c, int32_t k) {
   if (k <= c.lastColumn) return c.rowOf(k);
   const uint32_t uk = static_cast<uint32_t>(k);
   return static_cast<int32_t>(floorSqrt(c.r2 - uk * (uk - 1) - 1));
+}
+
+// A circle the window or the screen cuts, at zoom 1: each of its device
+// rows once, from x - h to x + h cut to the window, with h the half-width
+// the midpoint order gives the row (by its closed form); a row is drawn
+// only when both its cut ends lie on the screen, as a clipped line would
+// be. The centre row, which that order draws twice, is drawn once in OR
+// and not at all in XOR.
+void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
+  const bool xorInk = state.rasterMode == RasterMode::Xor;
+  SpanPairWriter write;
+  withRasterInk([&](auto ink) { write = writeSpanPair<decltype(ink)>; });
+  const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
+  const int32_t cx = x + xBias, cy = y + yBias;
+  const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
+  int32_t from = ry.lo + yBias, to = ry.hi + yBias;  // the device rows to visit
+  if (from < cy - c.r) from = cy - c.r;
+  if (to > cy + c.r) to = cy + c.r;
+  for (int32_t row = from; row <= to; ++row) {
+    const int32_t k = row < cy ? cy - row : row - cy;
+    if (k == 0 && xorInk) continue;
+    const int32_t h = halfWidth(c, k);
+    const int32_t a = cx - h > left ? cx - h : left;
+    const int32_t b = cx + h < right ? cx + h : right;
+    if (a < 0 || b > MAX_X || a > b) continue;
+    const uint16_t start = RowTable.offset[row];
+    write(static_cast<uint16_t>(a), static_cast<uint16_t>(b), start, start, 1);
+  }
 }
 
 // Every row of the span table gets the widest logical row of the circle
@@ -430,7 +380,7 @@ __attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
     const Reach ry = reachY();
     if (ry.lo <= ry.hi) {
       SelectFrameBuffer();
-      directFilledCircle(c, ry, x, y);
+      cutFilledCircle(c, ry, x, y);
     }
   } else {
     const SpanTable table = ResetSpanTable(y - r, y + r);
