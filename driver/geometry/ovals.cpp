@@ -95,44 +95,32 @@ void writeArc(platform::FbArcKind kind, const platform::FbArc& arc) {
 // frame buffer over the columns that put it on the screen: the midpoint
 // steps of the walk are those of the column walk, so each image writes
 // the points the column walk plots, in another order (which neither
-// raster mode sees).
-void directOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x, int32_t y, int32_t dx,
-                   int32_t dy) {
-  ArcWriter write;
-  withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
-  const int32_t xBias = rx.origin - rx.min, yBias = ry.origin - ry.min;
-  // An oval wholly on the screen needs no image cut.
-  const bool whole = x - c.r - dx >= rx.lo && x + c.r + dx <= rx.hi && y - c.r - dy >= ry.lo && y + c.r + dy <= ry.hi;
-  for (uint8_t i = 0; i < 8; ++i) {
-    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
-    const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
-    const bool onX = imageColumnsOnX(i);
-    const Range cols = whole ? Range{0, c.lastColumn} : onX ? columnsOnScreen(c, ax, ay) : columnsOnScreen(c, ay, ax);
-    if (cols.empty()) continue;
-    const int32_t u = cols.lo, v = u == 0 ? c.r : c.rowOf(u);
-    const uint32_t next = static_cast<uint32_t>(u + 1);
-    const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
-                                           static_cast<uint32_t>(v) - c.r2);
-    const int32_t px = ax.centre + sx * (onX ? u : v) + xBias;
-    const int32_t py = ay.centre + sy * (onX ? v : u) + yBias;
-    platform::FbArcKind kind;
-    uint16_t rowStep;
-    if (onX) {  // u along x; v falls, so the row moves against sy
-      kind = sx > 0 ? platform::FbArcKind::ColumnsRight : platform::FbArcKind::ColumnsLeft;
-      rowStep = sy > 0 ? static_cast<uint16_t>(0 - ROW_BYTES) : ROW_BYTES;
-    } else {  // u along y; v falls, so the column moves against sx
-      kind = sx > 0 ? platform::FbArcKind::RowsLeft : platform::FbArcKind::RowsRight;
-      rowStep = sy > 0 ? ROW_BYTES : static_cast<uint16_t>(0 - ROW_BYTES);
-    }
-    const platform::FbArc arc = {static_cast<uint16_t>(RowTable.offset[py] + (static_cast<uint16_t>(px) >> 3)),
-                                 BitMask[px & 7],
-                                 static_cast<uint16_t>(cols.hi - cols.lo + 1),
-                                 rowStep,
-                                 d,
-                                 2 * u + 3,
-                                 2 * u - 2 * v + 5};
-    write(kind, arc);
+// raster mode sees). Column u moves axis pu, its row v axis pv.
+void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool onX, ArcWriter write) {
+  const int32_t u = cols.lo, v = u == 0 ? c.r : c.rowOf(u);
+  const uint32_t next = static_cast<uint32_t>(u + 1);
+  const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
+                                         static_cast<uint32_t>(v) - c.r2);
+  const int32_t along = pu.centre + pu.sign * u + pu.reach->origin - pu.reach->min;
+  const int32_t across = pv.centre + pv.sign * v + pv.reach->origin - pv.reach->min;
+  const int32_t px = onX ? along : across, py = onX ? across : along;
+  platform::FbArcKind kind;
+  uint16_t rowStep;
+  if (onX) {  // u along x; v falls, so the row moves against pv's sign
+    kind = pu.sign > 0 ? platform::FbArcKind::ColumnsRight : platform::FbArcKind::ColumnsLeft;
+    rowStep = pv.sign > 0 ? static_cast<uint16_t>(0 - ROW_BYTES) : ROW_BYTES;
+  } else {  // u along y; v falls, so the column moves against pv's sign
+    kind = pv.sign > 0 ? platform::FbArcKind::RowsLeft : platform::FbArcKind::RowsRight;
+    rowStep = pu.sign > 0 ? ROW_BYTES : static_cast<uint16_t>(0 - ROW_BYTES);
   }
+  const platform::FbArc arc = {static_cast<uint16_t>(RowTable.offset[py] + (static_cast<uint16_t>(px) >> 3)),
+                               BitMask[px & 7],
+                               static_cast<uint16_t>(cols.hi - cols.lo + 1),
+                               rowStep,
+                               d,
+                               2 * u + 3,
+                               2 * u - 2 * v + 5};
+  write(kind, arc);
 }
 
 // ---- outlines at any other zoom: runs of points that share a device pixel
@@ -156,10 +144,8 @@ void plotPoints(uint32_t count, uint32_t ox, uint32_t oy, const Axis& px, const 
 // square root) are cut where u leaves its device band; each run is one
 // pixel written once, so the cost follows the device pixels the image
 // crosses, whatever the zoom and the radius.
-void bandedImage(const Circle& c, const Axis& pu, const Axis& pv, bool uIsX) {
+void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool uIsX) {
   const uint32_t z = state.zoom;
-  const Range cols = columnsOnScreen(c, pu, pv);
-  if (cols.empty()) return;
   int32_t u = cols.lo;
   int32_t v = c.rowOf(u);
   for (;;) {
@@ -190,19 +176,6 @@ void bandedImage(const Circle& c, const Axis& pu, const Axis& pv, bool uIsX) {
   }
 }
 
-void bandedOutline(const Circle& c, const Reach& rx, const Reach& ry, int32_t x, int32_t y, int32_t dx,
-                   int32_t dy) {
-  for (uint8_t i = 0; i < 8; ++i) {
-    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
-    const Axis ax = {x + sx * dx, sx, &rx};
-    const Axis ay = {y + sy * dy, sy, &ry};
-    if (imageColumnsOnX(i))
-      bandedImage(c, ax, ay, true);
-    else
-      bandedImage(c, ay, ax, false);
-  }
-}
-
 // Out of line, as filledCircle: the filled obround calls Oval again through
 // DrawTrace, and neither of their frames should weigh on that.
 __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
@@ -217,11 +190,23 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   if (rx.lo > rx.hi || ry.lo > ry.hi) return;
   SelectFrameBuffer();
   const Circle c(r);
-  if (state.zoom != 1) {
-    bandedOutline(c, rx, ry, x, y, dx, dy);
-    return;
+  ArcWriter write;
+  withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
+  // An oval wholly on the screen needs no image cut.
+  const bool whole = x - c.r - dx >= rx.lo && x + c.r + dx <= rx.hi && y - c.r - dy >= ry.lo && y + c.r + dy <= ry.hi;
+  for (uint8_t i = 0; i < 8; ++i) {
+    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
+    const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
+    const bool onX = imageColumnsOnX(i);
+    const Axis& pu = onX ? ax : ay;
+    const Axis& pv = onX ? ay : ax;
+    const Range cols = whole ? Range{0, c.lastColumn} : columnsOnScreen(c, pu, pv);
+    if (cols.empty()) continue;
+    if (state.zoom == 1)
+      arcImage(c, cols, pu, pv, onX, write);
+    else
+      bandedImage(c, cols, pu, pv, onX);
   }
-  directOutline(c, rx, ry, x, y, dx, dy);
 }
 
 // ---- filled circles
