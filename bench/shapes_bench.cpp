@@ -37,6 +37,9 @@ const ShapeCall kShapes[] = {
     {"DrawTrace/general_w9_300px_round", "DrawTrace", {500, 100, 780, 210, 9, 2}},
     {"DrawTrace/diagonal_w9_300px_round", "DrawTrace", {500, 50, 712, 262, 9, 2}},
     {"DrawTrace/general_w9_300px_square", "DrawTrace", {500, 100, 780, 210, 9, 1}},
+    {"DrawTrace/shallow_w21_1000px_round", "DrawTrace", {140, 200, 1140, 230, 21, 2}},
+    {"DrawTrace/shallow_w21_1000px_square", "DrawTrace", {140, 200, 1140, 230, 21, 1}},
+    {"DrawTrace/general_w9_300px_round_xor", "DrawTrace", {500, 100, 780, 210, 9, 2}, true},
     {"DrawGrid/full_window_spacing_10", "DrawGrid", {10}},
     // Far larger than the screen: the cost follows what lies on it.
     {"DrawOval/outline_circle_r30000_crossing", "DrawOval", {640, 30200, 30000, 30000, 0}},
@@ -49,6 +52,15 @@ const ShapeCall kShapes[] = {
     {"worst/DrawOval_filled_r32767_zoom32767", "DrawOval", {0, 0, 32767, 32767, 1}, false, kHugeWindow, 32767},
     {"worst/DrawOval_outline_r398_zoom2", "DrawOval", {1280, 400, 398, 398, 0}, false, {0, 0, 32767, 32767}, 2},
     {"worst/DrawGridOffset_1_huge_window", "DrawGridOffset", {1, 0, 0}, false, kHugeWindow},
+    // The window -32768..32767: at zoom 1 a diagonal as wide as the range;
+    // at zoom 32767 the bodies are bounded by the 400 device rows, the
+    // round ends are the filled circles'.
+    {"DrawTrace/worst_diagonal_w65535_zoom1", "DrawTrace", {-32768, -32768, 32767, 32767, 65535, 3}, false, kHugeWindow, 1},
+    {"DrawTrace/worst_general_w65535_zoom1", "DrawTrace", {-32768, 100, 32767, -100, 65535, 1}, false, kHugeWindow, 1},
+    {"DrawTrace/worst_vertical_w65535_zoom32767_square", "DrawTrace", {0, -32768, 0, 32767, 65535, 1}, false, kHugeWindow, 32767},
+    {"DrawTrace/worst_vertical_w65535_zoom32767_round", "DrawTrace", {0, -32768, 0, 32767, 65535, 2}, false, kHugeWindow, 32767},
+    {"DrawTrace/worst_general_w65535_zoom32767_square", "DrawTrace", {-32768, 100, 32767, -100, 65535, 1}, false, kHugeWindow, 32767},
+    {"DrawTrace/worst_general_w65535_zoom32767_round", "DrawTrace", {-32768, 100, 32767, -100, 65535, 2}, false, kHugeWindow, 32767},
 };
 
 int slotOf(const char* name) {
