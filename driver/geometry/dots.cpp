@@ -14,16 +14,15 @@
 
 namespace wy700 {
 
-void PlotPoint(int32_t x, int32_t y) {
-  if (x > state.clipXMax || y > state.clipYMax || x < state.clipXMin || y < state.clipYMin) return;
-  PutPixelFast(deviceX(static_cast<int16_t>(x)), deviceY(static_cast<int16_t>(y)));
-}
-
-void PlotDot(int16_t a, int16_t b) {
-  PlotPoint(static_cast<int16_t>(state.curX + a), static_cast<int16_t>(state.curY + b));
-}
-
 namespace {
+
+// Plots the logical point (curX + a, curY + b), wrapping, when it lies in
+// the clip window; the caller has selected the frame buffer.
+void PlotDot(int16_t a, int16_t b) {
+  const int16_t x = static_cast<int16_t>(state.curX + a), y = static_cast<int16_t>(state.curY + b);
+  if (x > state.clipXMax || y > state.clipYMax || x < state.clipXMin || y < state.clipYMin) return;
+  PutPixelFast(deviceX(x), deviceY(y));
+}
 
 // The indices 0..count - 1 of dots first + i * step that land on 0..last.
 struct DotRange {

@@ -7,7 +7,6 @@
 // the clip window are walked.
 #include "geometry/ovals.h"
 
-#include "geometry/dots.h"
 #include "geometry/midpoint.h"
 #include "geometry/pipeline.h"
 #include "geometry/traces.h"
