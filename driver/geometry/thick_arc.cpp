@@ -61,42 +61,51 @@ Direction direction(int32_t dx, int32_t dy) {
 struct FlatEdge {
   int32_t x1, y1, dy, d;
   int32_t rowAt(int32_t x) const { return y1 + ((x - x1) * dy + (d >> 1)) / d; }
-  // Whether the edge at column x has passed row `row`: lies below it when
-  // it runs down, above it when it runs up; `inclusive` counts the row.
-  bool past(int32_t x, int32_t row, bool inclusive) const {
-    const int32_t y = rowAt(x);
-    if (dy >= 0) return inclusive ? y >= row : y > row;
-    return inclusive ? y <= row : y < row;
-  }
-  // The first column of from..to at which the edge has passed `row`;
+  // Whether the edge at column x lies beyond row `row` (below it when it
+  // runs down, above it when it runs up).
+  bool past(int32_t x, int32_t row) const { return dy >= 0 ? rowAt(x) > row : rowAt(x) < row; }
+  // The row before `row` in the edge's direction.
+  int32_t before(int32_t row) const { return dy >= 0 ? row - 1 : row + 1; }
+  // The first column of from..to at which the edge lies beyond `row`;
   // to + 1 when it never does.
-  int32_t firstPast(int32_t from, int32_t to, int32_t row, bool inclusive) const {
+  int32_t firstPast(int32_t from, int32_t to, int32_t row) const {
     int32_t lo = from, hi = to + 1;
     while (lo < hi) {
       const int32_t mid = lo + ((hi - lo) >> 1);
-      if (past(mid, row, inclusive))
+      if (past(mid, row))
         hi = mid;
       else
         lo = mid + 1;
     }
     return lo;
   }
-  // The same from a column x that has not passed `row`, searching outward
+  // The same from a column x that is not beyond `row`, searching outward
   // in doubling steps first: the cost grows with the distance found, not
   // with the length of the edge.
   int32_t nextPast(int32_t x, int32_t to, int32_t row) const {
-    int32_t lo = x, hi = x;
+    int32_t lo = x, hi;
     for (int32_t step = 1;; step <<= 1) {
       hi = lo + step;
       if (hi > to) {
         hi = to + 1;
         break;
       }
-      if (past(hi, row, false)) break;
+      if (past(hi, row)) break;
       lo = hi;
     }
-    return firstPast(lo + 1, hi - 1, row, false);
+    return firstPast(lo + 1, hi - 1, row);
   }
+};
+
+// An end edge, from its inner to its outer end (offsets from the centre).
+struct Edge {
+  int32_t x1, y1, x2, y2;
+};
+
+// The rows of one circle that the table keeps, as offsets from the centre.
+struct CircleRows {
+  int32_t rho, from, to;
+  int32_t count() const { return from <= to ? to - from + 1 : 0; }
 };
 
 // The walks of one arc: its centre, side and the rows and columns that can
@@ -112,41 +121,33 @@ struct ArcWalk {
   SpanTable table;
   int32_t xc, yc;
   bool left;
+  bool direct;           // zoom 1 and every column within 16 bits: rows stepped by the platform
   int32_t rowLo, rowHi;  // offsets from yc of the rows the table keeps
   int32_t colLo, colHi;  // offsets from xc of the columns just outside the window
   int32_t zoom;
   int32_t blockStart;    // offset from yc of a logical row that starts a device row
-  bool direct;           // zoom 1 and every column within 16 bits: rows stepped by the platform
-
-  // The flat end edges walked, with the columns the walk kept: the
-  // current position needs their columns beyond the window again.
-  FlatEdge flat[2];
-  int32_t flatFirst[2], flatLast[2];
-  int flats;
+  Edge edge[2];
+  CircleRows circle[2];
+  int16_t* probe;        // when set, the walks widen this max instead of the table
 
   uint16_t rowOffset(int32_t row) const { return static_cast<uint16_t>(table.offset + (row << 2)); }
+  // The table row of row offset y at zoom 1.
+  int32_t index(int32_t y) const { return yc + y + table.rowOfY; }
 
   void record(int32_t x, int32_t y) const {
     const int32_t row = SpanRowOf(table, yc + y);
-    if (row >= 0) platform::spanWiden(table.segment, rowOffset(row), saturate16(xc + x));
+    const int16_t column = saturate16(xc + x);
+    if (row < 0) return;
+    if (!probe)
+      platform::spanWiden(table.segment, rowOffset(row), column);
+    else if (column > *probe)
+      *probe = column;
   }
 
   // The first and the last row offset of the device row that holds row
   // offset y.
   int32_t blockFirst(int32_t y) const { return zoom == 1 ? y : y - (y - blockStart) % zoom; }
   int32_t blockEnd(int32_t y) const { return blockFirst(y) + zoom - 1; }
-
-  // The rows from y1 to y2 (either order) that the table keeps, a device
-  // row at a time: f(first, last) for each.
-  template <class F>
-  void forEachBlock(int32_t y1, int32_t y2, F f) const {
-    const int32_t to = lesser(greater(y1, y2), rowHi);
-    for (int32_t y = greater(lesser(y1, y2), rowLo); y <= to;) {
-      const int32_t last = zoom == 1 ? y : lesser(blockEnd(y), to);
-      f(y, last);
-      y = last + 1;
-    }
-  }
 
   // The circle of radius rho at row offset y, on the arc's side.
   int32_t arcX(int32_t rho, int32_t y) const {
@@ -155,39 +156,39 @@ struct ArcWalk {
     return left ? -x : x;
   }
 
-  // One point of the circle on each row from y1 to y2.
-  void walkArcRows(int32_t rho, int32_t y1, int32_t y2) const {
-    forEachBlock(y1, y2, [&](int32_t first, int32_t last) {
-      record(arcX(rho, first), first);
-      if (last != first) record(arcX(rho, last), last);
-      if (first < 0 && last > 0) record(arcX(rho, 0), 0);
-    });
+  // One point of the circle on each of its rows, a device row at a time:
+  // the first, the last and the centre's row of each.
+  void walkArcRows(const CircleRows& c) const {
+    for (int32_t first = c.from; first <= c.to;) {
+      const int32_t last = lesser(blockEnd(first), c.to);
+      record(arcX(c.rho, first), first);
+      if (last != first) record(arcX(c.rho, last), last);
+      if (first < 0 && last > 0) record(arcX(c.rho, 0), 0);
+      first = last + 1;
+    }
   }
 
-  void walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-  int16_t rightEnd(int16_t x, int16_t y) const;
+  void walkRadialEdge(const Edge& edge) const;
+  platform::SpanCircle circleWalk(const CircleRows& c) const;
+  SpanFillEnd fillAtZoomOne();
+  int16_t rightEnd(int16_t x, int16_t y);
 };
 
-void ArcWalk::walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (magnitude(x2 - x1) > magnitude(y2 - y1)) {
-    if (x2 < x1) {
-      const int32_t x = x1, y = y1;
-      x1 = x2, y1 = y2, x2 = x, y2 = y;
-    }
+void ArcWalk::walkRadialEdge(const Edge& edge) const {
+  if (magnitude(edge.x2 - edge.x1) > magnitude(edge.y2 - edge.y1)) {
+    const bool swap = edge.x2 < edge.x1;
+    const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
+    const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
     const FlatEdge e = {x1, y1, y2 - y1, x2 - x1};
     // Columns whose row the table keeps: from the first one on the near
     // row to the last one before the far row is passed.
     const int32_t nearRow = e.dy >= 0 ? rowLo : rowHi, farRow = e.dy >= 0 ? rowHi : rowLo;
-    const int32_t first = e.firstPast(x1, x2, nearRow, true);
-    const int32_t last = e.firstPast(x1, x2, farRow, false) - 1;
-    flat[flats] = e;
-    flatFirst[flats] = first;
-    flatLast[flats++] = last;
+    const int32_t last = e.firstPast(x1, x2, farRow) - 1;
     // The columns on one device row run from the first to the last before
     // the edge leaves that row's logical rows; only those two can be its
     // extremes. A column beyond the window is held just outside it, which
     // draws the same row.
-    for (int32_t x = first; x <= last;) {
+    for (int32_t x = e.firstPast(x1, x2, e.before(nearRow)); x <= last;) {
       const int32_t row = e.rowAt(x);
       const int32_t next = e.nextPast(x, last, e.dy >= 0 ? blockEnd(row) : blockFirst(row));
       record(lesser(greater(x, colLo), colHi), row);
@@ -196,52 +197,112 @@ void ArcWalk::walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
     return;
   }
-  if (y2 < y1) {
-    const int32_t x = x1, y = y1;
-    x1 = x2, y1 = y2, x2 = x, y2 = y;
-  }
+  const bool swap = edge.y2 < edge.y1;
+  const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
+  const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
   const int32_t d = y2 > y1 ? y2 - y1 : 1;
-  const int32_t dx = x2 - x1;
+  const int32_t dx = x2 - x1, h = d >> 1;
+  const int32_t to = lesser(y2, rowHi);
   if (direct) {
     // Row y's column is x1 + n / d (toward zero), n = (y - y1) * dx + d / 2.
     // n falls below 0 at most once (when dx < 0); on each side of that the
     // column is a floor quotient, which the platform's walk steps.
-    const int32_t h = d >> 1;
-    for (int32_t y = greater(y1, rowLo), to = lesser(y2, rowHi); y <= to;) {
+    for (int32_t y = greater(y1, rowLo); y <= to;) {
       const int32_t n = (y - y1) * dx + h;
       const int32_t end = n >= 0 && dx < 0 ? lesser(to, y1 + h / -dx) : to;
       const int32_t m = n >= 0 ? n : n + d - 1;  // floor(m / d) is n / d toward zero
       int32_t q = m / d, rest = m % d;
       if (rest < 0) rest += d, --q;
-      platform::spanEdgeRows(table.segment, {rowOffset(yc + y + table.rowOfY), static_cast<uint16_t>(end - y + 1),
+      platform::spanEdgeRows(table.segment, {rowOffset(index(y)), static_cast<uint16_t>(end - y + 1),
                                              static_cast<int16_t>(xc + x1 + q), rest, dx, d});
       y = end + 1;
     }
     return;
   }
-  const auto columnAt = [&](int32_t y) { return x1 + ((y - y1) * dx + (d >> 1)) / d; };
-  forEachBlock(y1, y2, [&](int32_t first, int32_t last) {
-    record(columnAt(first), first);
-    if (last != first) record(columnAt(last), last);
-  });
+  for (int32_t first = greater(y1, rowLo); first <= to;) {
+    const int32_t last = lesser(blockEnd(first), to);
+    record(x1 + ((first - y1) * dx + h) / d, first);
+    if (last != first) record(x1 + ((last - y1) * dx + h) / d, last);
+    first = last + 1;
+  }
+}
+
+// Circle c walked from its first row (see SpanCircle): the one root there.
+platform::SpanCircle ArcWalk::circleWalk(const CircleRows& c) const {
+  const uint32_t s = static_cast<uint32_t>(c.rho * c.rho - c.from * c.from);
+  const int32_t a = ArcSqrt(s);
+  return {rowOffset(index(c.from)), static_cast<uint16_t>(c.count()), static_cast<int16_t>(left ? xc - a : xc + a),
+          static_cast<int32_t>(s - static_cast<uint32_t>(a * a) + a), 2 * c.from + 1, 2 * a};
+}
+
+// A zoom-1 arc whose columns all fit 16 bits (no column is held): both
+// circles row by row with no root, each row of the larger one drawn as
+// soon as its last point is in.
+SpanFillEnd ArcWalk::fillAtZoomOne() {
+  const bool innerFirst = circle[1].count() > circle[0].count();
+  const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
+  const CircleRows& last = circle[innerFirst ? 1 : 0];
+  // Its rows are cleared by being written; the others are cleared first.
+  int32_t clearTo = table.rows;
+  if (fresh.count() > 0) {
+    clearTo = index(fresh.from);
+    const int32_t after = index(fresh.to) + 1;
+    platform::spanClearRows(table.segment, rowOffset(after), static_cast<uint16_t>(table.rows - after));
+    platform::spanCircleRows(table.segment, circleWalk(fresh), left);
+  }
+  platform::spanClearRows(table.segment, table.offset, static_cast<uint16_t>(clearTo));
+  for (const Edge& e : edge) walkRadialEdge(e);
+
+  // Logical columns lo..hi land on the device at x + bias (none when lo >
+  // hi: the walks still record).
+  const int32_t bias = static_cast<int32_t>(state.originX) - state.clipXMin;
+  const int32_t shownFrom = greater(state.clipXMin, -bias), shownTo = lesser(state.clipXMax, MAX_X - bias);
+  const int16_t lo = static_cast<int16_t>(shownFrom <= shownTo ? shownFrom : INT16_MAX);
+  const int16_t hi = static_cast<int16_t>(shownFrom <= shownTo ? shownTo : INT16_MIN);
+  // The rows anything records: the edges join the circles' ends, so the
+  // rows from the first circle row to the last.
+  const int32_t used = index(lesser(circle[0].from, circle[1].from));
+  const int32_t usedLast = index(greater(circle[0].to, circle[1].to));
+  const bool walked = last.count() > 0;
+  const int32_t from = walked ? index(last.from) : usedLast + 1, to = walked ? index(last.to) : usedLast;
+  const auto shows = [&](int32_t i, int16_t& min, int16_t& max) {
+    min = static_cast<int16_t>(platform::farRead16(table.segment, rowOffset(i)));
+    max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
+    return greater(min, lo) <= lesser(max, hi);
+  };
+  // The rows beyond the last circle's are drawn as the table has them.
+  for (int32_t i = used; i <= usedLast; ++i) {
+    int16_t min, max;
+    if (i == from) i = to;
+    else if (shows(i, min, max)) DrawSpanRow(greater(min, lo), lesser(max, hi), i - table.rowOfY);
+  }
+  const platform::SpanFill fill = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
+                                   static_cast<int16_t>(bias)};
+  if (walked)
+    platform::spanCircleFill(state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or,
+                             table.segment, circleWalk(last), fill, left);
+
+  // The lowest row drawn: the last whose min..max meets lo..hi.
+  for (int32_t i = usedLast; i >= used; --i) {
+    int16_t min, max;
+    if (shows(i, min, max)) return {true, max, static_cast<int16_t>(i - table.rowOfY)};
+  }
+  return {false, 0, 0};
 }
 
 // The greatest column of the row a fill drew last, logical row y: its
 // recorded max x, or further right where a flat edge ran past the window
-// on that row (the walk kept such columns just outside it).
-int16_t ArcWalk::rightEnd(int16_t x, int16_t y) const {
+// on that row (the walk kept such columns just outside it). The edges are
+// walked again over that row alone, with no column held, into a probe.
+int16_t ArcWalk::rightEnd(int16_t x, int16_t y) {
   if (x != saturate16(colHi + xc)) return x;
-  const int32_t f = greater(blockFirst(y - yc), rowLo), l = lesser(blockEnd(y - yc), rowHi);
-  for (int i = 0; i < flats; ++i) {
-    const FlatEdge& e = flat[i];
-    // The last column whose row is on or before the row's far side.
-    const int32_t c = e.firstPast(flatFirst[i], flatLast[i], e.dy >= 0 ? l : f, false) - 1;
-    if (c < flatFirst[i]) continue;
-    const int32_t row = e.rowAt(c);
-    if (row < f || row > l) continue;
-    const int16_t end = saturate16(xc + c);
-    if (end > x) x = end;
-  }
+  rowLo = greater(blockFirst(y - yc), rowLo);
+  rowHi = lesser(blockEnd(y - yc), rowHi);
+  colLo = INT32_MIN;
+  colHi = INT32_MAX;
+  direct = false;
+  probe = &x;
+  for (const Edge& e : edge) walkRadialEdge(e);
   return x;
 }
 
@@ -271,84 +332,6 @@ SpanTable arcTable(int32_t yFrom, int32_t yTo) {
   return t;
 }
 
-// The rows of one circle that the table keeps, as offsets from the centre.
-struct CircleRows {
-  int32_t rho, from, to;
-  int32_t count() const { return from <= to ? to - from + 1 : 0; }
-};
-
-// A zoom-1 arc whose columns all fit 16 bits (no column is held): both
-// circles row by row with no root, each row drawn as soon as its last
-// point is in.
-SpanFillEnd fillAtZoomOne(ArcWalk& walk, const CircleRows (&circles)[2], const int32_t (&edges)[2][4]) {
-  const SpanTable& t = walk.table;
-  const bool first = circles[1].count() > circles[0].count();
-  const CircleRows& fresh = circles[first ? 0 : 1];  // the smaller is written first
-  const CircleRows& last = circles[first ? 1 : 0];
-  const auto index = [&](int32_t y) { return walk.yc + y + t.rowOfY; };
-  const auto walkOf = [&](const CircleRows& c) {
-    const uint32_t s = static_cast<uint32_t>(c.rho * c.rho - c.from * c.from);
-    const int32_t a = ArcSqrt(s);
-    return platform::SpanCircle{walk.rowOffset(index(c.from)), static_cast<uint16_t>(c.count()),
-                                saturate16(walk.left ? walk.xc - a : walk.xc + a),
-                                static_cast<int32_t>(s - static_cast<uint32_t>(a * a) + a), 2 * c.from + 1, 2 * a};
-  };
-  if (fresh.count() > 0) {
-    platform::spanClearRows(t.segment, t.offset, static_cast<uint16_t>(index(fresh.from)));
-    const int32_t after = index(fresh.to) + 1;
-    platform::spanClearRows(t.segment, walk.rowOffset(after), static_cast<uint16_t>(t.rows - after));
-    platform::spanCircleRows(t.segment, walkOf(fresh), walk.left);
-  } else {
-    platform::spanClearRows(t.segment, t.offset, static_cast<uint16_t>(t.rows));
-  }
-  walk.direct = true;
-  // The rows anything records: those of the circles and the edges.
-  int32_t used = t.rows, usedLast = -1;
-  const auto use = [&](int32_t y1, int32_t y2) {
-    const int32_t from = index(greater(lesser(y1, y2), walk.rowLo)), to = index(lesser(greater(y1, y2), walk.rowHi));
-    if (from > to) return;
-    used = lesser(used, from);
-    usedLast = greater(usedLast, to);
-  };
-  for (const auto& e : edges) {
-    walk.walkRadialEdge(e[0], e[1], e[2], e[3]);
-    use(e[1], e[3]);
-  }
-  for (const CircleRows& c : circles) use(c.from, c.to);
-
-  // The rows beyond the last circle's are drawn as the table has them.
-  const int32_t from = last.count() > 0 ? index(last.from) : usedLast + 1;
-  const int32_t to = last.count() > 0 ? index(last.to) : usedLast;
-  SpanTable part = t;
-  part.offset = walk.rowOffset(used);
-  part.firstRow = static_cast<int16_t>(t.firstRow + used);
-  part.rows = static_cast<int16_t>(from - used);
-  FillSpanRows(part);
-  part.offset = walk.rowOffset(to + 1);
-  part.firstRow = static_cast<int16_t>(t.firstRow + to + 1);
-  part.rows = static_cast<int16_t>(usedLast - to);
-  FillSpanRows(part);
-
-  // Logical columns lo..hi land on the device at x + bias.
-  const int32_t bias = static_cast<int32_t>(state.originX) - state.clipXMin;
-  const int32_t lo = greater(state.clipXMin, -bias), hi = lesser(state.clipXMax, MAX_X - bias);
-  const bool shown = lo <= hi;
-  const platform::SpanFill fill = {static_cast<uint16_t>((t.firstRow + from) * ROW_BYTES),
-                                   static_cast<int16_t>(shown ? lo : INT16_MAX),
-                                   static_cast<int16_t>(shown ? hi : INT16_MIN), static_cast<int16_t>(bias)};
-  if (last.count() > 0)
-    platform::spanCircleFill(state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or,
-                             t.segment, walkOf(last), fill, walk.left);
-
-  // The lowest row drawn: the last whose min..max meets lo..hi.
-  for (int32_t i = usedLast; shown && i >= used; --i) {
-    const int16_t min = static_cast<int16_t>(platform::farRead16(t.segment, walk.rowOffset(i)));
-    const int16_t max = static_cast<int16_t>(platform::farRead16(t.segment, static_cast<uint16_t>(walk.rowOffset(i) + 2)));
-    if (greater(min, lo) <= lesser(max, hi)) return {true, max, static_cast<int16_t>(i - t.rowOfY)};
-  }
-  return {false, 0, 0};
-}
-
 }  // namespace
 
 void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t ye, int16_t r,
@@ -370,50 +353,47 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
 
   ArcWalk walk;
   walk.table = arcTable(yc - reach, yc + reach);  // only the arc's rows
-  if (walk.table.rows <= 0) return;
+  SpanTable& t = walk.table;
+  if (t.rows <= 0) return;
   walk.xc = xc;
   walk.yc = yc;
   walk.left = side == 1;
-  walk.flats = 0;
-  walk.direct = false;
+  walk.probe = nullptr;
   // Logical rows of the table's device rows, as offsets from the centre.
   const int32_t z = state.zoom;
-  const int32_t firstLogical = state.clipYMin + (walk.table.firstRow - state.originY) * z;
-  const int32_t lastLogical =
-      lesser(state.clipYMax, state.clipYMin + (walk.table.firstRow + walk.table.rows - state.originY) * z - 1);
+  const int32_t firstLogical = state.clipYMin + (t.firstRow - state.originY) * z;
+  const int32_t lastLogical = lesser(state.clipYMax, state.clipYMin + (t.firstRow + t.rows - state.originY) * z - 1);
   walk.rowLo = greater(firstLogical - yc, -reach);
   walk.rowHi = lesser(lastLogical - yc, reach);
   walk.zoom = z;
   walk.blockStart = firstLogical - yc;
   walk.colLo = state.clipXMin - 1 - walk.xc;
   walk.colHi = state.clipXMax + 1 - walk.xc;
-
-  const Direction start = direction(a, b), end = direction(p, q);
-  const uint16_t inner = static_cast<uint16_t>(r), outerR = static_cast<uint16_t>(outer);
-  const int32_t yIS = ScaleRound(start.dy, inner, start.length);
-  const int32_t yIE = ScaleRound(end.dy, inner, end.length);
-  const int32_t yOS = ScaleRound(start.dy, outerR, start.length);
-  const int32_t yOE = ScaleRound(end.dy, outerR, end.length);
-  // Only the row offsets are scaled; each column comes from its circle.
-  const int32_t edges[2][4] = {{walk.arcX(r, yIS), yIS, walk.arcX(outer, yOS), yOS},
-                               {walk.arcX(r, yIE), yIE, walk.arcX(outer, yOE), yOE}};
-  const auto rowsOf = [&](int32_t rho, int32_t y1, int32_t y2) {
-    return CircleRows{rho, greater(lesser(y1, y2), walk.rowLo), lesser(greater(y1, y2), walk.rowHi)};
-  };
-  const CircleRows circles[2] = {rowsOf(r, yIS, yIE), rowsOf(outer, yOS, yOE)};
-  SpanFillEnd drawn;
+  walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
   if (walk.rowLo > walk.rowHi) {
-    platform::spanClearRows(walk.table.segment, walk.table.offset, static_cast<uint16_t>(walk.table.rows));
+    platform::spanClearRows(t.segment, t.offset, static_cast<uint16_t>(t.rows));
     return;
   }
-  if (walk.table.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX)) {
-    drawn = fillAtZoomOne(walk, circles, edges);
+
+  const Direction start = direction(a, b), end = direction(p, q);
+  // Only the row offsets are scaled; each column comes from its circle.
+  for (int i = 0; i < 2; ++i) {
+    const uint16_t rho = static_cast<uint16_t>(i ? outer : r);
+    const int32_t ys1 = ScaleRound(start.dy, rho, start.length), ye1 = ScaleRound(end.dy, rho, end.length);
+    walk.circle[i] = {rho, greater(lesser(ys1, ye1), walk.rowLo), lesser(greater(ys1, ye1), walk.rowHi)};
+    (i ? walk.edge[0].x2 : walk.edge[0].x1) = walk.arcX(rho, ys1);
+    (i ? walk.edge[0].y2 : walk.edge[0].y1) = ys1;
+    (i ? walk.edge[1].x2 : walk.edge[1].x1) = walk.arcX(rho, ye1);
+    (i ? walk.edge[1].y2 : walk.edge[1].y1) = ye1;
+  }
+  SpanFillEnd drawn;
+  if (walk.direct) {
+    drawn = walk.fillAtZoomOne();
   } else {
-    platform::spanClearRows(walk.table.segment, walk.table.offset, static_cast<uint16_t>(walk.table.rows));
-    for (const auto& e : edges) walk.walkRadialEdge(e[0], e[1], e[2], e[3]);
-    for (const CircleRows& c : circles)
-      if (c.count() > 0) walk.walkArcRows(c.rho, c.from, c.to);
-    drawn = FillSpanRows(walk.table);
+    platform::spanClearRows(t.segment, t.offset, static_cast<uint16_t>(t.rows));
+    for (const Edge& e : walk.edge) walk.walkRadialEdge(e);
+    for (const CircleRows& c : walk.circle) walk.walkArcRows(c);
+    drawn = FillSpanRows(t);
   }
   if (drawn.drawn) {
     state.curX = walk.rightEnd(drawn.x, drawn.y);
