@@ -238,7 +238,7 @@ platform::SpanCircle ArcWalk::circleWalk(const CircleRows& c) const {
 // A zoom-1 arc whose columns all fit 16 bits (no column is held): both
 // circles row by row with no root, each row of the larger one drawn as
 // soon as its last point is in.
-SpanFillEnd ArcWalk::fillAtZoomOne() {
+__attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const bool innerFirst = circle[1].count() > circle[0].count();
   const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
   const CircleRows& last = circle[innerFirst ? 1 : 0];
@@ -294,7 +294,7 @@ SpanFillEnd ArcWalk::fillAtZoomOne() {
 // recorded max x, or further right where a flat edge ran past the window
 // on that row (the walk kept such columns just outside it). The edges are
 // walked again over that row alone, with no column held, into a probe.
-int16_t ArcWalk::rightEnd(int16_t x, int16_t y) {
+__attribute__((noinline)) int16_t ArcWalk::rightEnd(int16_t x, int16_t y) {
   if (x != saturate16(colHi + xc)) return x;
   rowLo = greater(blockFirst(y - yc), rowLo);
   rowHi = lesser(blockEnd(y - yc), rowHi);
