@@ -107,9 +107,14 @@ void spanEdgeRows(uint16_t seg, const SpanEdge& walk) {
 // One row of the fill: BX = min, DX = max from the table, widened by the
 // column and written back, cut to lo..hi, moved by the bias to device
 // columns; DI the first byte, BX the last, CL and CH their masks. A run of
-// one byte gets both masks; otherwise the two end bytes get theirs and
-// WHOLE writes the DX bytes between them from DI. Then the next row.
-#define WY700_FILL_ROW(COMBINE, WHOLE)                                 \
+// one byte gets both masks; otherwise the two end bytes get theirs and the
+// DX bytes between them are inked from DI. Then the next row. The ink is
+// the raster mode's: the masks go in through sites whose OR opcode
+// SetXorMode rewrites, and a site in a short jump picks the whole bytes'
+// code (dwords of ink, and for four or more one more dword that ends at the
+// last byte's left, overlapping what is already set; inverted: dwords,
+// then bytes).
+#define WY700_FILL_ROW                                                 \
   "1:\n\t"                                                            \
   "movw %%fs:(%%si), %%bx\n\t"                                        \
   "movw %%fs:2(%%si), %%dx\n\t"                                       \
@@ -133,99 +138,80 @@ void spanEdgeRows(uint16_t seg, const SpanEdge& walk) {
   "andw $7, %%bx\n\tmovb %c[tails](%%bx), %%ch\n\t"                   \
   "movw %%dx, %%bx\n\t"                                               \
   "subw %%di, %%dx\n\t"                                               \
-  "jz 7f\n\t" COMBINE " %%cl, %%gs:(%%di)\n\t" COMBINE " %%ch, %%gs:(%%bx)\n\t" \
+  "jz 7f\n\t"                                                         \
+  ".byte 0x65\n12:\torb %%cl, (%%di)\n\t" WY700_MODE_SITE("12b", "0x08", "0x30") \
+  ".byte 0x65\n13:\torb %%ch, (%%bx)\n\t" WY700_MODE_SITE("13b", "0x08", "0x30") \
   "incw %%di\n\t"                                                     \
-  "decw %%dx\n\t" WHOLE                                               \
+  "decw %%dx\n\t"                                                     \
+  ".byte 0xEB\n14:\t.byte 17f - 15f\n15:\n\t" WY700_MODE_SITE("14b", "17f - 15b", "0") \
+  "movw %%dx, %%cx\n\t"                                               \
+  "shrw $2, %%cx\n\t"                                                 \
+  "jz 6f\n"                                                           \
+  "10:\n\t"                                                           \
+  "notl %%gs:(%%di)\n\t"                                              \
+  "addw $4, %%di\n\t"                                                 \
+  "loopw 10b\n"                                                       \
+  "6:\n\t"                                                            \
+  "andw $3, %%dx\n\t"                                                 \
+  "jz 8f\n"                                                           \
+  "11:\n\t"                                                           \
+  "notb %%gs:(%%di)\n\t"                                              \
+  "incw %%di\n\t"                                                     \
+  "decw %%dx\n\t"                                                     \
+  "jnz 11b\n\t"                                                       \
+  "jmp 8f\n"                                                          \
+  "17:\n\t"                                                           \
+  "movw %%dx, %%cx\n\t"                                               \
+  "cmpw $4, %%cx\n\t"                                                 \
+  "jb 18f\n\t"                                                        \
+  "shrw $2, %%cx\n\t"                                                 \
+  "rep stosl\n\t"                                                     \
+  "movl %%eax, %%gs:-4(%%bx)\n"                                       \
   "8:\n\t"                                                            \
   "addw $4, %%si\n\t"                                                 \
   "addw $160, %[row]\n\t"                                             \
   "decw %[rows]\n\t"                                                  \
   "jz 9f\n\t"
 
-// Whole bytes of ink: dwords from DI, and for four or more one more dword
-// that ends at the last byte's left (overlapping what is already set); a
-// shorter run as bytes.
-#define WY700_OR_WHOLE                   \
-  "movw %%dx, %%cx\n\t"                  \
-  "cmpw $4, %%cx\n\t"                    \
-  "jb 6f\n\t"                            \
-  "shrw $2, %%cx\n\t"                    \
-  "rep stosl\n\t"                        \
-  "movl %%eax, %%gs:-4(%%bx)\n"
-#define WY700_OR_TAIL                    \
-  "6:\n\t"                               \
-  "rep stosb\n\t"                        \
-  "jmp 8b\n"                             \
-  "7:\n\t"                               \
-  "andb %%ch, %%cl\n\t"                  \
-  "orb %%cl, %%gs:(%%di)\n\t"            \
-  "jmp 8b\n"
-
-// Whole bytes inverted: dwords, then bytes.
-#define WY700_XOR_WHOLE                  \
-  "movw %%dx, %%cx\n\t"                  \
-  "shrw $2, %%cx\n\t"                    \
-  "jz 6f\n"                              \
-  "10:\n\t"                              \
-  "notl %%gs:(%%di)\n\t"                 \
-  "addw $4, %%di\n\t"                    \
-  "loopw 10b\n"                          \
-  "6:\n\t"                               \
-  "andw $3, %%dx\n\t"                    \
-  "jz 8f\n"                              \
-  "11:\n\t"                              \
-  "notb %%gs:(%%di)\n\t"                 \
-  "incw %%di\n\t"                        \
-  "decw %%dx\n\t"                        \
-  "jnz 11b\n"
-#define WY700_XOR_TAIL                   \
-  "7:\n\t"                               \
-  "andb %%ch, %%cl\n\t"                  \
-  "xorb %%cl, %%gs:(%%di)\n\t"           \
+#define WY700_FILL_TAIL                                               \
+  "18:\n\t"                                                           \
+  "rep stosb\n\t"                                                     \
+  "jmp 8b\n"                                                          \
+  "7:\n\t"                                                            \
+  "andb %%ch, %%cl\n\t"                                               \
+  ".byte 0x65\n16:\torb %%cl, (%%di)\n\t" WY700_MODE_SITE("16b", "0x08", "0x30") \
   "jmp 8b\n"
 
 // f lives in EBP (saved around the loop by the compiler); t, 2a, the
 // column and its step toward the centre stay in memory, where an
-// instruction reaches them as cheaply.
-#define WY700_CIRCLE_FILL(COMBINE, WHOLE, TAIL)                                                  \
-  asm volatile(                                                                                  \
-      "movw %w[seg], %%fs\n\t"                                                                   \
-      "movw $0xA000, %%bx\n\t"                                                                   \
-      "movw %%bx, %%gs\n\t"                                                                      \
-      "movw %%bx, %%es\n\t"                                                                      \
-      "movl %[f], %%ebp\n\t"                                                                     \
-      "orl $-1, %%eax\n\t" WY700_FILL_ROW(COMBINE, WHOLE)                                        \
-          WY700_CIRCLE_STEP("%%ebp", "%[t]", "%[twoA]", "movw %[dir], %%bx\n\tsubw %%bx, %[col]", \
-                            "movw %[dir], %%bx\n\taddw %%bx, %[col]", "1b") TAIL                   \
-      "9:\n\t"                                                                                   \
-      "movw %%ds, %%bx\n\t"                                                                      \
-      "movw %%bx, %%es"                                                                          \
-      : "+S"(si), [rows] "+m"(rows), [row] "+m"(row), [col] "+m"(column), [t] "+m"(t),           \
-        [twoA] "+m"(twoA), "=&a"(ax), "=&b"(bx), "=&c"(cx), "=&d"(dx), "=&D"(di)                 \
-      : [seg] "m"(seg), [f] "m"(f), [lo] "m"(lo), [hi] "m"(hi), [bias] "m"(bias), [dir] "m"(dir), \
-        [heads] "i"(kHeads), [tails] "i"(kTails)                                                 \
-      : "ebp", "cc", "memory")
-
-// The compiler keeps no frame pointer here, so the loop may have EBP.
-__attribute__((noinline, optimize("omit-frame-pointer"))) void spanCircleFill(FbOp op, uint16_t seg,
-                                                                              const SpanCircle& walk,
-                                                                              const SpanFill& fill, bool left) {
+// instruction reaches them as cheaply. The ink is the raster mode's (the
+// sites above), whatever op says.
+void spanCircleFill(FbOp, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left) {
   uint16_t si = walk.offset, rows = walk.rows, row = fill.rowStart;
   int16_t column = walk.column;
   int32_t f = walk.f, t = walk.t, twoA = walk.twoA;
   const int16_t lo = fill.lo, hi = fill.hi, bias = fill.bias, dir = left ? 1 : -1;
   uint32_t ax, bx, cx, dx, di;
-  if (op == FbOp::Xor)
-    WY700_CIRCLE_FILL("xorb", WY700_XOR_WHOLE, WY700_XOR_TAIL);
-  else
-    WY700_CIRCLE_FILL("orb", WY700_OR_WHOLE, WY700_OR_TAIL);
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "movw $0xA000, %%bx\n\t"
+      "movw %%bx, %%gs\n\t"
+      "movw %%bx, %%es\n\t"
+      "movl %[f], %%ebp\n\t"
+      "orl $-1, %%eax\n\t" WY700_FILL_ROW
+      WY700_CIRCLE_STEP("%%ebp", "%[t]", "%[twoA]", "movw %[dir], %%bx\n\tsubw %%bx, %[col]",
+                        "movw %[dir], %%bx\n\taddw %%bx, %[col]", "1b") WY700_FILL_TAIL
+      "9:\n\t"
+      "movw %%ds, %%bx\n\t"
+      "movw %%bx, %%es"
+      : "+S"(si), [rows] "+m"(rows), [row] "+m"(row), [col] "+m"(column), [t] "+m"(t), [twoA] "+m"(twoA),
+        "=&a"(ax), "=&b"(bx), "=&c"(cx), "=&d"(dx), "=&D"(di)
+      : [seg] "m"(seg), [f] "m"(f), [lo] "m"(lo), [hi] "m"(hi), [bias] "m"(bias), [dir] "m"(dir),
+        [heads] "i"(kHeads), [tails] "i"(kTails)
+      : "ebp", "cc", "memory");
 }
 
-#undef WY700_CIRCLE_FILL
-#undef WY700_XOR_TAIL
-#undef WY700_XOR_WHOLE
-#undef WY700_OR_TAIL
-#undef WY700_OR_WHOLE
+#undef WY700_FILL_TAIL
 #undef WY700_FILL_ROW
 #undef WY700_CIRCLE_STEP
 
