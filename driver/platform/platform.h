@@ -59,7 +59,9 @@
 //   void spanCircleFill(FbOp op, seg, SpanCircle&, SpanFill&, left);
 //                                  each row of the walk widened to hold the
 //                                  circle's column, then drawn as one run
-//                                  (platform_types.h); op is Or or Xor
+//                                  (platform_types.h); op is the raster
+//                                  mode's Or or Xor (the image's loop has
+//                                  the mode in its sites)
 //   The walks step the column toward the centre when a falls (left: +1)
 //   and away when it grows. The fill selects the frame buffer itself.
 #pragma once
