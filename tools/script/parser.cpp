@@ -109,6 +109,7 @@ std::size_t tokenLimit(const Token& head) {
   if (w == "fill") return 5;
   if (w == "place") return 4;
   if (w == "pattern") return 3;
+  if (w == "pause") return 3;
   const auto slot = host::slotNumber(w);
   if (!slot) return 1;
   std::size_t n = 1;
@@ -272,6 +273,7 @@ class Parser {
     if (word == "fill") return fill(tokens);
     if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
+    if (word == "pause") return pause(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
   }
@@ -280,7 +282,7 @@ class Parser {
     // The names a misspelling is matched against, lowered once.
     static const std::vector<std::pair<std::string, std::string>> kKnown = [] {
       std::vector<std::pair<std::string, std::string>> known;
-      for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
+      for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern", "pause"})
         known.emplace_back(lower(keyword), keyword);
       for (const host::SlotDescription& s : host::slotCatalog()) known.emplace_back(lower(s.name), std::string(s.name));
       return known;
@@ -290,7 +292,7 @@ class Parser {
     for (const auto& [lowered, name] : kKnown)
       if (lowered == key) fail("unknown operation '" + shown + "'; did you mean " + name + "?");
     fail("unknown operation '" + shown +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -470,6 +472,11 @@ class Parser {
       if (p == "checker") return FillPattern{Pattern::Checker};
     }
     fail("unknown pattern " + clipToken(p) + " (zeros, ones or checker)");
+  }
+
+  static Action pause(const std::vector<Token>& tokens) {
+    count(tokens, 2, "pause SECONDS");
+    return Pause{static_cast<uint16_t>(ranged(tokens[1], "SECONDS of pause", 0, 3600))};
   }
 
   // ---- expectations ----

@@ -107,10 +107,15 @@ struct ExpectImage {
 struct ExpectConsole {
   std::string text;
 };
+// Holds the picture on a real machine's monitor (the kit); every other host
+// skips it.
+struct Pause {
+  uint16_t seconds = 0;  // 0: until a key
+};
 
 using Action = std::variant<SlotCall, RawCall, EntryCall, PlaceBytes, FillBytes, FillPattern, ExpectPixel,
                             ExpectPixels, ExpectFb, ExpectResult, ExpectReported, ExpectImage,
-                            ExpectConsole>;
+                            ExpectConsole, Pause>;
 
 struct Statement {
   int line = 0;
