@@ -42,6 +42,9 @@ const ShapeCall kCalls[] = {
     // and a half ring of radius 32767 over all of them (at zoom 164 it
     // spans all 400 device rows, at zoom 2 it crosses them); at zoom 1 the
     // same window shows a corner of a ring.
+    // The costliest found: a thin half ring over all 400 device rows at
+    // zoom 4, both circles sampled on every device row.
+    {"DrawArc/worst_zoom4_half_r798_w3", DRAW_ARC, {-32758, -31968, -32758, -32768, -32758, 32767, 798, 3}, false, 4},
     {"DrawArc/worst_zoom164_half_r32767", DRAW_ARC, {-16368, 32, -16368, -32768, -16368, 32767, 32767, 32767}, false, 164},
     {"DrawArc/worst_zoom82_half_r32767", DRAW_ARC, {-24568, -16368, -24568, -32768, -24568, 32767, 32767, 32767}, false, 82},
     {"DrawArc/worst_zoom2_half_r1_w32767", DRAW_ARC, {-32568, -32368, -32568, -32768, -32568, 32767, 1, 32767}, false, 2},
