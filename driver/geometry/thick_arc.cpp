@@ -242,15 +242,8 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const bool innerFirst = circle[1].count() > circle[0].count();
   const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
   const CircleRows& last = circle[innerFirst ? 1 : 0];
-  // Its rows are cleared by being written; the others are cleared first.
-  int32_t clearTo = table.rows;
-  if (fresh.count() > 0) {
-    clearTo = index(fresh.from);
-    const int32_t after = index(fresh.to) + 1;
-    platform::spanClearRows(table.segment, rowOffset(after), static_cast<uint16_t>(table.rows - after));
-    platform::spanCircleRows(table.segment, circleWalk(fresh), left);
-  }
-  platform::spanClearRows(table.segment, table.offset, static_cast<uint16_t>(clearTo));
+  platform::spanClearRows(table.segment, table.offset, static_cast<uint16_t>(table.rows));
+  if (fresh.count() > 0) platform::spanCircleRows(table.segment, circleWalk(fresh), left);
   for (const Edge& e : edge) walkRadialEdge(e);
 
   // Logical columns lo..hi land on the device at x + bias (none when lo >
@@ -265,29 +258,23 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const int32_t usedLast = index(greater(circle[0].to, circle[1].to));
   const bool walked = last.count() > 0;
   const int32_t from = walked ? index(last.from) : usedLast + 1, to = walked ? index(last.to) : usedLast;
-  const auto shows = [&](int32_t i, int16_t& min, int16_t& max) {
-    min = static_cast<int16_t>(platform::farRead16(table.segment, rowOffset(i)));
-    max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
-    return greater(min, lo) <= lesser(max, hi);
-  };
-  // The rows beyond the last circle's are drawn as the table has them.
-  for (int32_t i = used; i <= usedLast; ++i) {
-    int16_t min, max;
-    if (i == from) i = to;
-    else if (shows(i, min, max)) DrawSpanRow(greater(min, lo), lesser(max, hi), i - table.rowOfY);
-  }
   const platform::SpanFill fill = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
                                    static_cast<int16_t>(bias)};
   if (walked)
     platform::spanCircleFill(state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or,
                              table.segment, circleWalk(last), fill, left);
-
-  // The lowest row drawn: the last whose min..max meets lo..hi.
+  // The rows beyond the last circle's are drawn as the table has them, from
+  // the bottom up; the first that shows is the lowest row drawn.
+  SpanFillEnd end = {false, 0, 0};
   for (int32_t i = usedLast; i >= used; --i) {
-    int16_t min, max;
-    if (shows(i, min, max)) return {true, max, static_cast<int16_t>(i - table.rowOfY)};
+    if (end.drawn && i <= to && i > from) i = from;  // the circle's rows, drawn already
+    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, rowOffset(i)));
+    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
+    if (greater(min, lo) > lesser(max, hi)) continue;
+    if (!end.drawn) end = {true, max, static_cast<int16_t>(i - table.rowOfY)};
+    if (i < from || i > to) DrawSpanRow(greater(min, lo), lesser(max, hi), i - table.rowOfY);
   }
-  return {false, 0, 0};
+  return end;
 }
 
 // The greatest column of the row a fill drew last, logical row y: its
