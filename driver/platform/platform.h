@@ -110,6 +110,20 @@
 #include "native/platform_native.h"
 #endif
 
+// ---- span-table primitives (platform/span_types.h)
+//   void     spanClear(seg, off, rows);            every row empty
+//   void     spanWalkPixels(seg, const SpanPixelWalk&);  an edge's rows,
+//                                  one pixel each
+//   void     spanWalkRuns(seg, const SpanRunWalk&);      a shallow edge's
+//                                  rows, one run each
+//   template <FbOp op> uint16_t fbSpanRows(seg, const SpanRows&);  draws
+//                                  table rows; 1 + the last row drawn
+#if defined(WY700_REALMODE)
+#include "realmode/span_realmode.h"
+#else
+#include "native/span_native.h"
+#endif
+
 namespace wy700::platform {
 
 // ---- span-table rows (see above): out of line in both builds.

@@ -110,7 +110,7 @@ constexpr uint8_t DASH_BITS = 0xCC;
 // y first; an x-major line going left then starts from its other end and
 // walks up.
 template <class Ink>
-void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+__attribute__((always_inline)) inline void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   using namespace line_walk;
   using platform::FbWalkKind;
   if (y2 < y1) swapEnds(x1, y1, x2, y2);
