@@ -242,7 +242,7 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const bool innerFirst = circle[1].count() > circle[0].count();
   const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
   const CircleRows& last = circle[innerFirst ? 1 : 0];
-  platform::spanClearRows(table.segment, table.offset, static_cast<uint16_t>(table.rows));
+  platform::spanClear(table.segment, table.offset, static_cast<uint16_t>(table.rows));
   if (fresh.count() > 0) platform::spanCircleRows(table.segment, circleWalk(fresh), left);
   for (const Edge& e : edge) walkRadialEdge(e);
 
@@ -358,7 +358,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   walk.colHi = state.clipXMax + 1 - walk.xc;
   walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
   if (walk.rowLo > walk.rowHi) {
-    platform::spanClearRows(t.segment, t.offset, static_cast<uint16_t>(t.rows));
+    platform::spanClear(t.segment, t.offset, static_cast<uint16_t>(t.rows));
     return;
   }
 
@@ -377,7 +377,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   if (walk.direct) {
     drawn = walk.fillAtZoomOne();
   } else {
-    platform::spanClearRows(t.segment, t.offset, static_cast<uint16_t>(t.rows));
+    platform::spanClear(t.segment, t.offset, static_cast<uint16_t>(t.rows));
     for (const Edge& e : walk.edge) walk.walkRadialEdge(e);
     for (const CircleRows& c : walk.circle) walk.walkArcRows(c);
     drawn = FillSpanRows(t);

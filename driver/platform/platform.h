@@ -81,11 +81,9 @@
 //
 // Offsets are always 16-bit: a far access never reaches past its segment.
 //
-// Span-table rows of filled shapes (the table in far memory, 4 bytes a row:
-// min then max; its rows lie within 0xFFFF of seg:0):
+// Span-table rows of thick arcs (the table in far memory, 4 bytes a row:
+// min then max; its rows lie within 0xFFFF of seg:0; cleared by spanClear):
 //
-//   void spanClearRows(seg, off, rows);      every row empty: min 0x7FFF,
-//                                            max 0x8000
 //   void spanWiden(seg, off, x);             the row at off holds x
 //   void spanCircleRows(seg, SpanCircle&, left);   a circle's column as
 //                                  min and max of consecutive rows, which
@@ -127,7 +125,6 @@
 namespace wy700::platform {
 
 // ---- span-table rows (see above): out of line in both builds.
-void spanClearRows(uint16_t seg, uint16_t off, uint16_t rows);
 void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left);
 void spanEdgeRows(uint16_t seg, const SpanEdge& walk);
 void spanCircleFill(FbOp op, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left);

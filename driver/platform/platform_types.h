@@ -101,7 +101,7 @@ struct FbBlit {
 
 namespace wy700::platform {
 
-// ---- span-table rows of filled shapes (spanClearRows, spanCircleRows,
+// ---- span-table rows of thick arcs (spanCircleRows, spanEdgeRows,
 // spanCircleFill): the table is 4 bytes a row, min then max.
 
 // A circle walked down consecutive rows of a span table. On each row its

@@ -6,9 +6,6 @@ namespace wy700::platform {
 
 namespace {
 
-const uint8_t kHeads[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-const uint8_t kTails[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
-
 // The circle's step between rows (see SpanCircle): f falls by t, then a
 // moves until f is back in 0 .. 2a - 1. `toward` is the column's step
 // when a falls.
@@ -35,7 +32,7 @@ template <FbOp op>
 void run(uint8_t* row, int16_t a, int16_t b) {
   uint8_t* first = row + (a >> 3);
   uint8_t* last = row + (b >> 3);
-  const uint8_t head = kHeads[a & 7], tail = kTails[b & 7];
+  const uint8_t head = kSpanEndMasks[a & 7], tail = kSpanEndMasks[8 + (b & 7)];
   if (first == last) {
     native_detail::combine(op, first, static_cast<uint8_t>(head & tail));
     return;
@@ -71,13 +68,6 @@ void circleFill(uint16_t seg, const SpanCircle& walk, const SpanFill& fill, int1
 }
 
 }  // namespace
-
-void spanClearRows(uint16_t seg, uint16_t off, uint16_t rows) {
-  for (; rows != 0; --rows, off = static_cast<uint16_t>(off + 4)) {
-    farWrite16(seg, off, 0x7FFF);
-    farWrite16(seg, static_cast<uint16_t>(off + 2), 0x8000);
-  }
-}
 
 void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left) {
   CircleState c = {walk.column, walk.f, walk.t, walk.twoA};

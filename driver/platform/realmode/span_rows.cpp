@@ -4,28 +4,6 @@
 
 namespace wy700::platform {
 
-namespace {
-
-// The masks of a run's first and last byte by the column's bit (bit 7 is
-// the leftmost pixel).
-const uint8_t kHeads[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-const uint8_t kTails[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
-
-}  // namespace
-
-void spanClearRows(uint16_t seg, uint16_t off, uint16_t rows) {
-  if (rows == 0) return;
-  uint16_t di = off, cx = rows, es = seg;
-  asm volatile(
-      "movw %w2, %%es\n\t"
-      "rep stosl\n\t"
-      "movw %%ds, %w2\n\t"
-      "movw %w2, %%es"
-      : "+D"(di), "+c"(cx), "+r"(es)
-      : "a"(0x80007FFFu)
-      : "cc", "memory");
-}
-
 // The circle's step between rows. f falls by t (t then grows by 2); while f
 // is outside 0 .. 2a - 1 (one unsigned compare) a moves: up while f >= 2a,
 // down while f < 0, and the column with it. F, T, A2 name the registers or
@@ -106,7 +84,8 @@ void spanEdgeRows(uint16_t seg, const SpanEdge& walk) {
 
 // One row of the fill: BX = min, DX = max from the table, widened by the
 // column and written back, cut to lo..hi, moved by the bias to device
-// columns; DI the first byte, BX the last, CL and CH their masks. A run of
+// columns; DI the first byte, BX the last, CL and CH their masks (the
+// span rows' end-mask table). A run of
 // one byte gets both masks; otherwise the two end bytes get theirs and the
 // DX bytes between them are inked from DI. Then the next row. The ink is
 // the raster mode's: the masks go in through sites whose OR opcode
@@ -133,9 +112,9 @@ void spanEdgeRows(uint16_t seg, const SpanEdge& walk) {
   "addw %[bias], %%bx\n\t"                                            \
   "addw %[bias], %%dx\n\t"                                            \
   "movw %%bx, %%di\n\tshrw $3, %%di\n\taddw %[row], %%di\n\t"         \
-  "andw $7, %%bx\n\tmovb %c[heads](%%bx), %%cl\n\t"                   \
+  "andw $7, %%bx\n\tmovb %c[masks](%%bx), %%cl\n\t"                   \
   "movw %%dx, %%bx\n\tshrw $3, %%dx\n\taddw %[row], %%dx\n\t"         \
-  "andw $7, %%bx\n\tmovb %c[tails](%%bx), %%ch\n\t"                   \
+  "andw $7, %%bx\n\tmovb %c[masks]+8(%%bx), %%ch\n\t"                   \
   "movw %%dx, %%bx\n\t"                                               \
   "subw %%di, %%dx\n\t"                                               \
   "jz 7f\n\t"                                                         \
@@ -207,7 +186,7 @@ void spanCircleFill(FbOp, uint16_t seg, const SpanCircle& walk, const SpanFill& 
       : "+S"(si), [rows] "+m"(rows), [row] "+m"(row), [col] "+m"(column), [t] "+m"(t), [twoA] "+m"(twoA),
         "=&a"(ax), "=&b"(bx), "=&c"(cx), "=&d"(dx), "=&D"(di)
       : [seg] "m"(seg), [f] "m"(f), [lo] "m"(lo), [hi] "m"(hi), [bias] "m"(bias), [dir] "m"(dir),
-        [heads] "i"(kHeads), [tails] "i"(kTails)
+        [masks] "i"(kSpanEndMasks)
       : "ebp", "cc", "memory");
 }
 
