@@ -242,7 +242,6 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const bool innerFirst = circle[1].count() > circle[0].count();
   const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
   const CircleRows& last = circle[innerFirst ? 1 : 0];
-  platform::spanClear(table.segment, table.offset, static_cast<uint16_t>(table.rows));
   if (fresh.count() > 0) platform::spanCircleRows(table.segment, circleWalk(fresh), left);
   for (const Edge& e : edge) walkRadialEdge(e);
 
@@ -302,23 +301,6 @@ int sideOf(int32_t a, int32_t b, int32_t p, int32_t q) {
   return b > q ? 1 : 0;
 }
 
-// The table over the device rows of logical rows yFrom..yTo, not yet
-// cleared: the rows ResetSpanTable(yFrom, yTo) would reset.
-SpanTable arcTable(int32_t yFrom, int32_t yTo) {
-  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
-  if (t.segment == 0 || state.originY > MAX_Y) return t;
-  if (yFrom > state.clipYMax || yTo < state.clipYMin) return t;
-  const int16_t top = yFrom > state.clipYMin ? static_cast<int16_t>(yFrom) : state.clipYMin;
-  const int16_t bottom = yTo < state.clipYMax ? static_cast<int16_t>(yTo) : state.clipYMax;
-  const int16_t firstRow = deviceY(top), lastRow = deviceY(bottom);
-  t.firstRow = static_cast<int16_t>(firstRow > 0 ? firstRow : 0);
-  const int16_t last = lastRow < MAX_Y ? lastRow : MAX_Y;
-  if (last < t.firstRow) return t;
-  t.rows = static_cast<int16_t>(last - t.firstRow + 1);  // at most 400
-  t.rowOfY = static_cast<int32_t>(state.originY) - state.clipYMin - t.firstRow;
-  return t;
-}
-
 }  // namespace
 
 void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t ye, int16_t r,
@@ -339,7 +321,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   if (side < 0) return;
 
   ArcWalk walk;
-  walk.table = arcTable(yc - reach, yc + reach);  // only the arc's rows
+  walk.table = ResetSpanTable(yc - reach, yc + reach);  // only the arc's rows
   SpanTable& t = walk.table;
   if (t.rows <= 0) return;
   walk.xc = xc;
@@ -357,10 +339,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   walk.colLo = state.clipXMin - 1 - walk.xc;
   walk.colHi = state.clipXMax + 1 - walk.xc;
   walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
-  if (walk.rowLo > walk.rowHi) {
-    platform::spanClear(t.segment, t.offset, static_cast<uint16_t>(t.rows));
-    return;
-  }
+  if (walk.rowLo > walk.rowHi) return;
 
   const Direction start = direction(a, b), end = direction(p, q);
   // Only the row offsets are scaled; each column comes from its circle.
@@ -377,7 +356,6 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   if (walk.direct) {
     drawn = walk.fillAtZoomOne();
   } else {
-    platform::spanClear(t.segment, t.offset, static_cast<uint16_t>(t.rows));
     for (const Edge& e : walk.edge) walk.walkRadialEdge(e);
     for (const CircleRows& c : walk.circle) walk.walkArcRows(c);
     drawn = FillSpanRows(t);
