@@ -206,15 +206,18 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
   if (direct) {
     // Row y's column is x1 + n / d (toward zero), n = (y - y1) * dx + d / 2.
     // n falls below 0 at most once (when dx < 0); on each side of that the
-    // column is a floor quotient, which the platform's walk steps.
+    // column is a floor quotient q with remainder r, which the platform's
+    // pixel walk steps (its error term r - d + 1 when dx >= 0, and -r when
+    // dx < 0, passes 0 where the column moves; |dx| <= d).
     for (int32_t y = greater(y1, rowLo); y <= to;) {
       const int32_t n = (y - y1) * dx + h;
       const int32_t end = n >= 0 && dx < 0 ? lesser(to, y1 + h / -dx) : to;
       const int32_t m = n >= 0 ? n : n + d - 1;  // floor(m / d) is n / d toward zero
       int32_t q = m / d, rest = m % d;
       if (rest < 0) rest += d, --q;
-      platform::spanEdgeRows(table.segment, {rowOffset(index(y)), static_cast<uint16_t>(end - y + 1),
-                                             static_cast<int16_t>(xc + x1 + q), rest, dx, d});
+      platform::spanWalkPixels(table.segment, {rowOffset(index(y)), 4, static_cast<uint16_t>(end - y + 1),
+                                               static_cast<int16_t>(xc + x1 + q), static_cast<int16_t>(dx < 0 ? -1 : 1),
+                                               dx < 0 ? -rest : rest - d + 1, magnitude(dx), d});
       y = end + 1;
     }
     return;

@@ -88,8 +88,6 @@
 //   void spanCircleRows(seg, SpanCircle&, left);   a circle's column as
 //                                  min and max of consecutive rows, which
 //                                  nothing else has recorded yet
-//   void spanEdgeRows(seg, SpanEdge&);       an edge's column widens
-//                                            consecutive rows
 //   void spanCircleFill(FbOp op, seg, SpanCircle&, SpanFill&, left);
 //                                  each row of the walk widened to hold the
 //                                  circle's column, then drawn as one run
@@ -126,7 +124,6 @@ namespace wy700::platform {
 
 // ---- span-table rows (see above): out of line in both builds.
 void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left);
-void spanEdgeRows(uint16_t seg, const SpanEdge& walk);
 void spanCircleFill(FbOp op, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left);
 
 }  // namespace wy700::platform

@@ -101,8 +101,8 @@ struct FbBlit {
 
 namespace wy700::platform {
 
-// ---- span-table rows of thick arcs (spanCircleRows, spanEdgeRows,
-// spanCircleFill): the table is 4 bytes a row, min then max.
+// ---- span-table rows of thick arcs (spanCircleRows, spanCircleFill): the
+// table is 4 bytes a row, min then max.
 
 // A circle walked down consecutive rows of a span table. On each row its
 // offset from the centre is a, the a >= 1 with a*a - a <= S < a*a + a for
@@ -116,16 +116,6 @@ struct SpanCircle {
   int32_t f;        // S - a*a + a on the first row
   int32_t t;        // 2y + 1 on the first row
   int32_t twoA;     // 2a on the first row
-};
-
-// A straight edge walked down consecutive rows (spanEdgeRows): from one row
-// to the next r grows by dx, and where it leaves 0 .. d - 1 the column
-// moves by one and r by d back into it (|dx| <= d).
-struct SpanEdge {
-  uint16_t offset;  // table offset of the first row
-  uint16_t rows;    // at least 1
-  int16_t column;   // on the first row
-  int32_t r, dx, d;
 };
 
 // How spanCircleFill draws each row: min..max cut to lo..hi (logical

@@ -80,24 +80,6 @@ void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left) {
   }
 }
 
-void spanEdgeRows(uint16_t seg, const SpanEdge& walk) {
-  int16_t column = walk.column;
-  int32_t r = walk.r;
-  uint16_t off = walk.offset;
-  for (uint16_t n = walk.rows;; off = static_cast<uint16_t>(off + 4)) {
-    spanWiden(seg, off, column);
-    if (--n == 0) return;
-    r += walk.dx;
-    if (r >= walk.d) {
-      r -= walk.d;
-      ++column;
-    } else if (r < 0) {
-      r += walk.d;
-      --column;
-    }
-  }
-}
-
 void spanCircleFill(FbOp op, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left) {
   if (op == FbOp::Xor)
     circleFill<FbOp::Xor>(seg, walk, fill, left ? 1 : -1);

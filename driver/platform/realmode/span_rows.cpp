@@ -48,40 +48,6 @@ void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left) {
       : "cc", "memory");
 }
 
-// An edge walked down consecutive rows: the column moves by one where r,
-// stepped by dx each row, leaves 0 .. d - 1 (|dx| <= d).
-void spanEdgeRows(uint16_t seg, const SpanEdge& walk) {
-  uint16_t si = walk.offset, rows = walk.rows;
-  int16_t column = walk.column;
-  int32_t r = walk.r, dx = walk.dx, d = walk.d;
-  asm volatile(
-      "movw %w[seg], %%fs\n"
-      "1:\n\t"
-      "cmpw %%fs:(%%si), %%bx\n\tjge 2f\n\tmovw %%bx, %%fs:(%%si)\n"
-      "2:\n\t"
-      "cmpw %%fs:2(%%si), %%bx\n\tjle 3f\n\tmovw %%bx, %%fs:2(%%si)\n"
-      "3:\n\t"
-      "addw $4, %%si\n\t"
-      "decw %%di\n\t"
-      "jz 9f\n\t"
-      "addl %%ecx, %%edx\n\t"
-      "cmpl %%eax, %%edx\n\t"
-      "jb 1b\n\t"
-      "testl %%edx, %%edx\n\t"
-      "js 4f\n\t"
-      "subl %%eax, %%edx\n\t"
-      "incw %%bx\n\t"
-      "jmp 1b\n"
-      "4:\n\t"
-      "addl %%eax, %%edx\n\t"
-      "decw %%bx\n\t"
-      "jmp 1b\n"
-      "9:"
-      : "+S"(si), "+D"(rows), "+b"(column), "+d"(r), "+c"(dx), "+a"(d)
-      : [seg] "m"(seg)
-      : "cc", "memory");
-}
-
 // One row of the fill: BX = min, DX = max from the table, widened by the
 // column and written back, cut to lo..hi, moved by the bias to device
 // columns; DI the first byte, BX the last, CL and CH their masks (the
