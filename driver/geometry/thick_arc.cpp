@@ -203,26 +203,21 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
   const int32_t d = y2 > y1 ? y2 - y1 : 1;
   const int32_t dx = x2 - x1, h = d >> 1;
   const int32_t to = lesser(y2, rowHi);
-  if (direct) {
-    // Row y's column is x1 + n / d (toward zero), n = (y - y1) * dx + d / 2.
-    // n falls below 0 at most once (when dx < 0); on each side of that the
-    // column is a floor quotient q with remainder r, which the platform's
-    // pixel walk steps (its error term r - d + 1 when dx >= 0, and -r when
-    // dx < 0, passes 0 where the column moves; |dx| <= d).
-    for (int32_t y = greater(y1, rowLo); y <= to;) {
-      const int32_t n = (y - y1) * dx + h;
-      const int32_t end = n >= 0 && dx < 0 ? lesser(to, y1 + h / -dx) : to;
-      const int32_t m = n >= 0 ? n : n + d - 1;  // floor(m / d) is n / d toward zero
-      int32_t q = m / d, rest = m % d;
-      if (rest < 0) rest += d, --q;
-      platform::spanWalkPixels(table.segment, {rowOffset(index(y)), 4, static_cast<uint16_t>(end - y + 1),
-                                               static_cast<int16_t>(xc + x1 + q), static_cast<int16_t>(dx < 0 ? -1 : 1),
-                                               dx < 0 ? -rest : rest - d + 1, magnitude(dx), d});
-      y = end + 1;
-    }
+  const int32_t from = greater(y1, rowLo);
+  if (direct && from <= to) {
+    // Row y's column is x1 + (k * dx + d / 2) / d toward zero, k = y - y1:
+    // x1 plus or minus m / d toward zero with m = k * |dx| +- d / 2, where m
+    // never falls to -d, so the quotient is 0 while m < 0 and m's floor
+    // quotient after. The platform's pixel walk steps it: its error term
+    // m - q * d - d + 1 passes 0 where the column moves (|dx| <= d).
+    const int32_t a = magnitude(dx), m = (from - y1) * a + (dx < 0 ? -h : h);
+    const int32_t q = m > 0 ? m / d : 0;
+    platform::spanWalkPixels(table.segment, {rowOffset(index(from)), 4, static_cast<uint16_t>(to - from + 1),
+                                             static_cast<int16_t>(xc + x1 + (dx < 0 ? -q : q)),
+                                             static_cast<int16_t>(dx < 0 ? -1 : 1), m - q * d - d + 1, a, d});
     return;
   }
-  for (int32_t first = greater(y1, rowLo); first <= to;) {
+  for (int32_t first = from; first <= to;) {
     const int32_t last = lesser(blockEnd(first), to);
     record(x1 + ((first - y1) * dx + h) / d, first);
     if (last != first) record(x1 + ((last - y1) * dx + h) / d, last);
