@@ -452,6 +452,14 @@ inline void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRo
   fbCopyRect<false>(off, stride, bytesPerRow, rows, seg, farOff);
 }
 
+// ---- span-table rows
+
+inline void spanWiden(uint16_t seg, uint16_t off, int16_t x) {
+  if (x < static_cast<int16_t>(farRead16(seg, off))) farWrite16(seg, off, static_cast<uint16_t>(x));
+  const uint16_t maxOff = static_cast<uint16_t>(off + 2);
+  if (x > static_cast<int16_t>(farRead16(seg, maxOff))) farWrite16(seg, maxOff, static_cast<uint16_t>(x));
+}
+
 void portOut16(uint16_t port, uint16_t value);
 void interruptsOff();
 void interruptsOn();

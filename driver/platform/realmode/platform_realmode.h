@@ -741,6 +741,19 @@ void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16
 void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
                        uint16_t farOff);
 
+// ---- span-table rows: the table through FS
+
+// Widens the row at off to hold x: two compares, a store where it grows.
+inline void spanWiden(uint16_t seg, uint16_t off, int16_t x) {
+  asm volatile(
+      "movw %w0, %%fs\n\t"
+      "cmpw %%fs:(%1), %w2\n\tjge 1f\n\tmovw %w2, %%fs:(%1)\n1:\n\t"
+      "cmpw %%fs:2(%1), %w2\n\tjle 2f\n\tmovw %w2, %%fs:2(%1)\n2:"
+      :
+      : "r"(seg), "r"(realmode::ea(off)), "r"(x)
+      : "cc", "memory");
+}
+
 // ---- DOS (int 21h) and BIOS video (int 10h): platform/services.h
 
 // ---- ports and the interrupt flag
