@@ -197,6 +197,69 @@ bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o)
   return true;
 }
 
+// The rounds t for which v0 + k·t (k = ±1), held to the 16-bit range, lies
+// in lo..hi. A bound at the end of the range binds nothing.
+midpoint::Range roundsHeldIn(int32_t v0, int32_t k, int32_t lo, int32_t hi) {
+  constexpr int32_t FAR = 0x40000000;
+  if (lo <= INT16_MIN) lo = -FAR;
+  if (hi >= INT16_MAX) hi = FAR;
+  return k > 0 ? midpoint::Range{lo - v0, hi - v0} : midpoint::Range{v0 - hi, v0 - lo};
+}
+
+// The rounds from this one on for which a value moving by k a round stays
+// beyond the 16-bit range (0 when it lies in it).
+int32_t roundsBeyond(int32_t v, int32_t k) {
+  constexpr int32_t FAR = 0x40000000;
+  if (v > INT16_MAX) return k > 0 ? FAR : v - INT16_MAX;
+  if (v < INT16_MIN) return k < 0 ? FAR : INT16_MIN - v;
+  return 0;
+}
+
+// 45 degrees in a window that holds every line end, as DrawLine32 holds it
+// to the 16-bit range: no line is cut, so a line is drawn only when both
+// its ends lie on the screen. Each of the four lines of a round has its
+// ends moved by t along (k, k'), so the rounds whose line can be drawn are
+// found per line from its ends, and only those are drawn. False when the
+// window does not hold every end.
+bool drawRoundsOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox, int32_t oy, int32_t o) {
+  const int32_t m = o + 1;
+  if (saturate16(min32(x1, x2) - m) < state.clipXMin || saturate16(max32(x1, x2) + m) > state.clipXMax ||
+      saturate16(min32(y1, y2) - m) < state.clipYMin || saturate16(max32(y1, y2) + m) > state.clipYMax)
+    return false;
+  const int32_t sx = -sign32(ox), sy = -sign32(oy);
+  const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX, right = left + MAX_X;
+  const int32_t top = static_cast<int32_t>(state.clipYMin) - state.originY, bottom = top + MAX_Y;
+  // Lines 0 and 1 lie on the side of -(ox, oy) and move toward the centre
+  // line by (sx, sy) a round, lines 2 and 3 on the other; lines 0 and 2
+  // reach one pixel further, at their first and their last end.
+  for (int line = 0; line < 4; ++line) {
+    const int32_t k = line < 2 ? -1 : 1;  // the ends move by k·(sx, sy) a round
+    const int32_t bx = k * ox, by = k * oy;  // at round 0, relative to the trace's ends
+    const int32_t ax1 = x1 + bx + (line == 2 ? sx : 0), ay1 = y1 + by - (line == 0 ? sy : 0);
+    const int32_t ax2 = x2 + bx - (line == 0 ? sx : 0), ay2 = y2 + by + (line == 2 ? sy : 0);
+    midpoint::Range rounds = {0, o - 1};
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ax1, k * sx, left, right));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ay1, k * sy, top, bottom));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ax2, k * sx, left, right));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ay2, k * sy, top, bottom));
+    for (int32_t t = rounds.lo; t <= rounds.hi;) {
+      const int32_t ex1 = ax1 + k * t * sx, ey1 = ay1 + k * t * sy, ex2 = ax2 + k * t * sx, ey2 = ay2 + k * t * sy;
+      // While all four lie beyond the range the held line stays the same:
+      // drawn once, or in XOR once for an odd count of rounds.
+      int32_t same = rounds.hi - t + 1;
+      same = min32(same, roundsBeyond(ex1, k * sx));
+      same = min32(same, roundsBeyond(ey1, k * sy));
+      same = min32(same, roundsBeyond(ex2, k * sx));
+      same = min32(same, roundsBeyond(ey2, k * sy));
+      if (same < 1) same = 1;
+      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(ex1, ey1, ex2, ey2);
+      t += same;
+    }
+  }
+  DrawLine32(x1, y1, x2, y2);
+  return true;
+}
+
 // 45 degrees: rounds of four lines from the outer pair inward, then the
 // centre line. The lines of round t lie about o - t from the centre line,
 // so only the rounds within the window's distances from it are drawn.
@@ -204,7 +267,7 @@ void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b)
   const int32_t ox = b.p[0].x - x1, oy = b.p[0].y - y1;
   const int32_t sx = -sign32(ox), sy = -sign32(oy);
   const int32_t o = abs32(ox);
-  if (fillDiagonalRows(x1, y1, x2, y2, o)) return;
+  if (fillDiagonalRows(x1, y1, x2, y2, o) || (o != 0 && drawRoundsOnScreen(x1, y1, x2, y2, ox, oy, o))) return;
   midpoint::Range rounds = {0, o == 0 ? 0 : o - 1};
   if (o != 0) {
     // Twice the distance from the centre line, along (-sx, -sy), of each
