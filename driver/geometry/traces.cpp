@@ -165,7 +165,7 @@ int16_t heldNearScreen(int32_t v) { return v < -2000 ? -2000 : v > 4000 ? 4000 :
 // end of every line lies in the box below, within the 16-bit range, and the
 // window's part of the box lies on the screen. False when that does not
 // hold and the lines are drawn one by one.
-bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
+__attribute__((noinline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
   const int32_t m = o + 1;
   const Box box = {min32(x1, x2) - m, min32(y1, y2) - m, max32(x1, x2) + m, max32(y1, y2) + m};
   if (!fits16(box.xMin) || !fits16(box.yMin) || !fits16(box.xMax) || !fits16(box.yMax)) return false;
@@ -188,12 +188,32 @@ bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o)
     grow = x2 > x1 ? l2 : o2;
     shrink = x2 > x1 ? o2 : 1;
   }
+  // Device columns on row ya of the four sides; the left end is the greater
+  // of the falling and the rising side, so it falls until row ya + ka and
+  // rises after; the right end grows until row ya + kb and shrinks after.
   const int32_t r = ya - y1, cx = x1 + xBias;
-  const platform::SlopedRows rows = {heldNearScreen(cx + fall - r),   heldNearScreen(cx + rise + r),
-                                     heldNearScreen(cx + grow + r),   heldNearScreen(cx + shrink - r),
-                                     static_cast<int16_t>(xa + xBias), static_cast<int16_t>(xb + xBias),
-                                     0,                                static_cast<uint16_t>(yb - ya + 1)};
-  FillSlopedRows(rows, static_cast<int16_t>(ya + yBias));
+  fall += cx - r;
+  rise += cx + r;
+  grow += cx + r;
+  shrink += cx - r;
+  const int32_t rows = yb - ya + 1;
+  const int32_t ka = max32(0, min32(rows, (fall - rise + 1) >> 1));
+  const int32_t kb = max32(0, min32(rows, (shrink - grow + 1) >> 1));
+  const int32_t cut[4] = {0, min32(ka, kb), max32(ka, kb), rows};
+  for (int s = 0; s < 3; ++s) {
+    const int32_t i = cut[s], n = cut[s + 1] - i;
+    if (n <= 0) continue;
+    const bool falling = i < ka, growing = i < kb;
+    const platform::SlopedRows part = {heldNearScreen(falling ? fall - i : rise + i),
+                                       heldNearScreen(growing ? grow + i : shrink - i),
+                                       static_cast<int16_t>(falling ? -1 : 1),
+                                       static_cast<int16_t>(growing ? 1 : -1),
+                                       static_cast<int16_t>(xa + xBias),
+                                       static_cast<int16_t>(xb + xBias),
+                                       0,
+                                       static_cast<uint16_t>(n)};
+    FillSlopedRows(part, static_cast<int16_t>(ya + yBias + i));
+  }
   return true;
 }
 
@@ -221,7 +241,7 @@ int32_t roundsBeyond(int32_t v, int32_t k) {
 // ends moved by t along (k, k'), so the rounds whose line can be drawn are
 // found per line from its ends, and only those are drawn. False when the
 // window does not hold every end.
-bool drawRoundsOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox, int32_t oy, int32_t o) {
+__attribute__((noinline)) bool drawRoundsOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox, int32_t oy, int32_t o) {
   const int32_t m = o + 1;
   if (saturate16(min32(x1, x2) - m) < state.clipXMin || saturate16(max32(x1, x2) + m) > state.clipXMax ||
       saturate16(min32(y1, y2) - m) < state.clipYMin || saturate16(max32(y1, y2) + m) > state.clipYMax)
@@ -263,7 +283,7 @@ bool drawRoundsOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
 // 45 degrees: rounds of four lines from the outer pair inward, then the
 // centre line. The lines of round t lie about o - t from the centre line,
 // so only the rounds within the window's distances from it are drawn.
-void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b) {
+__attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b) {
   const int32_t ox = b.p[0].x - x1, oy = b.p[0].y - y1;
   const int32_t sx = -sign32(ox), sy = -sign32(oy);
   const int32_t o = abs32(ox);

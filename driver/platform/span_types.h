@@ -52,13 +52,14 @@ struct SpanRows {
   int16_t bias;
 };
 
-// Rows whose ends move one column a row (the sides of a 45-degree body),
-// in device columns: on row i (0 <= i < rows) the run from the greatest of
-// fall - i, rise + i and lo to the least of grow + i, shrink - i and hi,
-// drawn on the frame-buffer row that starts at fbOffset + 160·i when it is
-// not empty. lo..hi lie on the screen.
+// Rows whose ends move one column a row (a stretch of the sides of a
+// 45-degree body), in device columns: on row i (0 <= i < rows) the run
+// from the greater of a + aStep·i and lo to the lesser of b + bStep·i and
+// hi (steps of ±1), drawn on the frame-buffer row that starts at fbOffset +
+// 160·i when it is not empty. lo..hi lie on the screen.
 struct SlopedRows {
-  int16_t fall, rise, grow, shrink;
+  int16_t a, b;
+  int16_t aStep, bStep;
   int16_t lo, hi;
   uint16_t fbOffset;
   uint16_t rows;  // at least 1

@@ -96,14 +96,10 @@ template <FbOp op>
 inline void fbSlopedRows(SlopedRows r) {
   uint8_t* const fb = frameBufferBytes();
   for (uint16_t i = 0; i < r.rows; ++i, r.fbOffset = static_cast<uint16_t>(r.fbOffset + 160)) {
-    int16_t a = r.fall > r.rise ? r.fall : r.rise, b = r.grow < r.shrink ? r.grow : r.shrink;
-    if (a < r.lo) a = r.lo;
-    if (b > r.hi) b = r.hi;
+    const int16_t a = r.a > r.lo ? r.a : r.lo, b = r.b < r.hi ? r.b : r.hi;
     if (a <= b) native_detail::spanRun<op>(fb, r.fbOffset, static_cast<uint16_t>(a), static_cast<uint16_t>(b));
-    --r.fall;
-    ++r.rise;
-    ++r.grow;
-    --r.shrink;
+    r.a = static_cast<int16_t>(r.a + r.aStep);
+    r.b = static_cast<int16_t>(r.b + r.bStep);
   }
 }
 

@@ -146,36 +146,26 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
-// The loop of fbSlopedRows: each row's ends the greater of its falling and
-// rising side and the lesser of its growing and shrinking one, cut and
-// plotted; then every side moves one column.
+// The loop of fbSlopedRows: each row's ends cut and plotted, then moved
+// by their steps.
 #define WY700_SLOPED_ROWS(plotOne, plotLast, plotFirst, whole)                \
   asm volatile(                                                                \
       "movw $0xA000, %%ax\n\t"                                                 \
       "movw %%ax, %%es\n"                                                      \
       "1:\n\t"                                                                 \
-      "movw %[fall], %%ax\n\t"                                                 \
-      "cmpw %[rise], %%ax\n\t"                                                 \
-      "jge 5f\n\t"                                                             \
-      "movw %[rise], %%ax\n"                                                   \
-      "5:\n\t"                                                                 \
-      "movw %[grow], %%dx\n\t"                                                 \
-      "cmpw %[shrink], %%dx\n\t"                                               \
-      "jle 6f\n\t"                                                             \
-      "movw %[shrink], %%dx\n"                                                 \
-      "6:\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole) \
-      "decw %[fall]\n\t"                                                       \
-      "incw %[rise]\n\t"                                                       \
-      "incw %[grow]\n\t"                                                       \
-      "decw %[shrink]\n\t"                                                     \
+      "movw %[a], %%ax\n\t"                                                    \
+      "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole) \
+      "addw %%si, %[a]\n\t"                                                    \
+      "movw %[bStep], %%ax\n\t"                                                \
+      "addw %%ax, %[b]\n\t"                                                    \
       "addw $160, %[row]\n\t"                                                  \
       "decw %[count]\n\t"                                                      \
       "jnz 1b\n\t"                                                             \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
-      : [row] "+m"(r.fbOffset), [count] "+m"(r.rows), [fall] "+m"(r.fall), [rise] "+m"(r.rise), \
-        [grow] "+m"(r.grow), [shrink] "+m"(r.shrink)                           \
-      : [lo] "m"(r.lo), [hi] "m"(r.hi), [xm] "m"(xorMode), [masks] "i"(kSpanEndMasks) \
+      : [row] "+m"(r.fbOffset), [count] "+m"(r.rows), [a] "+m"(r.a), [b] "+m"(r.b) \
+      : "S"(r.aStep), [bStep] "m"(r.bStep), [lo] "m"(r.lo), [hi] "m"(r.hi), [xm] "m"(xorMode), \
+        [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
 // The plot of the raster mode's op: OR or XOR written in, or for the image's
