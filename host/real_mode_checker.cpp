@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kSegmentLimit = 0xFFFF;
 constexpr std::size_t kMaxInstructionBytes = 15;
+constexpr std::size_t kMaxRegisters = 16;
 
 enum class Segment : uint8_t { ES, CS, SS, DS, FS, GS };
 constexpr std::array<const char*, 6> kSegmentNames = {"ES", "CS", "SS", "DS", "FS", "GS"};
@@ -90,6 +91,9 @@ uint32_t readRegister(uc_struct* uc, int id) {
   return value;
 }
 
+const char* verb(bool reads, bool writes) { return reads && writes ? "reads and writes" : writes ? "writes" : "reads"; }
+std::string bytesText(int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 std::string hex(uint64_t v, int digits) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%0*llX", digits, static_cast<unsigned long long>(v));
@@ -98,19 +102,23 @@ std::string hex(uint64_t v, int digits) {
 
 }  // namespace
 
-// One memory access of an instruction, as the 386 forms its offset.
+// One memory access of an instruction, as the 386 forms its offset. The
+// registers it needs are slots into the values the check reads for the
+// instruction in one batch (kNoSlot: none).
+constexpr int8_t kNoSlot = -1;
 struct MemoryAccess {
   Segment segment = Segment::DS;
-  int base = UC_X86_REG_INVALID;
-  int index = UC_X86_REG_INVALID;
-  int scale = 1;
-  int64_t displacement = 0;
-  int bitOffset = UC_X86_REG_INVALID;  // bt family: the register bit offset
-  int bitOffsetBytes = 0;              // its width
+  int8_t base = kNoSlot;
+  int8_t index = kNoSlot;
+  int8_t segmentValue = kNoSlot;  // the segment register, read for reads only
+  int8_t bitOffset = kNoSlot;     // bt family: the register bit offset
+  uint8_t bitOffsetBytes = 0;     // its width
+  uint8_t scale = 1;
   uint8_t bytes = 0;
   bool address32 = false;
   bool reads = false;
   bool writes = false;
+  int64_t displacement = 0;
 };
 
 // Elements on the stack, each `bytes` wide: pushed below SP, popped from
@@ -119,16 +127,41 @@ struct StackAccess {
   enum class Kind : uint8_t { None, Push, Pop, PopAtBp } kind = Kind::None;
   uint8_t elements = 0;
   uint8_t bytes = 0;
+  int8_t top = kNoSlot;           // SP or BP
+  int8_t segmentValue = kNoSlot;  // SS, read for pops
 };
 
 struct RealModeChecker::Decoded {
   uint8_t length = 0;
   std::array<uint8_t, kMaxInstructionBytes> code{};
-  std::string text;
-  std::vector<MemoryAccess> memory;
+  Arithmetic arithmetic = Arithmetic::None;
+  uint8_t accessCount = 0;
+  std::array<MemoryAccess, 3> memory{};
   StackAccess stack;
-  int repeatCount = UC_X86_REG_INVALID;  // CX or ECX of a repeated string instruction
-  std::string unsupported;               // what the checker cannot model, if anything
+  int8_t repeatCount = kNoSlot;  // CX or ECX of a repeated string instruction
+  // The registers the check reads (unicorn ids), in slot order.
+  uint8_t registerCount = 0;
+  std::array<int, kMaxRegisters> registers{};
+  bool quiet = false;  // no access to check
+  std::string text;
+  std::string unsupported;  // what the checker cannot model, if anything
+
+  // The slot of unicorn register `id`, added if new.
+  int8_t slot(int id) {
+    if (id == UC_X86_REG_INVALID) return kNoSlot;
+    for (uint8_t i = 0; i < registerCount; ++i)
+      if (registers[i] == id) return static_cast<int8_t>(i);
+    if (registerCount == registers.size()) throw std::logic_error("real-mode check: too many registers");
+    registers[registerCount] = id;
+    return static_cast<int8_t>(registerCount++);
+  }
+  void add(const MemoryAccess& a) {
+    if (accessCount == memory.size()) {
+      unsupported = "an instruction with more memory operands than the checker models";
+      return;
+    }
+    memory[accessCount++] = a;
+  }
 };
 
 RealModeChecker::RealModeChecker(const uint8_t* memory, std::size_t size)
@@ -138,6 +171,8 @@ RealModeChecker::RealModeChecker(const uint8_t* memory, std::size_t size)
     throw std::runtime_error("capstone: cannot open a 16-bit x86 disassembler");
   cs_option(handle, CS_OPT_DETAIL, CS_OPT_ON);
   capstone_ = handle;
+  static_assert(std::size(decltype(values_){}) >= kMaxRegisters);
+  for (std::size_t i = 0; i < kMaxRegisters; ++i) into_[i] = &values_[i];
 }
 
 RealModeChecker::~RealModeChecker() {
@@ -191,18 +226,34 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
   const bool address32 = x.addr_size == 4;
 
   switch (id) {
+    case X86_INS_DIV: case X86_INS_IDIV: d->arithmetic = Arithmetic::Division; break;
+    case X86_INS_MUL: case X86_INS_IMUL: d->arithmetic = Arithmetic::Multiplication; break;
+    default: break;
+  }
+
+  bool unknownRegister = false;
+  auto slotOf = [&](x86_reg r) -> int8_t {
+    const int u = unicornRegister(r);
+    if (u == kUnknownRegister) {
+      unknownRegister = true;
+      return kNoSlot;
+    }
+    return d->slot(u);
+  };
+  std::vector<MemoryAccess> accesses;
+  switch (id) {
     case X86_INS_LEA:
     case X86_INS_NOP:
       break;  // an address, no access
     case X86_INS_XLATB: {
       MemoryAccess a;
       a.segment = overrideSegment(x.prefix[1]);
-      a.base = address32 ? UC_X86_REG_EBX : UC_X86_REG_BX;
-      a.index = UC_X86_REG_AL;
+      a.base = d->slot(address32 ? UC_X86_REG_EBX : UC_X86_REG_BX);
+      a.index = d->slot(UC_X86_REG_AL);
       a.bytes = 1;
       a.address32 = address32;
       a.reads = true;
-      d->memory.push_back(a);
+      accesses.push_back(a);
       break;
     }
     default:
@@ -213,15 +264,15 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
         a.segment = op.mem.segment != X86_REG_INVALID ? segmentOf(op.mem.segment)
                     : isStackBase(op.mem.base)        ? Segment::SS
                                                       : Segment::DS;
-        a.base = unicornRegister(op.mem.base);
-        a.index = unicornRegister(op.mem.index);
-        a.scale = op.mem.scale;
+        a.base = slotOf(op.mem.base);
+        a.index = slotOf(op.mem.index);
+        a.scale = static_cast<uint8_t>(op.mem.scale);
         a.displacement = op.mem.disp;
         a.bytes = op.size;
         a.address32 = address32;
         a.reads = (op.access & CS_AC_READ) != 0;
         a.writes = (op.access & CS_AC_WRITE) != 0;
-        d->memory.push_back(a);
+        accesses.push_back(a);
       }
   }
 
@@ -232,34 +283,41 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
     case X86_INS_SETNO: case X86_INS_SETNP: case X86_INS_SETNS: case X86_INS_SETO: case X86_INS_SETP:
     case X86_INS_SETS:
     case X86_INS_INSB: case X86_INS_INSW: case X86_INS_INSD:
-      for (MemoryAccess& a : d->memory) a.reads = false, a.writes = true;
+      for (MemoryAccess& a : accesses) a.reads = false, a.writes = true;
       break;
     case X86_INS_OUTSB: case X86_INS_OUTSW: case X86_INS_OUTSD:
-      for (MemoryAccess& a : d->memory) a.reads = true, a.writes = false;
+      for (MemoryAccess& a : accesses) a.reads = true, a.writes = false;
       break;
     // Far-pointer loads read an offset and a segment word.
     case X86_INS_LDS: case X86_INS_LES: case X86_INS_LFS: case X86_INS_LGS: case X86_INS_LSS:
-      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(word + 2);
+      for (MemoryAccess& a : accesses) a.bytes = static_cast<uint8_t>(word + 2);
       break;
     case X86_INS_LCALL: case X86_INS_LJMP:
-      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(word + 2);
+      for (MemoryAccess& a : accesses) a.bytes = static_cast<uint8_t>(word + 2);
       break;
     // With a register bit offset the bit may lie anywhere around the operand.
     case X86_INS_BT: case X86_INS_BTS: case X86_INS_BTR: case X86_INS_BTC:
       if (x.op_count == 2 && x.operands[0].type == X86_OP_MEM && x.operands[1].type == X86_OP_REG) {
-        d->memory[0].bitOffset = unicornRegister(x.operands[1].reg);
-        d->memory[0].bitOffsetBytes = x.operands[1].size;
+        accesses[0].bitOffset = slotOf(x.operands[1].reg);
+        accesses[0].bitOffsetBytes = x.operands[1].size;
       }
       break;
     case X86_INS_BOUND:
-      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(2 * word);
+      for (MemoryAccess& a : accesses) a.bytes = static_cast<uint8_t>(2 * word);
       break;
     default: break;
+  }
+  // The segment's value is needed for the linear address of a read.
+  for (MemoryAccess& a : accesses) {
+    if (a.reads) a.segmentValue = d->slot(kSegmentRegisters[static_cast<int>(a.segment)]);
+    d->add(a);
   }
 
   using K = StackAccess::Kind;
   auto stack = [&](K kind, int elements, int bytes) {
-    d->stack = {kind, static_cast<uint8_t>(elements), static_cast<uint8_t>(bytes)};
+    d->stack.kind = kind;
+    d->stack.elements = static_cast<uint8_t>(elements);
+    d->stack.bytes = static_cast<uint8_t>(bytes);
   };
   switch (id) {
     case X86_INS_PUSH: case X86_INS_PUSHF: case X86_INS_PUSHFD: case X86_INS_CALL: stack(K::Push, 1, word); break;
@@ -279,85 +337,129 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
       break;
     default: break;
   }
+  if (d->stack.kind != K::None) {
+    d->stack.top = d->slot(d->stack.kind == K::PopAtBp ? UC_X86_REG_BP : UC_X86_REG_SP);
+    if (d->stack.kind != K::Push) d->stack.segmentValue = d->slot(UC_X86_REG_SS);
+  }
 
   if (isString(id) && (x.prefix[0] == 0xF3 || x.prefix[0] == 0xF2))
-    d->repeatCount = address32 ? UC_X86_REG_ECX : UC_X86_REG_CX;
+    d->repeatCount = d->slot(address32 ? UC_X86_REG_ECX : UC_X86_REG_CX);
 
-  for (const MemoryAccess& a : d->memory)
-    if (a.base == kUnknownRegister || a.index == kUnknownRegister || a.bitOffset == kUnknownRegister)
-      d->unsupported = "an address with a register the checker does not read";
+  if (unknownRegister) d->unsupported = "an address with a register the checker does not read";
+  d->quiet = d->unsupported.empty() && d->accessCount == 0 && d->stack.kind == K::None;
 
   cs_free(insn, 1);
   return d;
 }
 
-std::optional<uint32_t> RealModeChecker::firstUnreadable(uint32_t begin, uint32_t end) const {
-  // Range by range, so a read across two adjacent ranges passes.
-  while (begin < end) {
-    const auto in = std::find_if(readable_.begin(), readable_.end(), [&](const MemoryRange& r) { return r.contains(begin); });
-    if (in == readable_.end()) return begin;
-    begin = in->end;
+bool RealModeChecker::step(uc_struct* uc, uint64_t address, bool checkAccesses, Arithmetic& kind, std::string& problem) {
+  if (address >= size_) [[unlikely]] {
+    kind = Arithmetic::None;
+    if (!checkAccesses) return true;
+    problem = *check(uc, address);
+    return false;
   }
+  const Decoded& d = decode(static_cast<uint32_t>(address));
+  kind = d.arithmetic;
+  if (!checkAccesses || d.quiet) return true;
+  auto outcome = check(uc, address, d);
+  if (!outcome) return true;
+  problem = std::move(*outcome);
+  return false;
+}
+
+void RealModeChecker::setReadable(std::vector<MemoryRange> ranges) {
+  // Sorted and merged, so that a read across two adjacent ranges is one
+  // lookup.
+  std::sort(ranges.begin(), ranges.end(), [](const MemoryRange& a, const MemoryRange& b) { return a.begin < b.begin; });
+  readable_.clear();
+  for (const MemoryRange& r : ranges) {
+    if (r.begin >= r.end) continue;
+    if (!readable_.empty() && r.begin <= readable_.back().end) readable_.back().end = std::max(readable_.back().end, r.end);
+    else readable_.push_back(r);
+  }
+  checkingReads_ = !ranges.empty();
+  lastReadable_ = 0;
+}
+
+std::optional<uint32_t> RealModeChecker::firstUnreadable(uint32_t begin, uint32_t end) {
+  if (lastReadable_ < readable_.size() && readable_[lastReadable_].begin <= begin && end <= readable_[lastReadable_].end)
+    return std::nullopt;
+  const auto after = std::upper_bound(readable_.begin(), readable_.end(), begin,
+                                      [](uint32_t at, const MemoryRange& r) { return at < r.begin; });
+  if (after == readable_.begin()) return begin;
+  const auto in = after - 1;
+  if (!in->contains(begin)) return begin;
+  if (end > in->end) return in->end;  // merged: nothing readable follows directly
+  lastReadable_ = static_cast<std::size_t>(in - readable_.begin());
   return std::nullopt;
 }
 
 std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address) {
   if (address >= size_) return "the instruction at linear " + hex(address, 6) + " lies outside memory";
-  const Decoded& d = decode(static_cast<uint32_t>(address));
+  return check(uc, address, decode(static_cast<uint32_t>(address)));
+}
 
-  auto describe = [&](const std::string& problem) {
-    const uint32_t cs = readRegister(uc, UC_X86_REG_CS);
-    const uint64_t ip = address - (static_cast<uint64_t>(cs) << 4);
-    return "the instruction at " + hex(cs, 4) + ":" + hex(ip, 4) + " (" + d.text + ") " + problem;
-  };
-  if (!d.unsupported.empty()) return describe("is " + d.unsupported + ", which the real-mode check cannot follow");
-  if (d.repeatCount != UC_X86_REG_INVALID && readRegister(uc, d.repeatCount) == 0) return std::nullopt;
+std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address, const Decoded& d) {
+  if (!d.unsupported.empty()) return failure(uc, address, d, "is " + d.unsupported + ", which the real-mode check cannot follow");
 
-  auto verb = [](bool reads, bool writes) {
-    return reads && writes ? "reads and writes" : writes ? "writes" : "reads";
-  };
-  auto bytesText = [](int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); };
+  // Every register the instruction's accesses need, in one read; 8- and
+  // 16-bit registers fill the low bytes.
+  uint64_t* const values = values_;
+  for (uint8_t i = 0; i < d.registerCount; ++i) values[i] = 0;
+  if (d.registerCount > 0) uc_reg_read_batch(uc, const_cast<int*>(d.registers.data()), into_, d.registerCount);
+  auto value = [&](int8_t slot) -> uint32_t { return slot == kNoSlot ? 0 : static_cast<uint32_t>(values[slot]); };
+
+  if (d.repeatCount != kNoSlot && value(d.repeatCount) == 0) return std::nullopt;
+
   // One access at `offset`, already reduced to the address size.
-  auto access = [&](Segment segment, uint64_t offset, int bytes, bool address32, bool reads,
+  auto access = [&](Segment segment, int8_t segmentValue, uint64_t offset, int bytes, bool address32, bool reads,
                     bool writes) -> std::optional<std::string> {
-    const char* name = kSegmentNames[static_cast<int>(segment)];
-    if (offset + bytes - 1 > kSegmentLimit)
-      return describe(std::string(verb(reads, writes)) + " " + bytesText(bytes) + " at " + name + ":" +
-                      hex(offset, address32 ? 8 : 4) + ", past the real-mode segment limit FFFF");
-    if (reads && !readable_.empty()) {
-      const uint32_t linear =
-          (readRegister(uc, kSegmentRegisters[static_cast<int>(segment)]) << 4) + static_cast<uint32_t>(offset);
-      if (const auto stray = firstUnreadable(linear, linear + bytes))
-        return describe("reads " + bytesText(bytes) + " at " + name + ":" + hex(offset, 4) + ", linear " +
-                        hex(*stray, 5) + ", outside the memory it owns or was handed");
+    if (offset + bytes - 1 > kSegmentLimit) [[unlikely]]
+      return failure(uc, address, d,
+                     std::string(verb(reads, writes)) + " " + bytesText(bytes) + " at " +
+                         kSegmentNames[static_cast<int>(segment)] + ":" + hex(offset, address32 ? 8 : 4) +
+                         ", past the real-mode segment limit FFFF");
+    if (reads && checkingReads_) {
+      const uint32_t linear = (value(segmentValue) << 4) + static_cast<uint32_t>(offset);
+      if (const auto stray = firstUnreadable(linear, linear + bytes)) [[unlikely]]
+        return failure(uc, address, d,
+                       "reads " + bytesText(bytes) + " at " + kSegmentNames[static_cast<int>(segment)] + ":" +
+                           hex(offset, 4) + ", linear " + hex(*stray, 5) + ", outside the memory it owns or was handed");
     }
     return std::nullopt;
   };
 
-  for (const MemoryAccess& a : d.memory) {
-    int64_t offset = static_cast<int64_t>(readRegister(uc, a.base)) +
-                     static_cast<int64_t>(readRegister(uc, a.index)) * a.scale + a.displacement;
-    if (a.bitOffset != UC_X86_REG_INVALID) {
-      const uint32_t raw = readRegister(uc, a.bitOffset);
+  for (uint8_t k = 0; k < d.accessCount; ++k) {
+    const MemoryAccess& a = d.memory[k];
+    int64_t offset = static_cast<int64_t>(value(a.base)) + static_cast<int64_t>(value(a.index)) * a.scale + a.displacement;
+    if (a.bitOffset != kNoSlot) {
+      const uint32_t raw = value(a.bitOffset);
       const int64_t bit = a.bitOffsetBytes == 4 ? static_cast<int32_t>(raw) : static_cast<int16_t>(raw);
       const int64_t operandBits = 8 * a.bytes;
       offset += (bit >= 0 ? bit / operandBits : -((-bit + operandBits - 1) / operandBits)) * a.bytes;
     }
     const uint64_t wrapped = static_cast<uint64_t>(offset) & (a.address32 ? 0xFFFFFFFFu : 0xFFFFu);
-    if (auto problem = access(a.segment, wrapped, a.bytes, a.address32, a.reads, a.writes)) return problem;
+    if (auto problem = access(a.segment, a.segmentValue, wrapped, a.bytes, a.address32, a.reads, a.writes)) return problem;
   }
 
   // The stack pointer is SP: in real mode the stack segment is a 16-bit one.
   if (d.stack.kind != StackAccess::Kind::None) {
-    using K = StackAccess::Kind;
-    const bool push = d.stack.kind == K::Push;
-    const uint32_t top = readRegister(uc, d.stack.kind == K::PopAtBp ? UC_X86_REG_BP : UC_X86_REG_SP);
+    const bool push = d.stack.kind == StackAccess::Kind::Push;
+    const uint32_t top = value(d.stack.top);
     for (int k = 0; k < d.stack.elements; ++k) {
       const uint32_t offset = push ? (top - d.stack.bytes * (k + 1)) & 0xFFFF : (top + d.stack.bytes * k) & 0xFFFF;
-      if (auto problem = access(Segment::SS, offset, d.stack.bytes, false, !push, push)) return problem;
+      if (auto problem = access(Segment::SS, d.stack.segmentValue, offset, d.stack.bytes, false, !push, push))
+        return problem;
     }
   }
   return std::nullopt;
+}
+
+std::string RealModeChecker::failure(uc_struct* uc, uint64_t address, const Decoded& d, const std::string& problem) {
+  const uint32_t cs = readRegister(uc, UC_X86_REG_CS);
+  const uint64_t ip = address - (static_cast<uint64_t>(cs) << 4);
+  return "the instruction at " + hex(cs, 4) + ":" + hex(ip, 4) + " (" + d.text + ") " + problem;
 }
 
 }  // namespace wy700::host
