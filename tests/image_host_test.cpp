@@ -359,6 +359,12 @@ TEST_F(ImageHostTest, ReadsOutsideTheMemoryACallMayReadAreRefused) {
         0x26, 0xA1, 0xFE, 0xFF,              // mov ax, es:[0xFFFE]
         0x07, 0xCB},                         // pop es
        ""},
+      {"a word past the frame buffer right after a read inside it",
+       {0xB8, 0x00, 0xA0, 0x8E, 0xC0,  // mov ax, 0xA000; mov es, ax
+        0x26, 0xA0, 0x00, 0x00,        // mov al, es:[0]: the frame buffer, readable
+        0x26, 0xA1, 0xFF, 0xF9,        // mov ax, es:[63999]: its last byte and one past it
+        0xCB},
+       "reads 2 bytes at ES:F9FF, linear AFA00, outside"},
       {"the driver's own code", {0x2E, 0xA0, 0x00, 0x00, 0xCB}, ""},  // mov al, cs:[0]
       {"the host's data block", {0xA0, 0xFF, 0xFF, 0xCB}, ""},        // mov al, [0xFFFF]
   };
@@ -463,6 +469,34 @@ TEST_F(ImageHostTest, InstructionsAreCountedOnRequest) {
   h.countInstructions(false);
   h.call("GetColor", {});
   EXPECT_EQ(h.lastInstructionCount(), 0u);
+}
+
+// Divisions and multiplications of every operand size and form are counted
+// with the instructions, repeated ones each time they run.
+TEST_F(ImageHostTest, DivisionsAndMultiplicationsAreCountedPerCall) {
+  const TempFile file("planted", withPlantedGetColor({
+                                     0xB8, 0x07, 0x00,        // mov ax, 7
+                                     0xBB, 0x03, 0x00,        // mov bx, 3
+                                     0xB9, 0x02, 0x00,        // mov cx, 2
+                                     0x31, 0xD2,              // xor dx, dx
+                                     0xF7, 0xF3,              // div bx         (loop: twice)
+                                     0x66, 0xF7, 0xEB,        // imul ebx       (twice)
+                                     0x31, 0xD2,              // xor dx, dx
+                                     0xE2, 0xF7,              // loop back to div
+                                     0xF6, 0xFB,              // idiv bl
+                                     0x6B, 0xC0, 0x05,        // imul ax, ax, 5
+                                     0xF6, 0xE3,              // mul bl
+                                     0xCB,
+                                 }));
+  host::ImageHost h(file.path);
+  h.countInstructions(true);
+  h.call("GetColor", {});
+  EXPECT_EQ(h.lastDivisionCount(), 3u);
+  EXPECT_EQ(h.lastMultiplicationCount(), 4u);
+  EXPECT_EQ(h.lastInstructionCount(), 4u + 2 * 4 + 4u);
+  h.countInstructions(false);
+  h.call("GetColor", {});
+  EXPECT_EQ(h.lastDivisionCount(), 0u);
 }
 
 TEST_F(ImageHostTest, RunAsAProgramTheImagePrintsItsBannerAndExitsWithAnError) {
