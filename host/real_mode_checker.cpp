@@ -105,7 +105,9 @@ std::string hex(uint64_t v, int digits) {
 // One memory access of an instruction, as the 386 forms its offset. The
 // registers it needs are slots into the values the check reads for the
 // instruction in one batch (kNoSlot: none).
-constexpr int8_t kNoSlot = -1;
+// kNoSlot names a value that is always 0, so that an offset is formed
+// without a test per register.
+constexpr int8_t kNoSlot = 16;
 struct MemoryAccess {
   Segment segment = Segment::DS;
   int8_t base = kNoSlot;
@@ -132,8 +134,12 @@ struct StackAccess {
 };
 
 struct RealModeChecker::Decoded {
+  // What the check of every execution reads first: the first eight code
+  // bytes with the mask of those that belong to the instruction.
+  uint64_t head = 0;
+  uint64_t headMask = 0;
   uint8_t length = 0;
-  std::array<uint8_t, kMaxInstructionBytes> code{};
+  bool quiet = false;  // no access to check
   Arithmetic arithmetic = Arithmetic::None;
   uint8_t accessCount = 0;
   std::array<MemoryAccess, 3> memory{};
@@ -142,13 +148,14 @@ struct RealModeChecker::Decoded {
   // The registers the check reads (unicorn ids), in slot order.
   uint8_t registerCount = 0;
   std::array<int, kMaxRegisters> registers{};
-  bool quiet = false;  // no access to check
+  std::array<uint8_t, kMaxInstructionBytes> code{};
   std::string text;
   std::string unsupported;  // what the checker cannot model, if anything
 
   // The slot of unicorn register `id`, added if new.
   int8_t slot(int id) {
     if (id == UC_X86_REG_INVALID) return kNoSlot;
+    static_assert(kNoSlot >= kMaxRegisters);
     for (uint8_t i = 0; i < registerCount; ++i)
       if (registers[i] == id) return static_cast<int8_t>(i);
     if (registerCount == registers.size()) throw std::logic_error("real-mode check: too many registers");
@@ -182,20 +189,19 @@ RealModeChecker::~RealModeChecker() {
 
 // Whether the bytes at `address` are still those `d` was decoded from; most
 // instructions fit one 8-byte comparison.
-bool RealModeChecker::sameCode(const Decoded& d, uint32_t address) const {
-  if (d.length > 8 || address + 8 > size_) return std::memcmp(d.code.data(), memory_ + address, d.length) == 0;
-  uint64_t was = 0, is = 0;
-  std::memcpy(&was, d.code.data(), 8);
+[[gnu::always_inline]] inline bool RealModeChecker::sameCode(const Decoded& d, uint32_t address) const {
+  if (d.length > 8 || address + 8 > size_) [[unlikely]]
+    return std::memcmp(d.code.data(), memory_ + address, d.length) == 0;
+  uint64_t is = 0;
   std::memcpy(&is, memory_ + address, 8);
-  const uint64_t mask = d.length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * d.length)) - 1;
-  return ((was ^ is) & mask) == 0;
+  return ((d.head ^ is) & d.headMask) == 0;
 }
 
-const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
+[[gnu::always_inline]] inline const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
   std::unique_ptr<Page>& page = pages_[address >> kPageBits];
   if (!page) page = std::make_unique<Page>();
   Decoded*& entry = (*page)[address & ((1u << kPageBits) - 1)];
-  if (entry == nullptr || !sameCode(*entry, address)) {
+  if (entry == nullptr || !sameCode(*entry, address)) [[unlikely]] {
     decoded_.push_back(disassemble(address));
     entry = decoded_.back().get();
   }
@@ -216,6 +222,8 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
   }
   d->length = static_cast<uint8_t>(insn->size);
   std::memcpy(d->code.data(), insn->bytes, insn->size);
+  std::memcpy(&d->head, d->code.data(), 8);
+  d->headMask = d->length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * d->length)) - 1;
   d->text = insn->mnemonic;
   if (insn->op_str[0] != 0) d->text += std::string(" ") + insn->op_str;
 
@@ -361,7 +369,9 @@ bool RealModeChecker::step(uc_struct* uc, uint64_t address, bool checkAccesses, 
   }
   const Decoded& d = decode(static_cast<uint32_t>(address));
   kind = d.arithmetic;
-  if (!checkAccesses || d.quiet) return true;
+  if (!checkAccesses || d.quiet || allowed(uc, d)) [[likely]]
+    return true;
+  // The full check says what is wrong (the registers are as they were).
   auto outcome = check(uc, address, d);
   if (!outcome) return true;
   problem = std::move(*outcome);
@@ -393,6 +403,42 @@ std::optional<uint32_t> RealModeChecker::firstUnreadable(uint32_t begin, uint32_
   if (end > in->end) return in->end;  // merged: nothing readable follows directly
   lastReadable_ = static_cast<std::size_t>(in - readable_.begin());
   return std::nullopt;
+}
+
+// The check of an instruction that is allowed, the path nearly every
+// instruction takes: the same arithmetic as check() below, no message.
+[[gnu::always_inline]] inline bool RealModeChecker::allowed(uc_struct* uc, const Decoded& d) {
+  if (!d.unsupported.empty()) return false;
+  uint64_t* const v = values_;
+  for (uint8_t i = 0; i < d.registerCount; ++i) v[i] = 0;
+  if (d.registerCount > 0) uc_reg_read_batch(uc, const_cast<int*>(d.registers.data()), into_, d.registerCount);
+  if (d.repeatCount != kNoSlot && static_cast<uint32_t>(v[d.repeatCount]) == 0) return true;
+  auto fits = [&](uint64_t offset, unsigned bytes, bool reads, int8_t segment) {
+    if (offset + bytes - 1 > kSegmentLimit) return false;
+    if (!reads || !checkingReads_) return true;
+    const uint32_t linear = (static_cast<uint32_t>(v[segment]) << 4) + static_cast<uint32_t>(offset);
+    if (lastReadable_ < readable_.size() && readable_[lastReadable_].begin <= linear &&
+        linear + bytes <= readable_[lastReadable_].end)
+      return true;
+    return !firstUnreadable(linear, linear + bytes);
+  };
+  for (uint8_t k = 0; k < d.accessCount; ++k) {
+    const MemoryAccess& a = d.memory[k];
+    int64_t offset = static_cast<int64_t>(static_cast<uint32_t>(v[a.base])) +
+                     static_cast<int64_t>(static_cast<uint32_t>(v[a.index])) * a.scale + a.displacement;
+    if (a.bitOffset != kNoSlot) return false;  // the full check works out the bit's word
+    const uint64_t wrapped = static_cast<uint64_t>(offset) & (a.address32 ? 0xFFFFFFFFu : 0xFFFFu);
+    if (!fits(wrapped, a.bytes, a.reads, a.segmentValue)) return false;
+  }
+  if (d.stack.kind != StackAccess::Kind::None) {
+    const bool push = d.stack.kind == StackAccess::Kind::Push;
+    const uint32_t top = static_cast<uint32_t>(v[d.stack.top]);
+    for (int k = 0; k < d.stack.elements; ++k) {
+      const uint32_t offset = push ? (top - d.stack.bytes * (k + 1)) & 0xFFFF : (top + d.stack.bytes * k) & 0xFFFF;
+      if (!fits(offset, d.stack.bytes, !push, d.stack.segmentValue)) return false;
+    }
+  }
+  return true;
 }
 
 std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address) {

@@ -73,6 +73,7 @@ class RealModeChecker {
 
   const Decoded& decode(uint32_t address);
   bool sameCode(const Decoded& d, uint32_t address) const;
+  bool allowed(uc_struct* uc, const Decoded& d);
   std::unique_ptr<Decoded> disassemble(uint32_t address) const;
   std::optional<uint32_t> firstUnreadable(uint32_t begin, uint32_t end);
   static std::string failure(uc_struct* uc, uint64_t address, const Decoded& d, const std::string& problem);
@@ -86,7 +87,7 @@ class RealModeChecker {
   bool checkingReads_ = false;
   // The register values of the instruction being checked, and where the
   // emulator is to put them.
-  uint64_t values_[16] = {};
+  uint64_t values_[17] = {};  // the last one stays 0
   void* into_[16] = {};
   std::size_t lastReadable_ = 0;  // the range the last read lay in
 };
