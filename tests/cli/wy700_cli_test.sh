@@ -174,7 +174,7 @@ EOF
     fail "SetOrigin's counts: $(cat out.txt)"
   expect_output "profiled.w7: profile of "
   grep -qE "^  DrawLine .*fbWalk" out.txt || fail "DrawLine's profile does not name the line walk: $(cat out.txt)"
-  grep -qE "^ +[0-9,]+ +[0-9.]+%  opOpenDisplay" out.txt || fail "no opOpenDisplay row: $(cat out.txt)"
+  grep -qE "^ +[0-9,]+ +[0-9.]+%  .*OpenDisplay" out.txt || fail "no row for the OpenDisplay handler: $(cat out.txt)"
   # Without symbols it says so and lists offsets.
   expect_status 0 "$tool" run profiled.w7 --image "$image" --profile --symbols out/none.SYM
   expect_output "wy700: no symbols for $image: no symbol file out/none.SYM"
