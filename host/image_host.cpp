@@ -148,6 +148,12 @@ ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
                     this, hostStack, hostStack + kHostStackTop - 1),
         "host stack hook");
   checker_ = std::make_unique<RealModeChecker>(memory, machine_.memory.size());
+  // Long rep stos and rep movs run in one step of the check (every element
+  // checked as the emulator would step them), except into the host's stack,
+  // whose writes the hook above watches. Off for good once the check has
+  // been off: code the emulator translated meanwhile is not known to it.
+  checker_->setWatched({{hostStack, hostStack + kHostStackTop}});
+  checker_->runInOneStep(!std::getenv("WY700_IMAGE_STEP_STRINGS"));
   // One code hook counts instructions, keeps the budget, watches the
   // interrupt helpers, checks memory accesses and feeds the profile: the
   // emulator walks its list of code hooks before every instruction, so
@@ -179,7 +185,10 @@ void ImageHost::countInstructions(bool on) {
   lastMultiplications_ = 0;
 }
 
-void ImageHost::checkMemoryAccesses(bool on) { checking_ = on; }
+void ImageHost::checkMemoryAccesses(bool on) {
+  checking_ = on;
+  if (!on) checker_->runInOneStep(false);
+}
 
 uint16_t ImageHost::tableEntry(int slot) const {
   return machine_.memory.read16(driverSegment_, static_cast<uint16_t>(image_layout::kDispatchTable + 2 * slot));
@@ -371,15 +380,20 @@ void ImageHost::onInstruction(uc_struct* uc, uint64_t address, uint32_t, void* s
   if (!h->checking_ && !h->counting_ && !h->profiling_) return;
   try {
     RealModeChecker::Arithmetic kind;
-    if (!h->checker_->step(uc, address, h->checking_, kind, h->stepProblem_)) [[unlikely]] {
+    uint64_t repeated = 0;
+    if (!h->checker_->step(uc, address, h->checking_, kind, h->stepProblem_, h->budget_ - h->lastCount_, repeated))
+        [[unlikely]] {
       h->stopWith(h->stepProblem_, true);
       return;
     }
+    // Elements of a string instruction run in this one step count as the
+    // steps the emulator would have made.
+    h->lastCount_ += repeated;
     if (h->counting_) {
       h->lastDivisions_ += kind == RealModeChecker::Arithmetic::Division;
       h->lastMultiplications_ += kind == RealModeChecker::Arithmetic::Multiplication;
     }
-    if (h->profiling_) h->profileInstruction(address);
+    if (h->profiling_) h->profileInstruction(address, 1 + repeated);
   } catch (const std::exception& e) {  // nothing may unwind through the emulator
     h->stopWith(std::string("the access check failed: ") + e.what());
   }
@@ -390,18 +404,18 @@ void ImageHost::profile(bool on) {
   if (on && profile_.empty()) profile_.assign(std::size_t{1} << 16, 0);
 }
 
-void ImageHost::profileInstruction(uint64_t address) {
+void ImageHost::profileInstruction(uint64_t address, uint64_t times) {
   const uint64_t base = pc::linear(driverSegment_, 0);
   if (address < base || address - base > 0xFFFF) {
-    ++profileOutside_;
+    profileOutside_ += times;
     return;
   }
   const uint16_t offset = static_cast<uint16_t>(address - base);
-  ++profile_[offset];
+  profile_[offset] += times;
   if (profileSlot_ >= 0) {
     std::vector<uint64_t>& bySlot = profileBySlot_[static_cast<std::size_t>(profileSlot_)];
     if (bySlot.empty()) bySlot.assign(std::size_t{1} << 16, 0);
-    ++bySlot[offset];
+    bySlot[offset] += times;
   }
 }
 

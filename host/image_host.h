@@ -127,7 +127,7 @@ class ImageHost final : public Host {
   static void onOut(uc_struct* uc, uint32_t port, int size, uint32_t value, void* self);
   static void onHostStackWrite(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* self);
   static void onInstruction(uc_struct* uc, uint64_t address, uint32_t size, void* self);
-  void profileInstruction(uint64_t address);
+  void profileInstruction(uint64_t address, uint64_t times);
   void serveDos();
   void serveBios();
   // A problem that names its instruction itself gets no "at CS:IP" (the

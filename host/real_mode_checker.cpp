@@ -145,6 +145,11 @@ struct RealModeChecker::Decoded {
   std::array<MemoryAccess, 3> memory{};
   StackAccess stack;
   int8_t repeatCount = kNoSlot;  // CX or ECX of a repeated string instruction
+  // rep stos and rep movs, which a long count may run in one step.
+  enum class Run : uint8_t { None, Store, Move } run = Run::None;
+  uint8_t runBytes = 0;            // element size
+  bool runAddress32 = false;
+  Segment runSource = Segment::DS;  // of a move
   // The registers the check reads (unicorn ids), in slot order.
   uint8_t registerCount = 0;
   std::array<int, kMaxRegisters> registers{};
@@ -171,8 +176,8 @@ struct RealModeChecker::Decoded {
   }
 };
 
-RealModeChecker::RealModeChecker(const uint8_t* memory, std::size_t size)
-    : memory_(memory), size_(size), pages_((size >> kPageBits) + 1) {
+RealModeChecker::RealModeChecker(uint8_t* memory, std::size_t size)
+    : memory_(memory), writable_(memory), size_(size), pages_((size >> kPageBits) + 1), codePages_((size >> kPageBits) + 2) {
   csh handle = 0;
   if (cs_open(CS_ARCH_X86, CS_MODE_16, &handle) != CS_ERR_OK)
     throw std::runtime_error("capstone: cannot open a 16-bit x86 disassembler");
@@ -204,6 +209,9 @@ RealModeChecker::~RealModeChecker() {
   if (entry == nullptr || !sameCode(*entry, address)) [[unlikely]] {
     decoded_.push_back(disassemble(address));
     entry = decoded_.back().get();
+    // The emulator translates code by pages: a run never writes to one.
+    codePages_[address >> kPageBits] = true;
+    codePages_[(address + entry->length - 1) >> kPageBits] = true;
   }
   return *entry;
 }
@@ -352,6 +360,21 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
 
   if (isString(id) && (x.prefix[0] == 0xF3 || x.prefix[0] == 0xF2))
     d->repeatCount = d->slot(address32 ? UC_X86_REG_ECX : UC_X86_REG_CX);
+  if (x.prefix[0] == 0xF3 && accesses.size() >= 1) {
+    switch (id) {
+      case X86_INS_STOSB: case X86_INS_STOSW: case X86_INS_STOSD:
+        d->run = Decoded::Run::Store;
+        break;
+      case X86_INS_MOVSB: case X86_INS_MOVSW: case X86_INS_MOVSD:
+        d->run = Decoded::Run::Move;
+        for (const MemoryAccess& a : accesses)
+          if (a.reads) d->runSource = a.segment;
+        break;
+      default: break;
+    }
+    d->runBytes = accesses[0].bytes;
+    d->runAddress32 = address32;
+  }
 
   if (unknownRegister) d->unsupported = "an address with a register the checker does not read";
   d->quiet = d->unsupported.empty() && d->accessCount == 0 && d->stack.kind == K::None;
@@ -360,7 +383,9 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
   return d;
 }
 
-bool RealModeChecker::step(uc_struct* uc, uint64_t address, bool checkAccesses, Arithmetic& kind, std::string& problem) {
+bool RealModeChecker::step(uc_struct* uc, uint64_t address, bool checkAccesses, Arithmetic& kind, std::string& problem,
+                           uint64_t budget, uint64_t& repeated) {
+  repeated = 0;
   if (address >= size_) [[unlikely]] {
     kind = Arithmetic::None;
     if (!checkAccesses) return true;
@@ -369,8 +394,11 @@ bool RealModeChecker::step(uc_struct* uc, uint64_t address, bool checkAccesses, 
   }
   const Decoded& d = decode(static_cast<uint32_t>(address));
   kind = d.arithmetic;
-  if (!checkAccesses || d.quiet || allowed(uc, d)) [[likely]]
+  if (!checkAccesses || d.quiet) return true;
+  if (allowed(uc, d)) [[likely]] {
+    if (d.run != Decoded::Run::None && runsInOneStep_) repeated = runInOneStep(uc, d, budget);
     return true;
+  }
   // The full check says what is wrong (the registers are as they were).
   auto outcome = check(uc, address, d);
   if (!outcome) return true;
@@ -439,6 +467,79 @@ std::optional<uint32_t> RealModeChecker::firstUnreadable(uint32_t begin, uint32_
     }
   }
   return true;
+}
+
+// A rep stos or rep movs whose every element the check allows, run here in
+// one step instead of one emulator step per element: the elements stored
+// one after the other as the 386 stores them (so overlapping moves repeat
+// as they do there), then the count register at 0 and the index registers
+// where the last element leaves them; the emulator then executes the
+// instruction with nothing left to do. Only when every element lies
+// within the segment limit without wrapping, every source byte may be
+// read, no destination byte lies on a page that holds code the emulator
+// may have translated or in a watched range, and the elements fit the
+// instruction budget; otherwise the emulator steps as usual and the check
+// stops at the first offending element. Returns the elements run.
+uint64_t RealModeChecker::runInOneStep(uc_struct* uc, const Decoded& d, uint64_t budget) {
+  constexpr uint64_t kShortest = 16;  // shorter runs are not worth the set-up
+  int ids[8] = {UC_X86_REG_ECX, UC_X86_REG_EDI, UC_X86_REG_ESI, UC_X86_REG_EAX, UC_X86_REG_EFLAGS, UC_X86_REG_ES,
+                kSegmentRegisters[static_cast<int>(d.runSource)], 0};
+  uint64_t r[7] = {};
+  void* into[7];
+  for (int i = 0; i < 7; ++i) into[i] = &r[i];
+  if (uc_reg_read_batch(uc, ids, into, 7) != UC_ERR_OK) return 0;
+  const uint64_t mask = d.runAddress32 ? 0xFFFFFFFFu : 0xFFFFu;
+  const uint64_t count = r[0] & mask;
+  if (count < kShortest || count > budget) return 0;
+  const int64_t bytes = d.runBytes;
+  const bool down = (r[4] & 0x400) != 0;
+  const int64_t span = static_cast<int64_t>(count - 1) * bytes;
+  // The lowest and highest offsets touched, or nothing when they leave the segment.
+  auto extent = [&](uint64_t index, int64_t& low) {
+    const int64_t first = static_cast<int64_t>(index & mask);
+    low = down ? first - span : first;
+    return low >= 0 && low + span + bytes - 1 <= static_cast<int64_t>(kSegmentLimit);
+  };
+  int64_t dstLow = 0, srcLow = 0;
+  if (!extent(r[1], dstLow)) return 0;
+  const bool move = d.run == Decoded::Run::Move;
+  if (move && !extent(r[2], srcLow)) return 0;
+  const uint32_t dstBegin = static_cast<uint32_t>(((r[5] & 0xFFFF) << 4) + dstLow);
+  const uint32_t dstEnd = dstBegin + static_cast<uint32_t>(span + bytes);
+  const uint32_t srcBegin = static_cast<uint32_t>(((r[6] & 0xFFFF) << 4) + srcLow);
+  const uint32_t srcEnd = srcBegin + static_cast<uint32_t>(span + bytes);
+  if (dstEnd > size_ || (move && srcEnd > size_)) return 0;
+  if (move && checkingReads_ && firstUnreadable(srcBegin, srcEnd)) return 0;
+  for (uint32_t page = dstBegin >> kPageBits; page <= (dstEnd - 1) >> kPageBits; ++page)
+    if (codePages_[page]) return 0;
+  for (const MemoryRange& w : watched_)
+    if (dstBegin < w.end && w.begin < dstEnd) return 0;
+
+  const int64_t step = down ? -bytes : bytes;
+  uint8_t* const memory = writable_;
+  const uint32_t dstFirst = static_cast<uint32_t>(((r[5] & 0xFFFF) << 4) + (r[1] & mask));
+  const uint32_t srcFirst = static_cast<uint32_t>(((r[6] & 0xFFFF) << 4) + (r[2] & mask));
+  uint8_t value[4];
+  std::memcpy(value, &r[3], 4);  // AL, AX or EAX, little-endian
+  for (uint64_t k = 0; k < count; ++k) {
+    uint8_t* to = memory + static_cast<int64_t>(dstFirst) + static_cast<int64_t>(k) * step;
+    if (move) std::memmove(to, memory + static_cast<int64_t>(srcFirst) + static_cast<int64_t>(k) * step, static_cast<std::size_t>(bytes));
+    else std::memcpy(to, value, static_cast<std::size_t>(bytes));
+  }
+  const int64_t moved = static_cast<int64_t>(count) * step;
+  const uint64_t zero = 0;
+  if (d.runAddress32) {
+    const uint64_t edi = static_cast<uint32_t>(r[1] + moved), esi = static_cast<uint32_t>(r[2] + moved);
+    uc_reg_write(uc, UC_X86_REG_ECX, &zero);
+    uc_reg_write(uc, UC_X86_REG_EDI, &edi);
+    if (move) uc_reg_write(uc, UC_X86_REG_ESI, &esi);
+  } else {
+    const uint16_t di = static_cast<uint16_t>(r[1] + moved), si = static_cast<uint16_t>(r[2] + moved), cx = 0;
+    uc_reg_write(uc, UC_X86_REG_CX, &cx);
+    uc_reg_write(uc, UC_X86_REG_DI, &di);
+    if (move) uc_reg_write(uc, UC_X86_REG_SI, &si);
+  }
+  return count;
 }
 
 std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address) {

@@ -40,7 +40,7 @@ namespace wy700::host {
 class RealModeChecker {
  public:
   // `memory` is the emulated machine's memory, `size` bytes from linear 0.
-  RealModeChecker(const uint8_t* memory, std::size_t size);
+  RealModeChecker(uint8_t* memory, std::size_t size);
   ~RealModeChecker();
   RealModeChecker(const RealModeChecker&) = delete;
   RealModeChecker& operator=(const RealModeChecker&) = delete;
@@ -56,7 +56,17 @@ class RealModeChecker {
   // arithmetic in `kind`, and with `checkAccesses` its check as below.
   // False, with the problem in `problem`, when it would do wrong. The one
   // call per instruction the image host makes.
-  bool step(uc_struct* uc, uint64_t address, bool checkAccesses, Arithmetic& kind, std::string& problem);
+  // An allowed rep stos or rep movs of many elements may be run in that one
+  // step (runInOneStep below): `repeated` says how many elements it ran
+  // (0: none), at most `budget`.
+  bool step(uc_struct* uc, uint64_t address, bool checkAccesses, Arithmetic& kind, std::string& problem,
+            uint64_t budget, uint64_t& repeated);
+
+  // Whether long runs of rep stos and rep movs are run in one step, and
+  // the ranges such a run must not write (memory the host watches writes
+  // to).
+  void runInOneStep(bool on) { runsInOneStep_ = on; }
+  void setWatched(std::vector<MemoryRange> ranges) { watched_ = std::move(ranges); }
 
   // The instruction at linear `address`, about to execute with the
   // registers of `uc`: nothing when every access it makes is allowed,
@@ -74,15 +84,20 @@ class RealModeChecker {
   const Decoded& decode(uint32_t address);
   bool sameCode(const Decoded& d, uint32_t address) const;
   bool allowed(uc_struct* uc, const Decoded& d);
+  uint64_t runInOneStep(uc_struct* uc, const Decoded& d, uint64_t budget);
   std::unique_ptr<Decoded> disassemble(uint32_t address) const;
   std::optional<uint32_t> firstUnreadable(uint32_t begin, uint32_t end);
   static std::string failure(uc_struct* uc, uint64_t address, const Decoded& d, const std::string& problem);
 
   const uint8_t* memory_;
+  uint8_t* writable_;
   std::size_t size_;
   std::size_t capstone_ = 0;  // the disassembler handle
   std::vector<std::unique_ptr<Decoded>> decoded_;
   std::vector<std::unique_ptr<Page>> pages_;
+  std::vector<bool> codePages_;  // pages that held an instruction
+  bool runsInOneStep_ = false;
+  std::vector<MemoryRange> watched_;
   std::vector<MemoryRange> readable_;  // sorted, merged
   bool checkingReads_ = false;
   // The register values of the instruction being checked, and where the
