@@ -177,7 +177,7 @@ struct RealModeChecker::Decoded {
 };
 
 RealModeChecker::RealModeChecker(uint8_t* memory, std::size_t size)
-    : memory_(memory), writable_(memory), size_(size), pages_((size >> kPageBits) + 1), codePages_((size >> kPageBits) + 2) {
+    : memory_(memory), size_(size), pages_((size >> kPageBits) + 1), codePages_((size >> kPageBits) + 2) {
   csh handle = 0;
   if (cs_open(CS_ARCH_X86, CS_MODE_16, &handle) != CS_ERR_OK)
     throw std::runtime_error("capstone: cannot open a 16-bit x86 disassembler");
@@ -516,7 +516,7 @@ uint64_t RealModeChecker::runInOneStep(uc_struct* uc, const Decoded& d, uint64_t
     if (dstBegin < w.end && w.begin < dstEnd) return 0;
 
   const int64_t step = down ? -bytes : bytes;
-  uint8_t* const memory = writable_;
+  uint8_t* const memory = memory_;
   const uint32_t dstFirst = static_cast<uint32_t>(((r[5] & 0xFFFF) << 4) + (r[1] & mask));
   const uint32_t srcFirst = static_cast<uint32_t>(((r[6] & 0xFFFF) << 4) + (r[2] & mask));
   uint8_t value[4];

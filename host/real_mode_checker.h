@@ -11,7 +11,9 @@
 // before the instruction runs: explicit operands with the instruction's
 // address and operand sizes, the stack (push, pop, call, return, interrupt,
 // leave), string instructions one element per repetition (the emulator
-// runs each repetition as its own step), xlat and far-pointer loads.
+// runs each repetition as its own step; a long rep stos or rep movs whose
+// every element is allowed the checker may run itself, see step()), xlat
+// and far-pointer loads.
 //
 // It also checks that every read lies in the ranges it was given, the
 // memory the call may read.
@@ -56,9 +58,10 @@ class RealModeChecker {
   // arithmetic in `kind`, and with `checkAccesses` its check as below.
   // False, with the problem in `problem`, when it would do wrong. The one
   // call per instruction the image host makes.
-  // An allowed rep stos or rep movs of many elements may be run in that one
-  // step (runInOneStep below): `repeated` says how many elements it ran
-  // (0: none), at most `budget`.
+  //
+  // An allowed rep stos or rep movs of many elements may be run in this
+  // one step (see runInOneStep in the source): `repeated` says how many
+  // elements it ran (0: none), at most `budget`.
   bool step(uc_struct* uc, uint64_t address, bool checkAccesses, Arithmetic& kind, std::string& problem,
             uint64_t budget, uint64_t& repeated);
 
@@ -89,8 +92,7 @@ class RealModeChecker {
   std::optional<uint32_t> firstUnreadable(uint32_t begin, uint32_t end);
   static std::string failure(uc_struct* uc, uint64_t address, const Decoded& d, const std::string& problem);
 
-  const uint8_t* memory_;
-  uint8_t* writable_;
+  uint8_t* memory_;
   std::size_t size_;
   std::size_t capstone_ = 0;  // the disassembler handle
   std::vector<std::unique_ptr<Decoded>> decoded_;
