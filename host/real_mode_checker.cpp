@@ -209,9 +209,11 @@ RealModeChecker::~RealModeChecker() {
   if (entry == nullptr || !sameCode(*entry, address)) [[unlikely]] {
     decoded_.push_back(disassemble(address));
     entry = decoded_.back().get();
-    // The emulator translates code by pages: a run never writes to one.
+    // The emulator translates code by pages, and a block it translates may
+    // reach into the next page with instructions that never ran: a run
+    // writes to neither.
     codePages_[address >> kPageBits] = true;
-    codePages_[(address + entry->length - 1) >> kPageBits] = true;
+    codePages_[(address >> kPageBits) + 1] = true;
   }
   return *entry;
 }
