@@ -152,7 +152,7 @@ TEST_P(ScriptParserErrors, SayWhatIsWrongOnWhichLine) {
 const ErrorCase kErrorCases[] = {
     // Operations
     {"drawline 0 0 1 1", 1, "unknown operation 'drawline'; did you mean DrawLine?"},
-    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)"},
+    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause)"},
     {"Expect pixel 0 0 1", 1, "unknown operation 'Expect'; did you mean expect?"},
     {"\"DrawLine\" 1 2 3 4", 1, "a line starts with an operation name, not \"DrawLine\""},
     {"place 0x40 x\"00\"", 1, "place needs an address SEG:OFF, not 0x40; write: place SEG:OFF x\"HEX\""},
@@ -201,6 +201,8 @@ const ErrorCase kErrorCases[] = {
     {"fill 63990 20 1", 1, "fill 63990 20 runs past the frame buffer's 64000 bytes"},
     {"fill 0 1 256", 1, "VALUE of fill: 256 is out of range (0 to 255)"},
     {"fill 0 1", 1, "too few arguments; write: fill OFFSET COUNT VALUE"},
+    {"pause", 1, "too few arguments; write: pause SECONDS"},
+    {"pause 3601", 1, "SECONDS of pause: 3601 is out of range (0 to 3600)"},
     {"pattern dots", 1, "unknown pattern dots (zeros, ones or checker)"},
     // Expectations
     {"expect", 1, "expect what? (pixel, pixels, fb, result, image, console or a reported value)"},

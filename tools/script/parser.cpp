@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
 
+#include "tools/input_file.h"
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
 #include "tools/script/png_bitmap.h"
@@ -40,47 +42,121 @@ std::string_view trimmedSource(std::string_view line) {
 }
 
 // The call a value expectation refers to: the last call before it.
+// Kept as numbers, and put into words only for a message: every call line
+// sets it.
 struct LastCall {
-  std::string what;  // "the handshake", "DrawLine on line 4"
+  enum class Kind { Start, Slot, Entry, Raw } kind = Kind::Start;
+  int slot = 0;
+  int line = 0;
   ResultKind result = ResultKind::Size;
-  std::vector<ReportedName> names = handshakeNames();
+
+  std::string what() const {  // "the handshake at the start", "DrawLine on line 4"
+    const std::string on = " on line " + std::to_string(line);
+    switch (kind) {
+      case Kind::Start: return "the handshake at the start";
+      case Kind::Slot: return std::string(host::slotCatalog()[slot].name) + on;
+      case Kind::Entry: return "Entry" + on;
+      case Kind::Raw: return "Call " + std::to_string(slot) + on;
+    }
+    return "";
+  }
+  std::vector<ReportedName> names() const {
+    switch (kind) {
+      case Kind::Start:
+      case Kind::Entry: return handshakeNames();
+      case Kind::Slot: return reportedNames(slot);
+      case Kind::Raw: return {};
+    }
+    return {};
+  }
 };
+
+}  // namespace
+
+// The files a script names, read and decoded once by the first parse; the
+// walks over the statements take them from here.
+struct ScriptFiles {
+  std::map<std::string, std::shared_ptr<const std::string>> raw;                   // by resolved path
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> bitmaps;      // pictures as rows
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> screens;      // expect image
+};
+
+struct ScriptSource {
+  std::string name, directory;
+  std::shared_ptr<const std::string> text;
+  std::string_view body;  // the text without a byte-order mark or an end-of-file byte
+  ScriptFiles files;
+};
+
+namespace {
+
+// The most arguments any line may have; lexing stops one past them, so that
+// a line of millions of arguments costs no more than one too many.
+constexpr std::size_t kMaxPairs = kHostDataBytes / 4;  // a point list that fills the segment
+
+std::size_t maxWordsOfCall() {
+  std::size_t most = 0;
+  for (const host::SlotDescription& s : host::slotCatalog()) most = std::max(most, static_cast<std::size_t>(s.words));
+  return most;
+}
+
+std::size_t tokenLimit(const Token& head) {
+  if (head.kind != TokenKind::Bare) return 1;
+  const std::string& w = head.spelling;
+  if (w == "expect") return 8;
+  if (w == "Entry") return 4;
+  if (w == "Call") return 2 + maxWordsOfCall() + 1;
+  if (w == "fill") return 5;
+  if (w == "place") return 4;
+  if (w == "pattern") return 3;
+  if (w == "pause") return 3;
+  const auto slot = host::slotNumber(w);
+  if (!slot) return 1;
+  std::size_t n = 1;
+  for (const host::ArgDescription& a : host::slotCatalog()[*slot].args) {
+    if (a.kind == ArgKind::Out16 || a.kind == ArgKind::Out8 || a.kind == ArgKind::OutRows) continue;
+    n += a.kind == ArgKind::Points ? 1 + kMaxPairs + 1 : 1;
+  }
+  return n + 1;
+}
 
 class Parser {
  public:
-  Parser(const std::string& name, const std::string& directory) {
+  // `reading`: the first parse, which reads the files into `files`; the
+  // walks after it only take them from there.
+  Parser(const std::string& name, const std::string& directory, ScriptFiles& files, bool reading)
+      : files_(files), reading_(reading) {
     out_.script.name = name;
     out_.script.directory = directory;
-    last_.what = "the handshake at the start";
   }
 
-  void line(int number, std::string_view text) {
-    line_ = number;
+  // The first parse: checks the line, keeping its fault.
+  void check(int number, std::string_view text) {
     try {
-      const std::vector<Token> tokens = tokenize(text);
-      if (tokens.empty()) return;
-      Statement st;
-      st.line = number;
-      st.action = statement(tokens);
-      // A script with a fault runs nothing: after the first, lines are
-      // only checked.
-      if (!out_.errors.empty()) return;
-      st.source = trimmedSource(text);
-      out_.script.statements.push_back(std::move(st));
+      if (parse(number, text)) ++statements_;
     } catch (const LineError& e) {
       // The first few faults are kept; the rest only counted, so that a
       // script of bad lines costs no more than its lines.
       if (out_.errors.size() < kListedErrors) out_.errors.push_back({out_.script.name, number, e.what()});
       else ++out_.unlisted;
-      out_.script.statements.clear();
-      out_.script.statements.shrink_to_fit();
     }
   }
 
-  ParseOutcome finish() { return std::move(out_); }
-  void keepText(std::shared_ptr<const std::string> text) { out_.script.text = std::move(text); }
-  // Room for one statement a line, so that the list never grows by doubling.
-  void expectLines(std::size_t n) { out_.script.statements.reserve(n); }
+  // The statement of the line, or nullopt for a blank or comment line.
+  std::optional<Statement> parse(int number, std::string_view text) {
+    line_ = number;
+    const std::vector<Token> head = tokenize(text, 1);
+    if (head.empty()) return std::nullopt;
+    const std::vector<Token> tokens = tokenize(text, tokenLimit(head[0]));
+    Statement st;
+    st.line = number;
+    st.action = statement(tokens);
+    st.source = trimmedSource(text);
+    return st;
+  }
+
+  ParseOutcome& outcome() { return out_; }
+  std::size_t statements() const { return statements_; }
 
  private:
   [[noreturn]] static void fail(const std::string& message) { throw LineError(message); }
@@ -130,24 +206,59 @@ class Parser {
     return (fs::path(out_.script.directory) / p).string();
   }
 
-  std::vector<uint8_t> readFile(const std::string& file, const std::string& what) const {
+  // The bytes of a file the script names, read once however many lines name
+  // it, or a fault naming it. After the first fault nothing more is read:
+  // the script will not run.
+  std::shared_ptr<const std::string> readFile(const std::string& file, const std::string& what,
+                                              std::size_t limit) {
+    if (!out_.errors.empty()) return std::make_shared<const std::string>();
     const std::string path = resolve(file);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("cannot read " + what + " '" + clipToken(file) + "': it is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + what + " '" + clipToken(file) + "': " + std::strerror(errno));
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (auto it = files_.raw.find(path); it != files_.raw.end()) return it->second;
+    if (!reading_) fail("the " + what + " '" + clipToken(file) + "' was not read when the script was parsed");
+    std::string error;
+    auto in = tools::readInput(path, {limit, false}, error);
+    if (!in) fail("cannot read " + what + " '" + clipToken(file) + "': " + error);
+    out_.script.inputs.push_back({"the " + what + " '" + clipToken(file) + "'", in->id});
+    auto bytes = std::make_shared<const std::string>(std::move(in->bytes));
+    files_.raw.emplace(path, bytes);
+    return bytes;
+  }
+
+  std::vector<uint8_t> rawBitmap(const std::string& file) {
+    const auto bytes = readFile(file, "bitmap file", kBitmapFileLimit);
+    return {bytes->begin(), bytes->end()};
   }
 
   // A picture's pixels packed as DrawBitmap rows (a .png named with @).
-  std::vector<uint8_t> pngBitmap(const std::string& file) const {
+  std::vector<uint8_t> pngBitmap(const std::string& file) {
+    if (!out_.errors.empty()) return {};
     const std::string path = resolve(file);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("cannot read bitmap picture '" + clipToken(file) + "': it is a directory");
+    if (auto it = files_.bitmaps.find(path); it != files_.bitmaps.end()) return *it->second;
+    const auto bytes = readFile(file, "bitmap picture", tools::kPictureFileLimit);
     std::string error;
-    auto picture = readPngBitmap(path, error);
+    auto picture = tools::decodePngBits(*bytes, kBitmapFileLimit, error);
     if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
+    files_.bitmaps.emplace(path, std::make_shared<const std::vector<uint8_t>>(picture->bytes));
+    // The encoded picture is no longer needed.
+    files_.raw.erase(path);
     return std::move(picture->bytes);
+  }
+
+  // The screen an `expect image` compares with: one copy per file.
+  std::shared_ptr<const std::vector<uint8_t>> screenPicture(const std::string& file) {
+    if (!out_.errors.empty()) return nullptr;
+    const std::string path = resolve(file);
+    if (auto it = files_.screens.find(path); it != files_.screens.end()) return it->second;
+    if (!reading_) fail("the picture '" + clipToken(file) + "' was not read when the script was parsed");
+    std::string error;
+    auto in = tools::readInput(path, {tools::kPictureFileLimit, false}, error);
+    std::optional<std::vector<uint8_t>> fb;
+    if (in) fb = tools::decodeScreenPng(in->bytes, error);
+    if (!fb) fail("expect image: cannot read " + clipToken(path) + ": " + error);
+    out_.script.inputs.push_back({"the picture '" + clipToken(file) + "'", in->id});
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(*fb));
+    files_.screens.emplace(path, shared);
+    return shared;
   }
 
   // ---- statements ----
@@ -162,20 +273,26 @@ class Parser {
     if (word == "fill") return fill(tokens);
     if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
+    if (word == "pause") return pause(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
   }
 
   [[noreturn]] static void unknown(const std::string& word) {
+    // The names a misspelling is matched against, lowered once.
+    static const std::vector<std::pair<std::string, std::string>> kKnown = [] {
+      std::vector<std::pair<std::string, std::string>> known;
+      for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern", "pause"})
+        known.emplace_back(lower(keyword), keyword);
+      for (const host::SlotDescription& s : host::slotCatalog()) known.emplace_back(lower(s.name), std::string(s.name));
+      return known;
+    }();
     const std::string key = lower(word);
     const std::string shown = clipToken(word);
-    for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
-      if (lower(keyword) == key) fail("unknown operation '" + shown + "'; did you mean " + keyword + "?");
-    for (const host::SlotDescription& s : host::slotCatalog())
-      if (lower(s.name) == key)
-        fail("unknown operation '" + shown + "'; did you mean " + std::string(s.name) + "?");
+    for (const auto& [lowered, name] : kKnown)
+      if (lowered == key) fail("unknown operation '" + shown + "'; did you mean " + name + "?");
     fail("unknown operation '" + shown +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -197,7 +314,7 @@ class Parser {
   Action slotCall(int slot, const std::vector<Token>& tokens) {
     const host::SlotDescription& slotInfo = host::slotCatalog()[slot];
     const std::string name(slotInfo.name);
-    last_ = {name + " on line " + std::to_string(line_), resultKind(slot), reportedNames(slot)};
+    last_ = {LastCall::Kind::Slot, slot, line_, resultKind(slot)};
     SlotCall call;
     call.slot = slot;
     call.args.reserve(slotInfo.args.size());
@@ -229,11 +346,12 @@ class Parser {
         placed += arg.bytes.size() + kPaddingBytes + 1;
       call.args.push_back(std::move(arg));
     }
-    if (k < tokens.size())
-      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(slotInfo));
+    // Before the count: a point list too long to fit is not lexed to its end.
     if (placed > kHostDataBytes)
       fail("the data of this call (" + std::to_string(placed) +
            " bytes with padding) does not fit in the host's 64 KB data segment");
+    if (k < tokens.size())
+      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(slotInfo));
     return call;
   }
 
@@ -275,12 +393,12 @@ class Parser {
     return n;
   }
 
-  std::vector<uint8_t> bitmap(const Token& t, const std::string& what) const {
+  std::vector<uint8_t> bitmap(const Token& t, const std::string& what) {
     if (t.kind == TokenKind::Hex) return t.bytes;
     if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@') {
       const std::string file = t.spelling.substr(1);
       if (isPngName(file)) return pngBitmap(file);
-      return readFile(file, "bitmap file");
+      return rawBitmap(file);
     }
     fail(what + " must be x\"HEX\" or @FILE, not " + show(t));
   }
@@ -289,7 +407,7 @@ class Parser {
     const std::string use = "Entry MAGIC [DEVICEINFO]";
     if (tokens.size() < 2 || tokens.size() > 3)
       fail(std::string(tokens.size() < 2 ? "too few" : "too many") + " arguments; write: " + use);
-    last_ = {"Entry on line " + std::to_string(line_), ResultKind::Size, handshakeNames()};
+    last_ = {LastCall::Kind::Entry, 0, line_, ResultKind::Size};
     EntryCall e;
     e.magic = word(tokens[1], "MAGIC of Entry");
     if (tokens.size() == 3) e.deviceInfo = word(tokens[2], "DEVICEINFO of Entry");
@@ -300,14 +418,17 @@ class Parser {
     if (tokens.size() < 2) fail("too few arguments; write: Call SLOT word...");
     const int slot = static_cast<int>(ranged(tokens[1], "SLOT of Call", 0, 51));
     const host::SlotDescription& slotInfo = host::slotCatalog()[slot];
-    last_ = {"Call " + std::to_string(slot) + " on line " + std::to_string(line_), resultKind(slot), {}};
+    last_ = {LastCall::Kind::Raw, slot, line_, resultKind(slot)};
     RawCall call;
     call.slot = slot;
     for (std::size_t k = 2; k < tokens.size(); ++k)
       call.words.push_back(word(tokens[k], "word " + std::to_string(k - 1) + " of Call"));
+    // The lexer stopped one word past the most any slot takes.
+    const bool cut = call.words.size() > maxWordsOfCall();
     if (static_cast<int>(call.words.size()) != slotInfo.words)
       fail("slot " + std::to_string(slot) + " (" + std::string(slotInfo.name) + ") takes " +
-           std::to_string(slotInfo.words) + " words, not " + std::to_string(call.words.size()));
+           std::to_string(slotInfo.words) + " words, not " + std::to_string(call.words.size()) +
+           (cut ? " or more" : ""));
     return call;
   }
 
@@ -351,6 +472,11 @@ class Parser {
       if (p == "checker") return FillPattern{Pattern::Checker};
     }
     fail("unknown pattern " + clipToken(p) + " (zeros, ones or checker)");
+  }
+
+  static Action pause(const std::vector<Token>& tokens) {
+    count(tokens, 2, "pause SECONDS");
+    return Pause{static_cast<uint16_t>(ranged(tokens[1], "SECONDS of pause", 0, 3600))};
   }
 
   // ---- expectations ----
@@ -398,10 +524,7 @@ class Parser {
           t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
       ExpectImage e;
       e.path = resolve(file);
-      std::string error;
-      auto fb = tools::readScreenPng(e.path, error);
-      if (!fb) fail("expect image: " + error);
-      e.frameBuffer = std::make_shared<const std::vector<uint8_t>>(std::move(*fb));
+      e.frameBuffer = screenPicture(file);
       return e;
     }
     if (what == "console") {
@@ -421,7 +544,7 @@ class Parser {
     const Token& t = tokens[2];
     switch (last_.result) {
       case ResultKind::None:
-        fail("the last call (" + last_.what + ") returns no result");
+        fail("the last call (" + last_.what() + ") returns no result");
       case ResultKind::Word:
       case ResultKind::Size:
         e.value = word(t, "the result");
@@ -432,7 +555,7 @@ class Parser {
       case ResultKind::FarPointer: {
         const std::size_t colon = t.spelling.find(':');
         if (t.kind != TokenKind::Bare || colon == std::string::npos)
-          fail("the result of " + last_.what + " is a far pointer, written SEG:OFF (as 0x9BC0:0)");
+          fail("the result of " + last_.what() + " is a far pointer, written SEG:OFF (as 0x9BC0:0)");
         e.segment = static_cast<uint16_t>(rangedText(t.spelling.substr(0, colon), "SEG", 0, 65535));
         e.value = static_cast<uint16_t>(rangedText(t.spelling.substr(colon + 1), "OFF", 0, 65535));
         break;
@@ -455,7 +578,7 @@ class Parser {
       fail("unknown expectation '" + clipToken(what) + "' (pixel, pixels, fb, result, image, console" + list + ")");
     }
     count(tokens, 3, "expect " + what + " VALUE");
-    for (const ReportedName& n : last_.names) {
+    for (const ReportedName& n : last_.names()) {
       if (n.name != what) continue;
       ExpectReported e;
       e.name = n;
@@ -463,33 +586,110 @@ class Parser {
                        : word(tokens[2], what);
       return e;
     }
-    fail("the last call (" + last_.what + ") reports no " + what);
+    fail("the last call (" + last_.what() + ") reports no " + what);
   }
 
   ParseOutcome out_;
   LastCall last_;
   int line_ = 0;
+  ScriptFiles& files_;
+  bool reading_;
+  std::size_t statements_ = 0;
 };
+
+// The next line of `rest` (without its '\n'), counting lines in `number`.
+std::optional<std::string_view> nextLine(std::string_view& rest, int& number, bool& done) {
+  if (done) return std::nullopt;
+  const std::size_t end = rest.find('\n');
+  const std::string_view line = rest.substr(0, end);
+  ++number;
+  if (end == std::string_view::npos) done = true;
+  else rest.remove_prefix(end + 1);
+  return line;
+}
 
 }  // namespace
 
-namespace {
-ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::string& name, const std::string& directory) {
-  Parser parser(name, directory);
-  std::string_view text = *whole;
-  parser.keepText(std::move(whole));
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
-  parser.expectLines(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+struct StatementCursor {
+  std::shared_ptr<const ScriptSource> source;
+  ScriptFiles files;  // shares the first parse's copies
+  Parser parser;
+  std::string_view rest;
   int number = 0;
-  while (!text.empty() || number == 0) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    parser.line(++number, line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+  bool lastLine = false;
+  std::optional<Statement> current;
+
+  explicit StatementCursor(std::shared_ptr<const ScriptSource> s)
+      : source(std::move(s)), files(source->files), parser(source->name, source->directory, files, false),
+        rest(source->body) {
+    advance();
   }
-  return parser.finish();
+  void advance() {
+    current.reset();
+    while (const auto line = nextLine(rest, number, lastLine)) {
+      try {
+        current = parser.parse(number, *line);
+      } catch (const LineError& e) {
+        // The first parse took this line: the text cannot have changed.
+        throw std::logic_error(source->name + ":" + std::to_string(number) + ": " + e.what());
+      }
+      if (current) return;
+    }
+  }
+};
+
+const Statement& StatementList::iterator::operator*() const { return *cursor_->current; }
+StatementList::iterator& StatementList::iterator::operator++() {
+  cursor_->advance();
+  return *this;
 }
+bool StatementList::iterator::atEnd() const { return !cursor_ || !cursor_->current; }
+
+StatementList::iterator StatementList::begin() const {
+  iterator it;
+  if (source_ && count_ > 0) it.cursor_ = std::make_shared<StatementCursor>(source_);
+  return it;
+}
+
+const Statement& StatementList::operator[](std::size_t i) const {
+  if (i >= count_) throw std::out_of_range("statement " + std::to_string(i) + " of " + std::to_string(count_));
+  if (!kept_) kept_ = std::make_shared<std::vector<Statement>>();
+  if (kept_->size() <= i) {
+    kept_->clear();
+    for (const Statement& st : *this) {
+      kept_->push_back(st);
+      if (kept_->size() > i) break;
+    }
+  }
+  return (*kept_)[i];
+}
+
+namespace {
+
+ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::string& name, const std::string& directory) {
+  auto source = std::make_shared<ScriptSource>();
+  source->name = name;
+  source->directory = directory;
+  source->text = whole;
+  std::string_view text = *whole;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
+  if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);  // a DOS end-of-file mark
+  source->body = text;
+  Parser parser(name, directory, source->files, true);
+  int number = 0;
+  bool done = false;
+  while (const auto line = nextLine(text, number, done)) parser.check(number, *line);
+  ParseOutcome out = std::move(parser.outcome());
+  if (!out.ok()) {
+    out.script.inputs.clear();
+    return out;
+  }
+  out.script.text = std::move(whole);
+  const std::size_t count = parser.statements();
+  out.script.statements = StatementList(std::move(source), count);
+  return out;
+}
+
 }  // namespace
 
 ParseOutcome parseScript(std::string_view text, const std::string& name, const std::string& directory) {
@@ -497,25 +697,21 @@ ParseOutcome parseScript(std::string_view text, const std::string& name, const s
 }
 
 ParseOutcome parseScriptFile(const std::string& path) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in || fs::is_directory(path, ec)) {
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? "stdin" : path;
+  std::string error;
+  auto in = tools::readInput(path, {kScriptLimit, true}, error);
+  if (!in) {
     ParseOutcome out;
-    out.script.name = path;
-    out.errors.push_back({path, 0, std::string("cannot read the script: ") +
-                                       (in ? "it is a directory" : std::strerror(errno))});
+    out.script.name = name;
+    out.errors.push_back({name, 0, "cannot read the script: " + error});
     return out;
   }
-  // Read once into the string the statements will quote.
-  std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) text.resize(static_cast<std::size_t>(size));
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  std::string directory = fs::path(path).parent_path().string();
-  return parseText(std::make_shared<const std::string>(std::move(text)), path, directory);
+  const tools::FileId id = in->id;
+  std::string directory = standardInput ? "" : fs::path(path).parent_path().string();
+  ParseOutcome out = parseText(std::make_shared<const std::string>(std::move(in->bytes)), name, directory);
+  if (out.ok()) out.script.inputs.insert(out.script.inputs.begin(), {"the script " + clipToken(name), id});
+  return out;
 }
 
 }  // namespace wy700::script

@@ -1,5 +1,6 @@
 #include "tools/script/runner.h"
 
+#include <bit>
 #include <cstdio>
 #include <exception>
 
@@ -32,6 +33,7 @@ bool pixelOf(std::span<const uint8_t> fb, int x, int y) {
 struct Reported {
   ReportedName name;
   uint16_t value;
+  FarPtr at;  // where the call left it
 };
 
 // What the last call handed back.
@@ -122,16 +124,17 @@ class Runner {
     std::size_t n = 0;
     for (const Cell& c : cells) {
       if (c.kind == ArgKind::Out8) {
-        last_.values.push_back({names[n++], host_.read8(c.at)});
+        last_.values.push_back({names[n++], host_.read8(c.at), c.at});
         continue;
       }
       const int words16 = c.kind == ArgKind::OutRows ? 3 : 1;
-      for (int i = 0; i < words16; ++i)
-        last_.values.push_back(
-            {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
+      for (int i = 0; i < words16; ++i) {
+        const FarPtr at{c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)};
+        last_.values.push_back({names[n++], host_.read16(at), at});
+      }
     }
-    trace(std::string(current_->source), placedNote);
-    count(std::string(current_->source));
+    trace(current_->source, placedNote);
+    count(current_->source);
   }
 
   void perform(const RawCall& call) {
@@ -142,8 +145,8 @@ class Runner {
     if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
     handOverPlaced();
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
-    trace(std::string(current_->source));
-    count(std::string(current_->source));
+    trace(current_->source);
+    count(current_->source);
   }
 
   void perform(const PlaceBytes& p) {
@@ -162,22 +165,27 @@ class Runner {
     host_.forgetPlacements();
     handOverPlaced();
     handshake(e.magic, e.deviceInfo);
-    trace(std::string(current_->source));
-    count(std::string(current_->source));
+    trace(current_->source);
+    count(current_->source);
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
-    const host::HandshakeResult r = host_.handshake(magic, deviceInfo);
+    const FarPtr block = host_.placeHandshakeBlock(magic, deviceInfo);
+    const host::HandshakeResult r = host_.handshakeWith(block);
     const std::vector<ReportedName> names = handshakeNames();
     last_ = {ResultKind::Size, {r.size, 0}, {}};
     const uint16_t values[] = {r.block.driverCode, r.block.tableOffset, r.block.tableSegment,
                                r.block.deviceInfo};
-    for (std::size_t i = 0; i < names.size(); ++i) last_.values.push_back({names[i], values[i]});
+    const uint16_t offsets[] = {0, 2, 4, 8};  // the words of the block
+    for (std::size_t i = 0; i < names.size(); ++i)
+      last_.values.push_back(
+          {names[i], values[i], {block.segment, static_cast<uint16_t>(block.offset + offsets[i])}});
   }
 
-  void trace(const std::string& what, const std::string& note = "") {
+  // The statement as written, its unprintable bytes escaped.
+  void trace(std::string_view what, const std::string& note = "") {
     if (options_.trace == nullptr) return;
-    std::string line = script_.name + ":" + (current_ ? std::to_string(current_->line) + ": " : " ") + what;
+    std::string line = script_.name + ":" + (current_ ? std::to_string(current_->line) + ": " : " ") + showBytes(what);
     if (last_.kind != ResultKind::None)
       line += " -> " + formatResult(last_.kind, last_.result.ax, last_.result.dx);
     for (const Reported& r : last_.values)
@@ -185,12 +193,12 @@ class Runner {
     *options_.trace << line << note << "\n";
   }
 
-  void count(const std::string& what) {
+  void count(std::string_view what) {
     if (options_.counts == nullptr) return;
     const uint64_t n = host_.lastInstructionCount();
     totalInstructions_ += n;
     ++calls_;
-    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << what
+    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << showBytes(what)
                      << "  instructions=" << n << " divisions=" << host_.lastDivisionCount()
                      << " multiplications=" << host_.lastMultiplicationCount() << "\n";
   }
@@ -265,6 +273,7 @@ class Runner {
   void perform(const ExpectReported& e) {
     for (const Reported& r : last_.values) {
       if (r.name.name != e.name.name) continue;
+      if (options_.valueCells != nullptr) options_.valueCells->push_back({current_->line, r.at.offset, r.name.byte});
       if (r.value != e.value)
         failed("expected " + e.name.name + " " + formatValue(e.value, e.name.style) + ", got " +
                formatValue(r.value, e.name.style));
@@ -275,23 +284,26 @@ class Runner {
   }
 
   void perform(const ExpectImage& e) {
+    // Byte by byte: the differing bits of each byte are the differing pixels.
     const auto fb = host_.frameBuffer();
+    const std::vector<uint8_t>& want = *e.frameBuffer;
     int differing = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < tools::kScreenHeight; ++y) {
-      for (int x = 0; x < tools::kScreenWidth; ++x) {
-        const bool want = ((*e.frameBuffer)[y * 160 + x / 8] >> (7 - x % 8)) & 1;
-        if (want == pixelOf(fb, x, y)) continue;
-        if (differing++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
+    for (std::size_t i = 0; i < tools::kScreenBytes; ++i) {
+      const uint8_t diff = static_cast<uint8_t>(want[i] ^ fb[i]);
+      if (diff == 0) continue;
+      if (differing == 0) {
+        firstY = static_cast<int>(i / (tools::kScreenWidth / 8));
+        firstX = static_cast<int>(i % (tools::kScreenWidth / 8)) * 8 + std::countl_zero(diff);
       }
+      differing += std::popcount(diff);
     }
     if (differing != 0)
       failed("expected the screen to equal " + e.path + ", got " + std::to_string(differing) +
              " differing pixels, the first at (" + std::to_string(firstX) + "," + std::to_string(firstY) +
              ")");
   }
+
+  void perform(const Pause&) {}  // only the kit's program holds the picture
 
   void perform(const ExpectConsole& e) {
     const std::string& got = host_.console();

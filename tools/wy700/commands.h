@@ -28,8 +28,22 @@ struct InfoArgs {
   std::string symbols;  // --symbols
 };
 
+struct KitArgs {
+  std::string script;
+  std::string dir;
+  std::string image;             // --image; empty: the built one
+  std::string target = "board";  // --for: board or dosbox
+};
+
+struct CheckArgs {
+  std::string script;
+  std::string log;
+};
+
 int runCommand(const RunArgs& args);
 int infoCommand(const InfoArgs& args);
+int kitCommand(const KitArgs& args);
+int checkCommand(const CheckArgs& args);
 
 // A fresh host of the kind the options ask for, or null after printing
 // "wy700: ..." to stderr.

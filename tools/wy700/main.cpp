@@ -2,6 +2,9 @@
 // shows what it did. See docs/wy700-tool.md.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <new>
+
 #include "tools/wy700/commands.h"
 
 int main(int argc, char** argv) {
@@ -45,12 +48,42 @@ int main(int argc, char** argv) {
                       "the image's symbol file (default: the .SYM file beside the image)")
       ->type_name("PATH");
 
+  KitArgs kit;
+  CLI::App* kitCmd = app.add_subcommand(
+      "kit", "Write into DIR what a real machine with the board needs to run SCRIPT and log it back");
+  kitCmd->add_option("SCRIPT", kit.script, "the call script")->required()->type_name("SCRIPT");
+  kitCmd->add_option("DIR", kit.dir, "the directory to copy to the machine (made when missing)")
+      ->required()
+      ->type_name("DIR");
+  kitCmd->add_option("--image", kit.image, "the DOS image to carry (default: the built one)")->type_name("PATH");
+  kitCmd->add_option("--for", kit.target, "board (default) or dosbox, to try the kit under DOSBox first")
+      ->check(CLI::IsMember({"board", "dosbox"}))
+      ->type_name("board|dosbox");
+
+  CheckArgs check;
+  CLI::App* checkCmd = app.add_subcommand(
+      "check", "Check the LOG.BIN a kit's program wrote against SCRIPT and the native build");
+  checkCmd->add_option("SCRIPT", check.script, "the call script the kit was written from")
+      ->required()
+      ->type_name("SCRIPT");
+  checkCmd->add_option("LOG", check.log, "the log brought back from the machine")->required()->type_name("LOG.BIN");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);  // prints help or the complaint
     return status == 0 ? 0 : 2;
   }
-  if (*runCmd) return runCommand(run);
-  return infoCommand(info);
+  // Every failure is a message and status 2, never an abort.
+  try {
+    if (*runCmd) return runCommand(run);
+    if (*kitCmd) return kitCommand(kit);
+    if (*checkCmd) return checkCommand(check);
+    return infoCommand(info);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "wy700: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "wy700: " << e.what() << "\n";
+  }
+  return 2;
 }
