@@ -253,24 +253,25 @@ __attribute__((noinline)) bool drawRoundsOnScreen(int32_t x1, int32_t y1, int32_
   // line by (sx, sy) a round, lines 2 and 3 on the other; lines 0 and 2
   // reach one pixel further, at their first and their last end.
   for (int line = 0; line < 4; ++line) {
-    const int32_t k = line < 2 ? -1 : 1;  // the ends move by k·(sx, sy) a round
+    const int32_t k = line < 2 ? -1 : 1;       // the ends move by k·(sx, sy) a round
+    const int32_t mx = k * sx, my = k * sy;  // that move
     const int32_t bx = k * ox, by = k * oy;  // at round 0, relative to the trace's ends
     const int32_t ax1 = x1 + bx + (line == 2 ? sx : 0), ay1 = y1 + by - (line == 0 ? sy : 0);
     const int32_t ax2 = x2 + bx - (line == 0 ? sx : 0), ay2 = y2 + by + (line == 2 ? sy : 0);
     midpoint::Range rounds = {0, o - 1};
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ax1, k * sx, left, right));
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ay1, k * sy, top, bottom));
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ax2, k * sx, left, right));
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ay2, k * sy, top, bottom));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ax1, mx, left, right));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ay1, my, top, bottom));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ax2, mx, left, right));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ay2, my, top, bottom));
     for (int32_t t = rounds.lo; t <= rounds.hi;) {
-      const int32_t ex1 = ax1 + k * t * sx, ey1 = ay1 + k * t * sy, ex2 = ax2 + k * t * sx, ey2 = ay2 + k * t * sy;
+      const int32_t ex1 = ax1 + t * mx, ey1 = ay1 + t * my, ex2 = ax2 + t * mx, ey2 = ay2 + t * my;
       // While all four lie beyond the range the held line stays the same:
       // drawn once, or in XOR once for an odd count of rounds.
       int32_t same = rounds.hi - t + 1;
-      same = min32(same, roundsBeyond(ex1, k * sx));
-      same = min32(same, roundsBeyond(ey1, k * sy));
-      same = min32(same, roundsBeyond(ex2, k * sx));
-      same = min32(same, roundsBeyond(ey2, k * sy));
+      same = min32(same, roundsBeyond(ex1, mx));
+      same = min32(same, roundsBeyond(ey1, my));
+      same = min32(same, roundsBeyond(ex2, mx));
+      same = min32(same, roundsBeyond(ey2, my));
       if (same < 1) same = 1;
       if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(ex1, ey1, ex2, ey2);
       t += same;
