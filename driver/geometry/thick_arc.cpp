@@ -97,9 +97,10 @@ struct FlatEdge {
   }
 };
 
-// An end edge, from its inner to its outer end (offsets from the centre).
+// An end edge, from its inner [0] to its outer [1] end (offsets from the
+// centre).
 struct Edge {
-  int32_t x1, y1, x2, y2;
+  int32_t x[2], y[2];
 };
 
 // The rows of one circle that the table keeps, as offsets from the centre.
@@ -175,10 +176,12 @@ struct ArcWalk {
 };
 
 void ArcWalk::walkRadialEdge(const Edge& edge) const {
-  if (magnitude(edge.x2 - edge.x1) > magnitude(edge.y2 - edge.y1)) {
-    const bool swap = edge.x2 < edge.x1;
-    const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
-    const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
+  // A flat edge is walked by columns from its left end, a steep one by
+  // rows from its top end.
+  const bool flat = magnitude(edge.x[1] - edge.x[0]) > magnitude(edge.y[1] - edge.y[0]);
+  const bool swap = flat ? edge.x[1] < edge.x[0] : edge.y[1] < edge.y[0];
+  const int32_t x1 = edge.x[swap], y1 = edge.y[swap], x2 = edge.x[!swap], y2 = edge.y[!swap];
+  if (flat) {
     const FlatEdge e = {x1, y1, y2 - y1, x2 - x1};
     // Columns whose row the table keeps: from the first one on the near
     // row to the last one before the far row is passed.
@@ -197,9 +200,6 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
     }
     return;
   }
-  const bool swap = edge.y2 < edge.y1;
-  const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
-  const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
   const int32_t d = y2 > y1 ? y2 - y1 : 1;
   const int32_t dx = x2 - x1, h = d >> 1;
   const int32_t to = lesser(y2, rowHi);
@@ -339,16 +339,19 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
   if (walk.rowLo > walk.rowHi) return;
 
-  const Direction start = direction(a, b), end = direction(p, q);
+  const Direction ends[2] = {direction(a, b), direction(p, q)};
   // Only the row offsets are scaled; each column comes from its circle.
   for (int i = 0; i < 2; ++i) {
     const uint16_t rho = static_cast<uint16_t>(i ? outer : r);
-    const int32_t ys1 = ScaleRound(start.dy, rho, start.length), ye1 = ScaleRound(end.dy, rho, end.length);
-    walk.circle[i] = {rho, greater(lesser(ys1, ye1), walk.rowLo), lesser(greater(ys1, ye1), walk.rowHi)};
-    (i ? walk.edge[0].x2 : walk.edge[0].x1) = walk.arcX(rho, ys1);
-    (i ? walk.edge[0].y2 : walk.edge[0].y1) = ys1;
-    (i ? walk.edge[1].x2 : walk.edge[1].x1) = walk.arcX(rho, ye1);
-    (i ? walk.edge[1].y2 : walk.edge[1].y1) = ye1;
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (int j = 0; j < 2; ++j) {
+      const int32_t y = ScaleRound(ends[j].dy, rho, ends[j].length);
+      walk.edge[j].x[i] = walk.arcX(rho, y);
+      walk.edge[j].y[i] = y;
+      top = lesser(top, y);
+      bottom = greater(bottom, y);
+    }
+    walk.circle[i] = {rho, greater(top, walk.rowLo), lesser(bottom, walk.rowHi)};
   }
   SpanFillEnd drawn;
   if (walk.direct) {
