@@ -178,12 +178,14 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
 // Out of line, as filledCircle: the filled obround calls Oval again through
 // DrawTrace, and neither of their frames should weigh on that.
 __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
-  if (dx != 0) {
-    DrawLine32(x - dx, y + r, x + dx, y + r);
-    DrawLine32(x - dx, y - r, x + dx, y - r);
-  } else if (dy != 0) {
-    DrawLine32(x + r, y - dy, x + r, y + dy);
-    DrawLine32(x - r, y - dy, x - r, y + dy);
+  // The straight sides, r either side of the long axis: the one on the
+  // positive side first.
+  if (dx != 0 || dy != 0) {
+    for (int32_t side = r;; side = -side) {
+      const int32_t sx = dy != 0 ? side : 0, sy = dx != 0 ? side : 0;
+      DrawLine32(x - dx + sx, y - dy + sy, x + dx + sx, y + dy + sy);
+      if (side < 0) break;
+    }
   }
   const Reach rx = reachX(), ry = reachY();
   if (rx.lo > rx.hi || ry.lo > ry.hi) return;

@@ -194,8 +194,10 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
     for (int32_t x = e.firstPast(x1, x2, e.before(nearRow)); x <= last;) {
       const int32_t row = e.rowAt(x);
       const int32_t next = e.nextPast(x, last, e.dy >= 0 ? blockEnd(row) : blockFirst(row));
-      record(lesser(greater(x, colLo), colHi), row);
-      if (next - 1 != x) record(lesser(greater(next - 1, colLo), colHi), e.rowAt(next - 1));
+      for (int32_t at = x, atRow = row;; at = next - 1, atRow = e.rowAt(at)) {
+        record(lesser(greater(at, colLo), colHi), atRow);
+        if (at == next - 1) break;
+      }
       x = next;
     }
     return;
@@ -219,8 +221,10 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
   }
   for (int32_t first = from; first <= to;) {
     const int32_t last = lesser(blockEnd(first), to);
-    record(x1 + ((first - y1) * dx + h) / d, first);
-    if (last != first) record(x1 + ((last - y1) * dx + h) / d, last);
+    for (int32_t y = first;; y = last) {
+      record(x1 + ((y - y1) * dx + h) / d, y);
+      if (y == last) break;
+    }
     first = last + 1;
   }
 }
