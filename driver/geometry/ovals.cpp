@@ -9,6 +9,7 @@
 
 #include "geometry/midpoint.h"
 #include "geometry/pipeline.h"
+#include "geometry/shape_bounds.h"
 #include "geometry/traces.h"
 #include "geometry/wide_lines.h"
 #include "raster/frame_buffer.h"
@@ -387,9 +388,7 @@ void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
   state.curX = static_cast<int16_t>(x);
   state.curY = static_cast<int16_t>(y);
   if (rx == 0 || ry == 0 || clipWindowInverted()) return;
-  if (x - rx > state.clipXMax || x + rx < state.clipXMin || y - ry > state.clipYMax ||
-      y + ry < state.clipYMin)
-    return;
+  if (BoxMissesWindow(x, y, rx, ry)) return;
   const uint16_t r = rx < ry ? rx : ry;
   const int32_t dx = rx > ry ? rx - ry : 0;
   const int32_t dy = ry > rx ? ry - rx : 0;

@@ -18,6 +18,7 @@
 
 #include "geometry/arc_math.h"
 #include "geometry/pipeline.h"
+#include "geometry/shape_bounds.h"
 #include "geometry/span_table.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
@@ -314,9 +315,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   // Every point lies within the larger radius (a negative width makes the
   // outer one the smaller).
   const int32_t reach = greater(outer, r);
-  if (xc - reach > state.clipXMax || xc + reach < state.clipXMin || yc - reach > state.clipYMax ||
-      yc + reach < state.clipYMin)
-    return;
+  if (BoxMissesWindow(xc, yc, reach, reach)) return;
   const int32_t a = static_cast<int32_t>(xs) - xc, b = static_cast<int32_t>(ys) - yc;
   const int32_t p = static_cast<int32_t>(xe) - xc, q = static_cast<int32_t>(ye) - yc;
   const int side = sideOf(a, b, p, q);
