@@ -31,7 +31,7 @@ constexpr int32_t LARGEST_RADIUS = 32767;
 
 int32_t lesser(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t greater(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
+__attribute__((noinline)) int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
 
 int16_t saturate16(int32_t v) {
   return v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : static_cast<int16_t>(v);
