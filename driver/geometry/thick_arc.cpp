@@ -262,9 +262,8 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const int32_t from = walked ? index(last.from) : usedLast + 1, to = walked ? index(last.to) : usedLast;
   const platform::SpanFill fill = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
                                    static_cast<int16_t>(bias)};
-  if (walked)
-    platform::spanCircleFill(state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or,
-                             table.segment, circleWalk(last), fill, left);
+  const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
+  if (walked) platform::spanCircleFill(op, table.segment, circleWalk(last), fill, left);
   // The rows beyond the last circle's are drawn as the table has them, from
   // the bottom up; the first that shows is the lowest row drawn.
   SpanFillEnd end = {false, 0, 0};
@@ -274,7 +273,11 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
     const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
     if (greater(min, lo) > lesser(max, hi)) continue;
     if (!end.drawn) end = {true, max, static_cast<int16_t>(i - table.rowOfY)};
-    if (i < from || i > to) DrawSpanRow(greater(min, lo), lesser(max, hi), i - table.rowOfY);
+    // A row of its own through the same loop, walked for one row: its
+    // column is its own min, which widens nothing.
+    if (i < from || i > to)
+      platform::spanCircleFill(op, table.segment, {rowOffset(i), 1, min, 0, 0, 0},
+                               {static_cast<uint16_t>((table.firstRow + i) * ROW_BYTES), lo, hi, fill.bias}, left);
   }
   return end;
 }
