@@ -194,15 +194,15 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   const Circle c(r);
   ArcWriter write;
   withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
-  // An oval wholly on the screen needs no image cut.
-  const bool whole = x - c.r - dx >= rx.lo && x + c.r + dx <= rx.hi && y - c.r - dy >= ry.lo && y + c.r + dy <= ry.hi;
   for (uint8_t i = 0; i < 8; ++i) {
     const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
     const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
     const bool onX = imageColumnsOnX(i);
     const Axis& pu = onX ? ax : ay;
     const Axis& pv = onX ? ay : ax;
-    const Range cols = whole ? Range{0, c.lastColumn} : columnsOnScreen(c, pu, pv);
+    // On an oval wholly on the screen every image keeps all its columns,
+    // found with no square root.
+    const Range cols = columnsOnScreen(c, pu, pv);
     if (cols.empty()) continue;
     if (state.zoom == 1)
       arcImage(c, cols, pu, pv, onX, write);
