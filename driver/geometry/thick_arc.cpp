@@ -335,7 +335,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   // Logical rows of the table's device rows, as offsets from the centre.
   const int32_t z = state.zoom;
   const int32_t firstLogical = state.clipYMin + (t.firstRow - state.originY) * z;
-  const int32_t lastLogical = lesser(state.clipYMax, state.clipYMin + (t.firstRow + t.rows - state.originY) * z - 1);
+  const int32_t lastLogical = lesser(state.clipYMax, firstLogical + t.rows * z - 1);
   walk.rowLo = greater(firstLogical - yc, -reach);
   walk.rowHi = lesser(lastLogical - yc, reach);
   walk.zoom = z;
