@@ -199,7 +199,8 @@ class Runner {
     totalInstructions_ += n;
     ++calls_;
     *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << showBytes(what)
-                     << "  instructions=" << n << "\n";
+                     << "  instructions=" << n << " divisions=" << host_.lastDivisionCount()
+                     << " multiplications=" << host_.lastMultiplicationCount() << "\n";
   }
 
   // ---- the screen ----

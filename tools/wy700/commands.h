@@ -18,10 +18,14 @@ struct RunArgs {
   bool trace = false;
   bool dosbox = false;  // --dosbox: the DOS image under DOSBox
   bool counts = false;  // --counts (with --image)
+  bool profile = false;  // --profile (with --image)
+  std::string symbols;   // --symbols; empty: the symbol file beside the image
 };
 
 struct InfoArgs {
   std::string image;
+  bool sizes = false;   // --sizes (with --image)
+  std::string symbols;  // --symbols
 };
 
 struct KitArgs {
