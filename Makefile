@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize demo examples bench fuzz clean
+.PHONY: all deps configure build test sanitize demo examples docs bench fuzz clean install
 
 all: build
 
@@ -46,6 +46,12 @@ demo: build
 # Regenerates the expected pictures examples/NAME.png from examples/NAME.w7.
 examples: build
 	@bash tools/render-examples.sh $(BUILD)/tools/wy700 examples
+
+# Regenerates docs/operations.md from the operation reference
+# (driver/core/slot_help.def); a test fails while the two differ.
+docs: build
+	@$(BUILD)/tools/wy700 help --markdown > docs/operations.md.new && mv docs/operations.md.new docs/operations.md
+	@echo "wrote docs/operations.md"
 
 # Native timings and instruction counts of the image, per call.
 bench: build

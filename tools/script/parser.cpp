@@ -10,6 +10,7 @@
 
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
+#include "tools/script/name_suggestion.h"
 #include "tools/script/png_bitmap.h"
 #include "tools/script/script.h"
 
@@ -24,11 +25,8 @@ constexpr int kWordMin = -32768;
 constexpr int kWordMax = 65535;
 constexpr std::size_t kHostDataBytes = 0x10000;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+// The statements that are not slot names.
+std::vector<std::string_view> statementKeywords() { return {"expect", "Entry", "Call", "fill", "place", "pattern"}; }
 
 std::string show(const Token& t) { return clipToken(t.spelling); }
 
@@ -167,13 +165,11 @@ class Parser {
   }
 
   [[noreturn]] static void unknown(const std::string& word) {
-    const std::string key = lower(word);
     const std::string shown = clipToken(word);
-    for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern"})
-      if (lower(keyword) == key) fail("unknown operation '" + shown + "'; did you mean " + keyword + "?");
-    for (const host::SlotDescription& s : host::slotCatalog())
-      if (lower(s.name) == key)
-        fail("unknown operation '" + shown + "'; did you mean " + std::string(s.name) + "?");
+    std::vector<std::string_view> names = statementKeywords();
+    for (const host::SlotDescription& s : host::slotCatalog()) names.push_back(s.name);
+    if (const auto near = closestName(word, names))
+      fail("unknown operation '" + shown + "'; did you mean " + *near + "?");
     fail("unknown operation '" + shown +
          "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
   }

@@ -1,4 +1,4 @@
-// The two commands of the wy700 tool. Each returns the exit status:
+// The commands of the wy700 tool. Each returns the exit status:
 // 0 success, 1 a failed expectation (run only), 2 any error.
 #pragma once
 
@@ -24,8 +24,14 @@ struct InfoArgs {
   std::string image;
 };
 
+struct HelpArgs {
+  std::string operation;  // empty: the list of operations
+  bool markdown = false;  // the whole reference as docs/operations.md
+};
+
 int runCommand(const RunArgs& args);
 int infoCommand(const InfoArgs& args);
+int helpCommand(const HelpArgs& args);
 
 // A fresh host of the kind the options ask for, or null after printing
 // "wy700: ..." to stderr.

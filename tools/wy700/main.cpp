@@ -2,12 +2,14 @@
 // shows what it did. See docs/wy700-tool.md.
 #include <CLI/CLI.hpp>
 
+#include "shell/banner.h"
 #include "tools/wy700/commands.h"
 
 int main(int argc, char** argv) {
   using namespace wy700::tool;
   CLI::App app{"wy700: run call scripts on the WY-700 display driver and look at the screen"};
   app.require_subcommand(1, 1);
+  app.set_version_flag("--version", std::string("wy700 ") + WY700_VERSION + "\ndriver: " + WY700_BANNER_TEXT);
   app.footer("Exit status: 0 success, 1 a failed expectation, 2 any error. See docs/wy700-tool.md.");
 
   RunArgs run;
@@ -34,6 +36,13 @@ int main(int argc, char** argv) {
   infoCmd->add_option("--image", info.image, "ask the DOS image at PATH instead of the native build")
       ->type_name("PATH");
 
+  HelpArgs help;
+  CLI::App* helpCmd = app.add_subcommand(
+      "help", "Tell what an operation's arguments mean, what it reports and draws, its edge rules and an example");
+  helpCmd->add_option("OPERATION", help.operation, "the operation (without it: all of them, one line each)")
+      ->type_name("OPERATION");
+  helpCmd->add_flag("--markdown", help.markdown, "print the whole reference as docs/operations.md holds it");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -41,5 +50,6 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : 2;
   }
   if (*runCmd) return runCommand(run);
+  if (*helpCmd) return helpCommand(help);
   return infoCommand(info);
 }

@@ -1,0 +1,37 @@
+// wy700 help [OPERATION] [--markdown]: the operation reference.
+#include <iostream>
+
+#include "host/slot_catalog.h"
+#include "tools/script/lexer.h"
+#include "tools/script/name_suggestion.h"
+#include "tools/script/operation_reference.h"
+#include "tools/wy700/commands.h"
+
+namespace wy700::tool {
+
+int helpCommand(const HelpArgs& args) {
+  if (args.markdown) {
+    if (!args.operation.empty()) {
+      std::cerr << "wy700: help --markdown writes the whole reference; leave out " << args.operation << "\n";
+      return 2;
+    }
+    std::cout << script::operationsMarkdown();
+    return 0;
+  }
+  if (args.operation.empty()) {
+    std::cout << script::helpIndex();
+    return 0;
+  }
+  if (const script::OperationHelp* op = script::findOperation(args.operation)) {
+    std::cout << script::helpText(*op);
+    return 0;
+  }
+  std::vector<std::string_view> names;
+  for (const script::OperationHelp& op : script::operationReference()) names.push_back(op.name);
+  std::cerr << "wy700: help: no operation '" << script::clipToken(args.operation) << "'";
+  if (const auto near = script::closestName(args.operation, names)) std::cerr << "; did you mean " << *near << "?";
+  std::cerr << " (wy700 help lists them)\n";
+  return 2;
+}
+
+}  // namespace wy700::tool
