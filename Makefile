@@ -64,5 +64,12 @@ FUZZ_SEED ?= 1
 fuzz: build
 	@$(BUILD)/tests/wy700_fuzz --calls $(FUZZ_CALLS) --jobs $(JOBS) --seed $(FUZZ_SEED)
 
+# Installs the command with its DOS image, DOS host program, documents and
+# examples under PREFIX (bin/, share/wy700/, share/doc/wy700/); DESTDIR is
+# honoured for staged installs.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) out

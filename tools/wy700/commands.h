@@ -33,6 +33,10 @@ int runCommand(const RunArgs& args);
 int infoCommand(const InfoArgs& args);
 int helpCommand(const HelpArgs& args);
 
+// Points WY700_IMAGE and WY700_DOS_HOST at PREFIX/share/wy700/ when the
+// tool runs from PREFIX/bin with its installed files and they are unset.
+void useInstalledFiles();
+
 // A fresh host of the kind the options ask for, or null after printing
 // "wy700: ..." to stderr.
 std::unique_ptr<host::Host> openHost(const std::string& image);

@@ -9,7 +9,9 @@ int main(int argc, char** argv) {
   using namespace wy700::tool;
   CLI::App app{"wy700: run call scripts on the WY-700 display driver and look at the screen"};
   app.require_subcommand(1, 1);
-  app.set_version_flag("--version", std::string("wy700 ") + WY700_VERSION + "\ndriver: " + WY700_BANNER_TEXT);
+  useInstalledFiles();
+  app.set_version_flag("--version", std::string("wy700 ") + WY700_VERSION + "\ndriver: " + WY700_BANNER_TEXT +
+                                        "\nDOS image: " + wy700::host::defaultImagePath());
   app.footer("Exit status: 0 success, 1 a failed expectation, 2 any error. See docs/wy700-tool.md.");
 
   RunArgs run;

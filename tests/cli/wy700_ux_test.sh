@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The wy700 command as a user meets it: help and --version, make install,
+# and the options for looking at pictures and composing scripts.
+#   tests/cli/wy700_ux_test.sh PATH/TO/wy700 BUILD_DIR SOURCE_DIR
+set -uo pipefail
+tool=$1
+build=$2
+source_dir=$3
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
+
+# expect_status STATUS COMMAND...: runs COMMAND, keeps its output in out.txt.
+expect_status() {
+  local want=$1
+  shift
+  "$@" >out.txt 2>&1
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "exit $got, not $want: $* -- $(head -c 2000 out.txt)"
+}
+
+expect_output() {
+  grep -qF -- "$1" out.txt || fail "output lacks '$1': $(head -c 2000 out.txt)"
+}
+
+# ---- help and --version ----
+expect_status 0 "$tool" --version
+expect_output "wy700 "
+expect_output "driver: WY-700 1280 x 400 monochrome display driver V4.02"
+expect_status 0 "$tool" help
+expect_output "  DrawTrace        Draws a wide line"
+expect_output "  SetXorMode       "
+expect_status 0 "$tool" help DrawArc
+expect_output "DrawArc xc yc xs ys xe ye r width    (slot 17)"
+expect_output "Example"
+expect_status 2 "$tool" help DrawTrac
+expect_output "wy700: help: no operation 'DrawTrac'; did you mean DrawTrace?"
+expect_status 2 "$tool" help --markdown DrawArc
+expect_status 0 "$tool" help --markdown
+cmp -s out.txt "$source_dir/docs/operations.md" || fail "help --markdown differs from docs/operations.md (make docs)"
+
+# ---- make install: the installed command runs the examples as written ----
+prefix=$work/prefix
+if cmake --install "$build" --prefix "$prefix" >install.txt 2>&1; then
+  for f in bin/wy700 share/wy700/WY700.DRV share/wy700/W7HOST.COM share/doc/wy700/operations.md \
+           share/doc/wy700/examples/hello.w7 share/doc/wy700/examples/hello.png; do
+    [ -f "$prefix/$f" ] || fail "make install did not install $f"
+  done
+  expect_status 0 "$prefix/bin/wy700" --version
+  expect_output "DOS image: $prefix/share/wy700/WY700.DRV"
+  (cd "$prefix/share/doc/wy700" && "$prefix/bin/wy700" run examples/hello.w7 -o "$work/hello.png") >out.txt 2>&1 ||
+    fail "the installed wy700 does not run examples/hello.w7: $(cat out.txt)"
+  expect_status 0 "$prefix/bin/wy700" run "$prefix/share/doc/wy700/examples/lines.w7" --image "$prefix/share/wy700/WY700.DRV"
+  # An explicit WY700_IMAGE still wins over the installed image.
+  WY700_IMAGE=/elsewhere/WY700.DRV "$prefix/bin/wy700" --version >out.txt 2>&1
+  expect_output "DOS image: /elsewhere/WY700.DRV"
+else
+  fail "cmake --install failed: $(cat install.txt)"
+fi
+
+finish wy700_ux
