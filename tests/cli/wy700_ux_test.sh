@@ -37,6 +37,18 @@ expect_status 2 "$tool" help --markdown DrawArc
 expect_status 0 "$tool" help --markdown
 cmp -s out.txt "$source_dir/docs/operations.md" || fail "help --markdown differs from docs/operations.md (make docs)"
 
+# ---- --warn: a line on standard error, the status and the outputs unchanged ----
+cat >nowindow.w7 <<'W7'
+OpenDisplay 1
+DrawLine 0 0 100 100
+expect pixels 0 0 1279 399 1
+W7
+expect_status 0 "$tool" run nowindow.w7 --warn -o warned.png
+expect_output "nowindow.w7:2: warning: DrawLine draws nothing: the clip window is still the one point (0, 0)"
+"$tool" run nowindow.w7 -o plain.png >out.txt 2>&1
+[ ! -s out.txt ] || fail "a run without --warn printed: $(cat out.txt)"
+cmp -s warned.png plain.png || fail "--warn changed the picture"
+
 # ---- make install: the installed command runs the examples as written ----
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >install.txt 2>&1; then

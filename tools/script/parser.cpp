@@ -138,13 +138,17 @@ class Parser {
   }
 
   // A picture's pixels packed as DrawBitmap rows (a .png named with @).
-  std::vector<uint8_t> pngBitmap(const std::string& file) const {
+  std::vector<uint8_t> pngBitmap(const std::string& file, SlotArg* size = nullptr) const {
     const std::string path = resolve(file);
     std::error_code ec;
     if (fs::is_directory(path, ec)) fail("cannot read bitmap picture '" + clipToken(file) + "': it is a directory");
     std::string error;
     auto picture = readPngBitmap(path, error);
     if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
+    if (size != nullptr) {
+      size->pictureWidth = picture->width;
+      size->pictureHeight = picture->height;
+    }
     return std::move(picture->bytes);
   }
 
@@ -218,7 +222,7 @@ class Parser {
         case ArgKind::CountedString: arg.bytes = countedString(next(a), what); break;
         case ArgKind::CString: arg.bytes = cString(next(a), what); break;
         case ArgKind::Points: arg.word = points(tokens, k, arg.bytes, name, usage(slotInfo)); break;
-        case ArgKind::Bitmap: arg.bytes = bitmap(next(a), what); break;
+        case ArgKind::Bitmap: arg.bytes = bitmap(next(a), what, arg); break;
       }
       if (!arg.bytes.empty() || a.kind == ArgKind::CountedString || a.kind == ArgKind::CString ||
           a.kind == ArgKind::Bitmap)
@@ -271,11 +275,11 @@ class Parser {
     return n;
   }
 
-  std::vector<uint8_t> bitmap(const Token& t, const std::string& what) const {
+  std::vector<uint8_t> bitmap(const Token& t, const std::string& what, SlotArg& arg) const {
     if (t.kind == TokenKind::Hex) return t.bytes;
     if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@') {
       const std::string file = t.spelling.substr(1);
-      if (isPngName(file)) return pngBitmap(file);
+      if (isPngName(file)) return pngBitmap(file, &arg);
       return readFile(file, "bitmap file");
     }
     fail(what + " must be x\"HEX\" or @FILE, not " + show(t));

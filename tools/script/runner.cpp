@@ -5,6 +5,7 @@
 
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
+#include "tools/script/warnings.h"
 
 namespace wy700::script {
 
@@ -44,7 +45,9 @@ struct LastCall {
 class Runner {
  public:
   Runner(const Script& script, host::Host& host, const RunOptions& options)
-      : script_(script), host_(host), options_(options) {}
+      : script_(script), host_(host), options_(options) {
+    if (options.warnings != nullptr) warnings_.emplace(script, *options.warnings);
+  }
 
   RunOutcome run() {
     try {
@@ -117,6 +120,7 @@ class Runner {
         }
       }
     }
+    if (warnings_) warnings_->before(host_, current_->line, call.slot, words, &call);
     last_ = {resultKind(call.slot), host_.call(call.slot, words), {}};
     const std::vector<ReportedName> names = reportedNames(call.slot);
     std::size_t n = 0;
@@ -130,6 +134,7 @@ class Runner {
         last_.values.push_back(
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
+    warnAfter(call.slot, words);
     trace(std::string(current_->source), placedNote);
     count(std::string(current_->source));
   }
@@ -141,9 +146,18 @@ class Runner {
     // driver may read the whole segment each one names.
     if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
     handOverPlaced();
+    if (warnings_) warnings_->before(host_, current_->line, call.slot, call.words, nullptr);
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
+    warnAfter(call.slot, call.words);
     trace(std::string(current_->source));
     count(std::string(current_->source));
+  }
+
+  void warnAfter(int slot, std::span<const uint16_t> words) {
+    if (!warnings_) return;
+    std::vector<std::pair<std::string, uint16_t>> reported;
+    for (const Reported& r : last_.values) reported.push_back({r.name.name, r.value});
+    warnings_->after(host_, slot, words, reported, last_.result);
   }
 
   void perform(const PlaceBytes& p) {
@@ -300,6 +314,7 @@ class Runner {
   const Script& script_;
   host::Host& host_;
   const RunOptions& options_;
+  std::optional<CallWarnings> warnings_;
   const Statement* current_ = nullptr;
   LastCall last_;
   RunOutcome outcome_;

@@ -17,6 +17,9 @@ struct RunOptions {
   // One line per call with the instructions it executed (hosts that count
   // them: the image host after countInstructions(true)), and the total.
   std::ostream* counts = nullptr;
+  // --warn: "SCRIPT:LINE: warning: ..." for each call that draws nothing
+  // without an error (tools/script/warnings.h); the run is the same.
+  std::ostream* warnings = nullptr;
 };
 
 struct RunOutcome {

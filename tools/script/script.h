@@ -45,6 +45,8 @@ struct SlotArg {
   host::ArgKind kind = host::ArgKind::Word;  // its name is the catalogue's
   uint16_t word = 0;           // Word, Int; the count of Points
   std::vector<uint8_t> bytes;  // CountedString, CString, Points, Bitmap: what is placed
+  int pictureWidth = 0;        // Bitmap read from a PNG picture: its size in pixels
+  int pictureHeight = 0;
 };
 
 struct SlotCall {

@@ -18,6 +18,7 @@ struct RunArgs {
   bool trace = false;
   bool dosbox = false;  // --dosbox: the DOS image under DOSBox
   bool counts = false;  // --counts (with --image)
+  bool warn = false;    // --warn: calls that draw nothing, on standard error
 };
 
 struct InfoArgs {

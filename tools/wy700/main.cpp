@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
                    "with --image: print the instructions each call executes on the emulated CPU, the total "
                    "and the deepest use of the driver's stack");
 
+  runCmd->add_flag("--warn", run.warn,
+                   "print a warning with the script line for each call that draws nothing without an error "
+                   "(the window still the one point, bitmap text at zoom 2 or more, an arc across its centre's "
+                   "vertical, a bitmap larger than its picture, a region restored after the work buffer was "
+                   "overwritten); the run and its status are unchanged");
+
   InfoArgs info;
   CLI::App* infoCmd = app.add_subcommand(
       "info", "Show the handshake, banner, device description and the 52 slots with their arguments");

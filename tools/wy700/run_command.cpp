@@ -126,6 +126,7 @@ int runCommand(const RunArgs& args) {
   }
   script::RunOptions options;
   if (args.trace) options.trace = &std::cout;
+  if (args.warn) options.warnings = &std::cerr;
   script::RunOutcome outcome;
   std::unique_ptr<host::Host> host;
   if (args.dosbox) {
