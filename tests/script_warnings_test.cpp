@@ -23,14 +23,14 @@ std::vector<WarnCase> warnCases() {
   return {
       {"drawing before the window is set",
        "DrawLine 0 0 100 100\nFillRect 10 10 20 20\nUpdateCursor 0 5 5\nSetClipWindow 0 0 1279 399\nDrawLine 0 0 9 9\n",
-       "2: warning: DrawLine draws nothing: the clip window is still the one point (0, 0) it is after loading "
-       "(SetClipWindow sets one)\n"
-       "3: warning: FillRect draws nothing: the clip window is still the one point (0, 0) it is after loading "
-       "(SetClipWindow sets one)\n"},
+       "2: warning: DrawLine: the clip window is still the one point (0, 0) it is after loading, so "
+       "nothing but that point is drawn (SetClipWindow sets one)\n"
+       "3: warning: FillRect: the clip window is still the one point (0, 0) it is after loading, so "
+       "nothing but that point is drawn (SetClipWindow sets one)\n"},
       {"a restored state brings the point window back",
        "SaveState\n" + kWindow + "RestoreState\nBitmapText \"A\" 0 7\n",
-       "5: warning: BitmapText draws nothing: the clip window is still the one point (0, 0) it is after loading "
-       "(SetClipWindow sets one)\n"},
+       "5: warning: BitmapText: the clip window is still the one point (0, 0) it is after loading, so "
+       "nothing but that point is drawn (SetClipWindow sets one)\n"},
       {"bitmap text at zoom 2, then back at zoom 1",
        kWindow + "SetZoom 2\nBitmapText \"x\" 10 50\nBitmapTextC 5 \"y\" 10 50\nStrokeText \"z\" 10 50 1\n"
                  "SetZoom 1\nBitmapText \"x\" 10 50\n",
@@ -63,8 +63,8 @@ std::vector<WarnCase> warnCases() {
        "8: warning: RestoreRegion writes back what CopyRows on line 6 left in the work buffer, not the region "
        "saved on line 4\n"},
       {"raw calls are checked too", "Call 28 0 0 9 9\n" + kWindow + "Call 17 400 200 450 100 350 300 60 9\n",
-       "2: warning: DrawLine draws nothing: the clip window is still the one point (0, 0) it is after loading "
-       "(SetClipWindow sets one)\n"
+       "2: warning: DrawLine: the clip window is still the one point (0, 0) it is after loading, so "
+       "nothing but that point is drawn (SetClipWindow sets one)\n"
        "4: warning: DrawArc draws nothing: its start lies right of the centre's vertical and its end left; an arc "
        "stays on one side (draw it in two calls split at the top or bottom)\n"},
   };

@@ -44,7 +44,7 @@ DrawLine 0 0 100 100
 expect pixels 0 0 1279 399 1
 W7
 expect_status 0 "$tool" run nowindow.w7 --warn -o warned.png
-expect_output "nowindow.w7:2: warning: DrawLine draws nothing: the clip window is still the one point (0, 0)"
+expect_output "nowindow.w7:2: warning: DrawLine: the clip window is still the one point (0, 0)"
 "$tool" run nowindow.w7 -o plain.png >out.txt 2>&1
 [ ! -s out.txt ] || fail "a run without --warn printed: $(cat out.txt)"
 cmp -s warned.png plain.png || fail "--warn changed the picture"

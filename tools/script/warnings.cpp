@@ -94,8 +94,8 @@ void CallWarnings::before(const host::Host&, int line, int slot, std::span<const
 
   const bool shows = name != "UpdateCursor" || (argWord(slot, "show", words) & 0xFF) != 0;
   if (drawsThroughWindow(slot) && shows && window_ == Window{})
-    warn(op + " draws nothing: the clip window is still the one point (0, 0) it is after loading "
-              "(SetClipWindow sets one)");
+    warn(op + ": the clip window is still the one point (0, 0) it is after loading, so nothing but that "
+              "point is drawn (SetClipWindow sets one)");
 
   if (isBitmapText(name) && zoom_ != 1)
     warn(op + " draws nothing: bitmap text draws only at zoom 1, and the zoom is " + std::to_string(zoom_) +
