@@ -49,6 +49,18 @@ expect_output "nowindow.w7:2: warning: DrawLine: the clip window is still the on
 [ ! -s out.txt ] || fail "a run without --warn printed: $(cat out.txt)"
 cmp -s warned.png plain.png || fail "--warn changed the picture"
 
+# ---- progress on a terminal only (the delay shortened from 2 s) ----
+{ echo "OpenDisplay 1"; echo "SetClipWindow 0 0 1279 399"; for i in $(seq 1 300); do echo "DrawLine 0 0 $i 399"; done; } >long.w7
+WY700_PROGRESS_AFTER_MS=0 script -qec "$tool run long.w7 --image $build/WY700.DRV" /dev/null >out.txt 2>&1 ||
+  fail "run --image under a terminal failed: $(cat out.txt)"
+expect_output "wy700: long.w7: statement "
+expect_output " of 302 ("
+WY700_PROGRESS_AFTER_MS=0 script -qec "$tool run long.w7 --dosbox" /dev/null >out.txt 2>&1 ||
+  fail "run --dosbox under a terminal failed: $(cat out.txt)"
+expect_output "wy700: long.w7 under DOSBox: 0 s of at most 120 s"
+WY700_PROGRESS_AFTER_MS=0 "$tool" run long.w7 --image "$build/WY700.DRV" >out.txt 2>&1
+[ ! -s out.txt ] || fail "progress shown on a standard error that is no terminal: $(head -c 300 out.txt)"
+
 # ---- make install: the installed command runs the examples as written ----
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >install.txt 2>&1; then

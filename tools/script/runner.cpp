@@ -62,6 +62,7 @@ class Runner {
       current_ = &st;
       try {
         std::visit([this](const auto& action) { perform(action); }, st.action);
+        if (options_.progress != nullptr) options_.progress->fetch_add(1, std::memory_order_relaxed);
       } catch (const std::exception& e) {
         outcome_.error = ScriptError{script_.name, st.line, e.what()};
         break;

@@ -2,6 +2,7 @@
 // statement in order, checking expectations where they stand.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,8 @@ struct RunOptions {
   // --warn: "SCRIPT:LINE: warning: ..." for each call that draws nothing
   // without an error (tools/script/warnings.h); the run is the same.
   std::ostream* warnings = nullptr;
+  // Set to the number of statements performed so far, for a progress display.
+  std::atomic<std::size_t>* progress = nullptr;
 };
 
 struct RunOutcome {

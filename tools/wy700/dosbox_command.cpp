@@ -4,6 +4,7 @@
 
 #include "tools/script/dosbox_runner.h"
 #include "tools/wy700/commands.h"
+#include "tools/wy700/progress.h"
 
 namespace wy700::tool {
 
@@ -20,6 +21,7 @@ std::unique_ptr<host::Host> runOnDosbox(const script::Script& script, const RunA
   }
   try {
     const script::Script* scripts[] = {&script};
+    const Progress progress(args.script + " under DOSBox", nullptr, 0, session.timeoutSeconds);
     std::vector<script::DosboxRun> runs = script::runScriptsOnDosbox(scripts, session, options);
     outcome = std::move(runs[0].outcome);
     return std::move(runs[0].host);

@@ -9,6 +9,7 @@
 #include "tools/png_writer.h"
 #include "tools/script/runner.h"
 #include "tools/wy700/commands.h"
+#include "tools/wy700/progress.h"
 
 namespace wy700::tool {
 
@@ -139,6 +140,9 @@ int runCommand(const RunArgs& args) {
       host->countInstructions(true);
       options.counts = &std::cout;
     }
+    std::atomic<std::size_t> done{0};
+    options.progress = &done;
+    const Progress progress(args.script, &done, parsed.script.statements.size());
     outcome = script::runScript(parsed.script, *host, options);
   }
   if (const auto* image = dynamic_cast<const host::ImageHost*>(host.get()); args.counts && image != nullptr)
