@@ -152,7 +152,7 @@ TEST_P(ScriptParserErrors, SayWhatIsWrongOnWhichLine) {
 const ErrorCase kErrorCases[] = {
     // Operations
     {"drawline 0 0 1 1", 1, "unknown operation 'drawline'; did you mean DrawLine?"},
-    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)"},
+    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, save, include)"},
     {"Expect pixel 0 0 1", 1, "unknown operation 'Expect'; did you mean expect?"},
     {"DrawTrac 0 0 9 9 3 1", 1, "unknown operation 'DrawTrac'; did you mean DrawTrace?"},
     {"SetClipWindw 0 0 9 9", 1, "unknown operation 'SetClipWindw'; did you mean SetClipWindow?"},

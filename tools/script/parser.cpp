@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tools/png_writer.h"
@@ -26,7 +27,9 @@ constexpr int kWordMax = 65535;
 constexpr std::size_t kHostDataBytes = 0x10000;
 
 // The statements that are not slot names.
-std::vector<std::string_view> statementKeywords() { return {"expect", "Entry", "Call", "fill", "place", "pattern"}; }
+std::vector<std::string_view> statementKeywords() {
+  return {"expect", "Entry", "Call", "fill", "place", "pattern", "save", "include"};
+}
 
 std::string show(const Token& t) { return clipToken(t.spelling); }
 
@@ -35,6 +38,34 @@ std::string_view trimmedSource(std::string_view line) {
   const std::string stripped = stripComment(line);
   if (stripped.empty()) return {};
   return line.substr(line.find(stripped), stripped.size());
+}
+
+// An included script's text, or nothing with `error` set.
+std::optional<std::string> readScriptText(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    error = "it is a directory";
+    return std::nullopt;
+  }
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+    error = "it is not a regular file";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > (std::size_t{256} << 20)) {
+      error = "it is larger than 256 MB";
+      return std::nullopt;
+    }
+  }
+  return text;
 }
 
 // The call a value expectation refers to: the last call before it.
@@ -50,6 +81,7 @@ class Parser {
     out_.script.name = name;
     out_.script.directory = directory;
     last_.what = "the handshake at the start";
+    sources_.push_back({name, directory, nullptr, 0, canonical(name)});
   }
 
   void line(int number, std::string_view text) {
@@ -57,8 +89,10 @@ class Parser {
     try {
       const std::vector<Token> tokens = tokenize(text);
       if (tokens.empty()) return;
+      if (tokens[0].kind == TokenKind::Bare && tokens[0].spelling == "include") return include(tokens);
       Statement st;
       st.line = number;
+      st.file = sources_.back().shared;
       st.action = statement(tokens);
       // A script with a fault runs nothing: after the first, lines are
       // only checked.
@@ -68,7 +102,8 @@ class Parser {
     } catch (const LineError& e) {
       // The first few faults are kept; the rest only counted, so that a
       // script of bad lines costs no more than its lines.
-      if (out_.errors.size() < kListedErrors) out_.errors.push_back({out_.script.name, number, e.what()});
+      if (out_.errors.size() < kListedErrors)
+        out_.errors.push_back({sources_.back().name, number, e.what() + includedFrom()});
       else ++out_.unlisted;
       out_.script.statements.clear();
       out_.script.statements.shrink_to_fit();
@@ -124,8 +159,9 @@ class Parser {
 
   std::string resolve(const std::string& file) const {
     const fs::path p(file);
-    if (p.is_absolute() || out_.script.directory.empty()) return p.string();
-    return (fs::path(out_.script.directory) / p).string();
+    const std::string& directory = sources_.back().directory;
+    if (p.is_absolute() || directory.empty()) return p.string();
+    return (fs::path(directory) / p).string();
   }
 
   std::vector<uint8_t> readFile(const std::string& file, const std::string& what) const {
@@ -164,6 +200,7 @@ class Parser {
     if (word == "fill") return fill(tokens);
     if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
+    if (word == "save") return save(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
   }
@@ -175,7 +212,7 @@ class Parser {
     if (const auto near = closestName(word, names))
       fail("unknown operation '" + shown + "'; did you mean " + *near + "?");
     fail("unknown operation '" + shown +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern)");
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, save, include)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -466,9 +503,107 @@ class Parser {
     fail("the last call (" + last_.what + ") reports no " + what);
   }
 
+  // ---- composing scripts ----
+
+  static std::string canonical(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+  }
+
+  // " (included from main.w7:4)" for a line of an included script.
+  std::string includedFrom() const {
+    if (sources_.size() < 2) return "";
+    std::string out = " (included from ";
+    for (std::size_t i = sources_.size() - 1; i > 0; --i)
+      out += (i == sources_.size() - 1 ? "" : ", ") + sources_[i - 1].name + ":" + std::to_string(sources_[i].includedAt);
+    return out + ")";
+  }
+
+  // `include FILE`: the lines of FILE, relative to the including script,
+  // parsed here as if they stood in its place.
+  void include(const std::vector<Token>& tokens) {
+    count(tokens, 2, "include FILE");
+    const Token& t = tokens[1];
+    if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text) fail("include needs a file name, not " + show(t));
+    const std::string file = t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
+    const std::string path = resolve(file);
+    const std::string key = canonical(path);
+    std::string chain;
+    for (const Source& src : sources_) chain += src.name + " -> ";
+    chain += path;
+    for (const Source& src : sources_)
+      if (src.canonical == key) fail("include cycle: " + chain);
+    if (sources_.size() > kIncludeDepth)
+      fail("includes nested deeper than " + std::to_string(kIncludeDepth) + ": " + chain);
+    if (!out_.errors.empty()) return;  // the script will not run: nothing more is read
+    std::shared_ptr<const std::string> text = includedText(path, file);
+    const int at = line_;
+    sources_.push_back({path, fs::path(path).parent_path().string(), std::make_shared<const std::string>(path), at, key});
+    parseLines(*text);
+    sources_.pop_back();
+    line_ = at;
+  }
+
+  std::shared_ptr<const std::string> includedText(const std::string& path, const std::string& file) {
+    if (auto it = included_.find(path); it != included_.end()) return chargeIncluded(it->second);
+    std::string error;
+    auto text = readScriptText(path, error);
+    if (!text) fail("cannot read the included script '" + clipToken(file) + "': " + error);
+    auto shared = std::make_shared<const std::string>(std::move(*text));
+    included_.emplace(path, shared);
+    out_.script.includedTexts.push_back(shared);
+    return chargeIncluded(shared);
+  }
+
+  // A file included many times is parsed each time: the lines parsed in
+  // all are bounded like one script's.
+  std::shared_ptr<const std::string> chargeIncluded(std::shared_ptr<const std::string> text) {
+    includedBytes_ += text->size();
+    if (includedBytes_ > kScriptLimitBytes)
+      fail("the included scripts add up to more than " + std::to_string(kScriptLimitBytes >> 20) + " MB");
+    return text;
+  }
+
+  Action save(const std::vector<Token>& tokens) {
+    count(tokens, 2, "save FILE.png|FILE.pbm");
+    const Token& t = tokens[1];
+    if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text) fail("save needs a file name, not " + show(t));
+    const std::string file = t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
+    if (file.empty()) fail("save needs a file name");
+    return SaveScreen{resolve(file)};
+  }
+
+ public:
+  // The lines of `text`, numbered from 1, in the current source.
+  void parseLines(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
+    int number = 0;
+    while (!text.empty() || number == 0) {
+      const std::size_t end = text.find('\n');
+      line(++number, text.substr(0, end));
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+    }
+  }
+
+ private:
+  struct Source {
+    std::string name;       // as messages name it
+    std::string directory;  // where its file names are resolved
+    std::shared_ptr<const std::string> shared;  // the name for its statements; null for the script itself
+    int includedAt = 0;     // the line of the including script
+    std::string canonical;  // to find a cycle
+  };
+  static constexpr std::size_t kIncludeDepth = 16;
+  static constexpr std::size_t kScriptLimitBytes = std::size_t{256} << 20;
+
   ParseOutcome out_;
   LastCall last_;
   int line_ = 0;
+  std::vector<Source> sources_;
+  std::map<std::string, std::shared_ptr<const std::string>> included_;  // by resolved path
+  std::size_t includedBytes_ = 0;
 };
 
 }  // namespace
@@ -478,16 +613,8 @@ ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::stri
   Parser parser(name, directory);
   std::string_view text = *whole;
   parser.keepText(std::move(whole));
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
   parser.expectLines(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  int number = 0;
-  while (!text.empty() || number == 0) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    parser.line(++number, line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  parser.parseLines(text);
   return parser.finish();
 }
 }  // namespace

@@ -64,7 +64,7 @@ class Runner {
         std::visit([this](const auto& action) { perform(action); }, st.action);
         if (options_.progress != nullptr) options_.progress->fetch_add(1, std::memory_order_relaxed);
       } catch (const std::exception& e) {
-        outcome_.error = ScriptError{script_.name, st.line, e.what()};
+        outcome_.error = ScriptError{script_.fileOf(st), st.line, e.what()};
         break;
       }
     }
@@ -121,7 +121,7 @@ class Runner {
         }
       }
     }
-    if (warnings_) warnings_->before(host_, current_->line, call.slot, words, &call);
+    if (warnings_) warnings_->before(host_, *current_, call.slot, words, &call);
     last_ = {resultKind(call.slot), host_.call(call.slot, words), {}};
     const std::vector<ReportedName> names = reportedNames(call.slot);
     std::size_t n = 0;
@@ -147,7 +147,7 @@ class Runner {
     // driver may read the whole segment each one names.
     if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
     handOverPlaced();
-    if (warnings_) warnings_->before(host_, current_->line, call.slot, call.words, nullptr);
+    if (warnings_) warnings_->before(host_, *current_, call.slot, call.words, nullptr);
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
     warnAfter(call.slot, call.words);
     trace(std::string(current_->source));
@@ -192,7 +192,7 @@ class Runner {
 
   void trace(const std::string& what, const std::string& note = "") {
     if (options_.trace == nullptr) return;
-    std::string line = script_.name + ":" + (current_ ? std::to_string(current_->line) + ": " : " ") + what;
+    std::string line = (current_ ? where() + ": " : script_.name + ": ") + what;
     if (last_.kind != ResultKind::None)
       line += " -> " + formatResult(last_.kind, last_.result.ax, last_.result.dx);
     for (const Reported& r : last_.values)
@@ -205,7 +205,7 @@ class Runner {
     const uint64_t n = host_.lastInstructionCount();
     totalInstructions_ += n;
     ++calls_;
-    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << what
+    *options_.counts << (current_ ? where() + ": " : script_.name + ": ") << what
                      << "  instructions=" << n << "\n";
   }
 
@@ -233,7 +233,7 @@ class Runner {
   // ---- expectations ----
 
   void failed(const std::string& message) {
-    outcome_.failures.push_back(script_.name + ":" + std::to_string(current_->line) + ": " + message);
+    outcome_.failures.push_back(where() + ": " + message);
   }
 
   void perform(const ExpectPixel& e) {
@@ -304,8 +304,15 @@ class Runner {
     if (differing != 0)
       failed("expected the screen to equal " + e.path + ", got " + std::to_string(differing) +
              " differing pixels, the first at (" + std::to_string(firstX) + "," + std::to_string(firstY) +
-             ")");
+             ")" + (options_.imageMismatch ? options_.imageMismatch(e, fb) : ""));
   }
+
+  void perform(const SaveScreen& s) {
+    if (options_.save) options_.save(s, host_.frameBuffer());
+  }
+
+  // "FILE:LINE" of the statement being performed.
+  std::string where() const { return script_.fileOf(*current_) + ":" + std::to_string(current_->line); }
 
   void perform(const ExpectConsole& e) {
     const std::string& got = host_.console();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <span>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,6 +25,11 @@ struct RunOptions {
   std::ostream* warnings = nullptr;
   // Set to the number of statements performed so far, for a progress display.
   std::atomic<std::size_t>* progress = nullptr;
+  // `save FILE`: given the screen at that point (without it `save` does nothing).
+  std::function<void(const SaveScreen&, std::span<const uint8_t> frameBuffer)> save;
+  // A failed `expect image`: given the screen, returns a note for the
+  // failure's message (where a difference picture went), or "".
+  std::function<std::string(const ExpectImage&, std::span<const uint8_t> frameBuffer)> imageMismatch;
 };
 
 struct RunOutcome {

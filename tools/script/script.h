@@ -106,15 +106,23 @@ struct ExpectImage {
 struct ExpectConsole {
   std::string text;
 };
+// `save FILE`: the screen at this point written as a picture (PNG, or PBM
+// for a .pbm name), with the run's other outputs.
+struct SaveScreen {
+  std::string path;  // as resolved against the script that names it
+};
 
 using Action = std::variant<SlotCall, RawCall, EntryCall, PlaceBytes, FillBytes, FillPattern, ExpectPixel,
                             ExpectPixels, ExpectFb, ExpectResult, ExpectReported, ExpectImage,
-                            ExpectConsole>;
+                            ExpectConsole, SaveScreen>;
 
 struct Statement {
   int line = 0;
   std::string_view source;  // the line as written, comment and outer blanks removed (in Script::text)
   Action action;
+  // The included script the line stands in (its path as messages name
+  // it); null for a line of the script itself.
+  std::shared_ptr<const std::string> file;
 };
 
 struct Script {
@@ -122,6 +130,9 @@ struct Script {
   std::string directory;  // where @FILE and expect image paths are resolved
   std::shared_ptr<const std::string> text;  // the whole script, which the statements quote
   std::vector<Statement> statements;
+  std::vector<std::shared_ptr<const std::string>> includedTexts;  // what statements of included scripts quote
+  // The name messages give the statement's file.
+  const std::string& fileOf(const Statement& st) const { return st.file ? *st.file : name; }
 };
 
 // "NAME:LINE: message", or "NAME: message" for line 0.

@@ -69,7 +69,12 @@ constexpr std::size_t kWorkBufferBytes = 16384;
 
 void CallWarnings::warn(const std::string& message) {
   ++count_;
-  out_ << script_.name << ":" << line_ << ": warning: " << message << "\n";
+  out_ << script_.fileOf(*statement_) << ":" << statement_->line << ": warning: " << message << "\n";
+}
+
+std::string CallWarnings::lineOf(const Statement& st) const {
+  if (script_.fileOf(st) == script_.fileOf(*statement_)) return "line " + std::to_string(st.line);
+  return script_.fileOf(st) + ":" + std::to_string(st.line);
 }
 
 bool CallWarnings::zoomAccepted(uint16_t z) const {
@@ -86,9 +91,9 @@ std::vector<uint8_t> CallWarnings::workBufferStart(const host::Host& host, std::
   return out;
 }
 
-void CallWarnings::before(const host::Host&, int line, int slot, std::span<const uint16_t> words,
+void CallWarnings::before(const host::Host&, const Statement& st, int slot, std::span<const uint16_t> words,
                           const SlotCall* call) {
-  line_ = line;
+  statement_ = &st;
   const std::string_view name = nameOf(slot);
   const std::string op(name);
 
@@ -136,10 +141,9 @@ void CallWarnings::before(const host::Host&, int line, int slot, std::span<const
     }
   }
 
-  if (name == "RestoreRegion" && region_ && region_->overwrittenBy != 0)
-    warn("RestoreRegion writes back what " + region_->overwriter + " on line " +
-         std::to_string(region_->overwrittenBy) + " left in the work buffer, not the region saved on line " +
-         std::to_string(region_->line));
+  if (name == "RestoreRegion" && region_ && region_->overwrittenBy != nullptr)
+    warn("RestoreRegion writes back what " + region_->overwriter + " on " + lineOf(*region_->overwrittenBy) +
+         " left in the work buffer, not the region saved on " + lineOf(*region_->saved));
 }
 
 void CallWarnings::after(const host::Host& host, int slot, std::span<const uint16_t> words,
@@ -177,11 +181,11 @@ void CallWarnings::after(const host::Host& host, int slot, std::span<const uint1
     region_.reset();
     const std::size_t bytes = regionBytes(argInt(slot, "x1", words), argInt(slot, "y1", words),
                                           argInt(slot, "x2", words), argInt(slot, "y2", words));
-    if (workBuffer_ != 0 && bytes > 0) region_ = Region{line_, bytes, workBufferStart(host, bytes), 0, ""};
+    if (workBuffer_ != 0 && bytes > 0) region_ = Region{statement_, bytes, workBufferStart(host, bytes), nullptr, ""};
   } else if (name == "RestoreRegion") {
     region_.reset();
-  } else if (region_ && region_->overwrittenBy == 0 && workBufferStart(host, region_->bytes) != region_->copy) {
-    region_->overwrittenBy = line_;
+  } else if (region_ && region_->overwrittenBy == nullptr && workBufferStart(host, region_->bytes) != region_->copy) {
+    region_->overwrittenBy = statement_;
     region_->overwriter = std::string(name);
   }
   if (name == "CloseDisplay" || name == "FreeZoomTable") region_.reset();

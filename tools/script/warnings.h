@@ -24,7 +24,8 @@ class CallWarnings {
 
   // Before the call of `slot` on `line`: `words` are its argument words in
   // push order; `call` the parsed call when it was written by name.
-  void before(const host::Host& host, int line, int slot, std::span<const uint16_t> words, const SlotCall* call);
+  void before(const host::Host& host, const Statement& st, int slot, std::span<const uint16_t> words,
+              const SlotCall* call);
   // After it: what it handed back (reported values in catalogue order).
   void after(const host::Host& host, int slot, std::span<const uint16_t> words,
              std::span<const std::pair<std::string, uint16_t>> reported, host::CallResult result);
@@ -40,20 +41,22 @@ class CallWarnings {
     uint16_t zoom = 1;
   };
   struct Region {
-    int line = 0;              // of the SaveRegion
+    const Statement* saved = nullptr;  // the SaveRegion
     std::size_t bytes = 0;     // how much of the work buffer it holds
     std::vector<uint8_t> copy;  // what the work buffer held after it
-    int overwrittenBy = 0;     // the line of the first call that changed it
+    const Statement* overwrittenBy = nullptr;  // the first call that changed it
     std::string overwriter;
   };
 
   void warn(const std::string& message);
+  // "line 4", or "inc.w7:4" for a statement of another file than the current one.
+  std::string lineOf(const Statement& st) const;
   bool zoomAccepted(uint16_t z) const;
   std::vector<uint8_t> workBufferStart(const host::Host& host, std::size_t bytes) const;
 
   const Script& script_;
   std::ostream& out_;
-  int line_ = 0;
+  const Statement* statement_ = nullptr;
   std::size_t count_ = 0;
   Window window_;
   Saved saved_;
