@@ -61,6 +61,67 @@ expect_output "wy700: long.w7 under DOSBox: 0 s of at most 120 s"
 WY700_PROGRESS_AFTER_MS=0 "$tool" run long.w7 --image "$build/WY700.DRV" >out.txt 2>&1
 [ ! -s out.txt ] || fail "progress shown on a standard error that is no terminal: $(head -c 300 out.txt)"
 
+# ---- pictures: --scale, PBM, --diff ----
+# png_size FILE: the width and height in a PNG's header.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+cat >box.w7 <<'W7'
+OpenDisplay 1
+SetClipWindow 0 0 1279 399
+FillRect 10 10 19 19
+W7
+expect_status 0 "$tool" run box.w7 -o box.png
+expect_status 0 "$tool" run box.w7 -o big.png --scale 3
+[ "$(png_size big.png)" = "3840 1200" ] || fail "--scale 3 wrote a picture of $(png_size big.png)"
+expect_status 2 "$tool" run box.w7 -o big.png --scale 9
+expect_output "--scale"
+expect_status 0 "$tool" run box.w7 -o box.pbm
+[ "$(head -c 12 box.pbm | od -An -c | tr -s ' ')" = " P 4 \n 1 2 8 0 4 0 0 \n" ] || fail "box.pbm header: $(head -c 12 box.pbm | od -c)"
+[ "$(stat -c %s box.pbm)" -eq 64012 ] || fail "box.pbm is $(stat -c %s box.pbm) bytes, not 64012"
+cat >compare.w7 <<'W7'
+OpenDisplay 1
+SetClipWindow 0 0 1279 399
+FillRect 10 10 20 19
+expect image box.png
+W7
+expect_status 1 "$tool" run compare.w7 --diff diff.png
+expect_output "compare.w7:4: expected the screen to equal box.png, got 10 differing pixels, the first at (20,10); the difference is in diff.png"
+[ "$(png_size diff.png)" = "1280 400" ] || fail "diff.png is $(png_size diff.png)"
+rm -f diff.png
+expect_status 0 "$tool" run box.w7 --diff diff.png
+[ ! -e diff.png ] || fail "--diff wrote a picture although nothing failed"
+
+# ---- save and include ----
+mkdir -p parts shots
+cat >parts/frame.w7 <<'W7'
+SetClipWindow 0 0 1279 399
+FillRect 10 10 19 19
+save ../shots/one.png
+W7
+cat >story.w7 <<'W7'
+OpenDisplay 1
+include parts/frame.w7
+InvertRect 0 0 1279 399
+save shots/two.pbm
+expect pixel 0 0 0
+W7
+expect_status 1 "$tool" run story.w7 --scale 2
+expect_output "story.w7:5: expected pixel (0,0) to be 0, got 1"
+[ "$(png_size shots/one.png)" = "2560 800" ] || fail "save in an included script: shots/one.png is $(png_size shots/one.png)"
+[ "$(head -c 2 shots/two.pbm)" = "P4" ] || fail "save shots/two.pbm is no PBM"
+"$tool" run box.w7 -o want.png --scale 2 >/dev/null 2>&1
+cmp -s want.png shots/one.png || fail "the saved moment differs from -o of the same screen"
+rm -f shots/*
+printf 'OpenDisplay 1\nsave shots/lost.png\nCall 28 0 0 0\n' >broken.w7
+expect_status 2 "$tool" run broken.w7
+[ ! -e shots/lost.png ] || fail "a save was written by a run that ended with status 2"
+printf 'OpenDisplay 1\nsave same.png\nsave same.png\n' >twice.w7
+expect_status 2 "$tool" run twice.w7
+printf 'include loop.w7\n' >loop.w7
+expect_status 2 "$tool" run loop.w7
+expect_output "loop.w7:1: include cycle: loop.w7 -> loop.w7"
+expect_status 1 "$tool" run story.w7 --dosbox
+[ -e shots/one.png ] || fail "save under --dosbox wrote nothing"
+
 # ---- make install: the installed command runs the examples as written ----
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >install.txt 2>&1; then

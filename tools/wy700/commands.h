@@ -19,6 +19,8 @@ struct RunArgs {
   bool dosbox = false;  // --dosbox: the DOS image under DOSBox
   bool counts = false;  // --counts (with --image)
   bool warn = false;    // --warn: calls that draw nothing, on standard error
+  int scale = 1;        // --scale: each screen pixel as N x N in -o, save and --diff pictures
+  std::string diff;     // --diff: where a failing expect image's difference picture goes
 };
 
 struct InfoArgs {

@@ -18,7 +18,15 @@ int main(int argc, char** argv) {
   CLI::App* runCmd = app.add_subcommand(
       "run", "Run SCRIPT on a fresh simulated PC after the silent handshake (hostMagic 0xA55A)");
   runCmd->add_option("SCRIPT", run.script, "the call script to run")->required()->type_name("SCRIPT");
-  runCmd->add_option("-o,--output", run.png, "write the 1280 x 400 screen as a 1-bit PNG")
+  runCmd->add_option("-o,--output", run.png, "write the 1280 x 400 screen as a 1-bit PNG (or a PBM for a .pbm name)")
+      ->type_name("OUT.png");
+  runCmd->add_option("--scale", run.scale,
+                     "write every picture (-o, save, --diff) with each screen pixel as N x N pixels, 1 to 8")
+      ->type_name("N")
+      ->check(CLI::Range(1, 8));
+  runCmd->add_option("--diff", run.diff,
+                     "when an expect image fails, write where the screens differ as a picture (red only in the "
+                     "expected, green only in the actual, white in both) and name it in the message")
       ->type_name("OUT.png");
   runCmd->add_option("--raw", run.raw, "write the 64,000 frame-buffer bytes as they are")
       ->type_name("OUT.bin");

@@ -6,9 +6,11 @@
 #include <iostream>
 
 #include "host/image_host.h"
+#include "tools/picture_encoding.h"
 #include "tools/png_writer.h"
 #include "tools/script/runner.h"
 #include "tools/wy700/commands.h"
+#include "tools/wy700/pictures.h"
 #include "tools/wy700/progress.h"
 
 namespace wy700::tool {
@@ -40,21 +42,49 @@ bool writeRaw(const std::string& path, std::span<const uint8_t> fb, std::string&
   return true;
 }
 
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
 // Both outputs or neither: the raw dump goes first, and is taken back if
 // the PNG cannot be written.
-bool writeOutputs(const RunArgs& args, std::span<const uint8_t> fb) {
+bool writeOutputs(const RunArgs& args, std::span<const uint8_t> fb, const PictureOutputs& pictures) {
   std::string error;
   if (!args.raw.empty() && !writeRaw(args.raw, fb, error)) {
     std::cerr << "wy700: " << error << "\n";
     return false;
   }
-  if (!args.png.empty() && !tools::writeScreenPng(args.png, fb, error)) {
-    std::cerr << "wy700: " << error << "\n";
-    if (!args.raw.empty()) {
-      std::error_code ignored;
-      fs::remove(args.raw, ignored);
+  std::vector<std::pair<std::string, std::string>> files = pictures.files;
+  if (!args.png.empty())
+    files.push_back({args.png, tools::encodeScreen(fb, tools::pictureFormatFor(args.png), args.scale)});
+  for (const auto& [path, bytes] : files) {
+    if (!writeBytes(path, bytes, error)) {
+      std::cerr << "wy700: " << error << "\n";
+      if (!args.raw.empty()) {
+        std::error_code ignored;
+        fs::remove(args.raw, ignored);
+      }
+      return false;
     }
-    return false;
   }
   return true;
 }
@@ -125,7 +155,10 @@ int runCommand(const RunArgs& args) {
     std::cerr << "wy700: --counts needs --image: only the DOS image's instructions are counted\n";
     return 2;
   }
+  PictureOutputs pictures;
+  if (!declarePictures(parsed.script, args, pictures)) return 2;
   script::RunOptions options;
+  pictures.hook(options, args);
   if (args.trace) options.trace = &std::cout;
   if (args.warn) options.warnings = &std::cerr;
   script::RunOutcome outcome;
@@ -155,7 +188,7 @@ int runCommand(const RunArgs& args) {
   }
   for (const std::string& f : outcome.failures) std::cerr << f << "\n";
   // The screen is written after failed expectations too: it shows what went wrong.
-  if (!writeOutputs(args, host->frameBuffer())) return 2;
+  if (!writeOutputs(args, host->frameBuffer(), pictures)) return 2;
   return outcome.exitStatus();
 }
 
