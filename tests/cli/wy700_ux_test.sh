@@ -33,6 +33,8 @@ expect_output "DrawArc xc yc xs ys xe ye r width    (slot 17)"
 expect_output "Example"
 expect_status 2 "$tool" help DrawTrac
 expect_output "wy700: help: no operation 'DrawTrac'; did you mean DrawTrace?"
+expect_status 2 "$tool" help save
+expect_output "wy700: help: save is a statement of the script language, not an operation: see docs/wy700-tool.md"
 expect_status 2 "$tool" help --markdown DrawArc
 expect_status 0 "$tool" help --markdown
 cmp -s out.txt "$source_dir/docs/operations.md" || fail "help --markdown differs from docs/operations.md (make docs)"

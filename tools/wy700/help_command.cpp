@@ -26,6 +26,12 @@ int helpCommand(const HelpArgs& args) {
     std::cout << script::helpText(*op);
     return 0;
   }
+  for (const char* keyword : {"Entry", "Call", "expect", "fill", "place", "pattern", "include", "save"})
+    if (args.operation == keyword) {
+      std::cerr << "wy700: help: " << keyword
+                << " is a statement of the script language, not an operation: see docs/wy700-tool.md\n";
+      return 2;
+    }
   std::vector<std::string_view> names;
   for (const script::OperationHelp& op : script::operationReference()) names.push_back(op.name);
   std::cerr << "wy700: help: no operation '" << script::clipToken(args.operation) << "'";
