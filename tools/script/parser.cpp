@@ -487,6 +487,10 @@ class Parser {
       for (const ReportedName& n : reportedNames(s)) note(n);
     for (const ReportedName& n : handshakeNames()) note(n);
     if (std::find(known.begin(), known.end(), what) == known.end()) {
+      std::vector<std::string_view> names = {"pixel", "pixels", "fb", "result", "image", "console"};
+      names.insert(names.end(), known.begin(), known.end());
+      if (const auto near = closestName(what, names))
+        fail("unknown expectation '" + clipToken(what) + "'; did you mean expect " + *near + "?");
       std::string list;
       for (const std::string& k : known) list += ", " + k;
       fail("unknown expectation '" + clipToken(what) + "' (pixel, pixels, fb, result, image, console" + list + ")");
