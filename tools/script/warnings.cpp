@@ -72,9 +72,9 @@ void CallWarnings::warn(const std::string& message) {
   out_ << script_.fileOf(*statement_) << ":" << statement_->line << ": warning: " << message << "\n";
 }
 
-std::string CallWarnings::lineOf(const Statement& st) const {
-  if (script_.fileOf(st) == script_.fileOf(*statement_)) return "line " + std::to_string(st.line);
-  return script_.fileOf(st) + ":" + std::to_string(st.line);
+std::string CallWarnings::lineOf(const std::string& file, int line) const {
+  if (file == script_.fileOf(*statement_)) return "line " + std::to_string(line);
+  return file + ":" + std::to_string(line);
 }
 
 bool CallWarnings::zoomAccepted(uint16_t z) const {
@@ -141,9 +141,10 @@ void CallWarnings::before(const host::Host&, const Statement& st, int slot, std:
     }
   }
 
-  if (name == "RestoreRegion" && region_ && region_->overwrittenBy != nullptr)
-    warn("RestoreRegion writes back what " + region_->overwriter + " on " + lineOf(*region_->overwrittenBy) +
-         " left in the work buffer, not the region saved on " + lineOf(*region_->saved));
+  if (name == "RestoreRegion" && region_ && region_->overwrittenLine != 0)
+    warn("RestoreRegion writes back what " + region_->overwriter + " on " +
+         lineOf(region_->overwrittenFile, region_->overwrittenLine) + " left in the work buffer, not the region saved on " +
+         lineOf(region_->savedFile, region_->savedLine));
 }
 
 void CallWarnings::after(const host::Host& host, int slot, std::span<const uint16_t> words,
@@ -181,11 +182,12 @@ void CallWarnings::after(const host::Host& host, int slot, std::span<const uint1
     region_.reset();
     const std::size_t bytes = regionBytes(argInt(slot, "x1", words), argInt(slot, "y1", words),
                                           argInt(slot, "x2", words), argInt(slot, "y2", words));
-    if (workBuffer_ != 0 && bytes > 0) region_ = Region{statement_, bytes, workBufferStart(host, bytes), nullptr, ""};
+    if (workBuffer_ != 0 && bytes > 0) region_ = Region{script_.fileOf(*statement_), statement_->line, bytes, workBufferStart(host, bytes), "", 0, ""};
   } else if (name == "RestoreRegion") {
     region_.reset();
-  } else if (region_ && region_->overwrittenBy == nullptr && workBufferStart(host, region_->bytes) != region_->copy) {
-    region_->overwrittenBy = statement_;
+  } else if (region_ && region_->overwrittenLine == 0 && workBufferStart(host, region_->bytes) != region_->copy) {
+    region_->overwrittenFile = script_.fileOf(*statement_);
+    region_->overwrittenLine = statement_->line;
     region_->overwriter = std::string(name);
   }
   if (name == "CloseDisplay" || name == "FreeZoomTable") region_.reset();

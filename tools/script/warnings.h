@@ -41,22 +41,24 @@ class CallWarnings {
     uint16_t zoom = 1;
   };
   struct Region {
-    const Statement* saved = nullptr;  // the SaveRegion
+    std::string savedFile;  // where the SaveRegion stands
+    int savedLine = 0;
     std::size_t bytes = 0;     // how much of the work buffer it holds
     std::vector<uint8_t> copy;  // what the work buffer held after it
-    const Statement* overwrittenBy = nullptr;  // the first call that changed it
+    std::string overwrittenFile;  // where the first call that changed it stands
+    int overwrittenLine = 0;
     std::string overwriter;
   };
 
   void warn(const std::string& message);
-  // "line 4", or "inc.w7:4" for a statement of another file than the current one.
-  std::string lineOf(const Statement& st) const;
+  // "line 4", or "inc.w7:4" for a line of another file than the current statement's.
+  std::string lineOf(const std::string& file, int line) const;
   bool zoomAccepted(uint16_t z) const;
   std::vector<uint8_t> workBufferStart(const host::Host& host, std::size_t bytes) const;
 
   const Script& script_;
   std::ostream& out_;
-  const Statement* statement_ = nullptr;
+  const Statement* statement_ = nullptr;  // the call being made (statements are not kept)
   std::size_t count_ = 0;
   Window window_;
   Saved saved_;
