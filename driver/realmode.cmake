@@ -10,8 +10,15 @@ set(WY700_REALMODE_DIR ${WY700_DRIVER_DIR}/platform/realmode)
 file(GLOB WY700_REALMODE_SOURCES CONFIGURE_DEPENDS
   ${WY700_REALMODE_DIR}/*.cpp ${WY700_REALMODE_DIR}/*.S)
 
+#
+# For size: -Oz; no frame pointer (gcc keeps one for 32-bit x86 otherwise);
+# the first three arguments in registers and callee-popped arguments
+# (-mregparm=3 -mrtd: the entry stubs call each handler with the argument
+# pointer in EAX); -fno-expensive-optimizations costs well under 1% of
+# the instructions a call executes and saves about 600 bytes.
 set(WY700_REALMODE_CODE_FLAGS
-  -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Os
+  -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Oz
+  -fomit-frame-pointer -mregparm=3 -mrtd -fno-expensive-optimizations
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fcf-protection=none -mno-sse -mno-mmx -mno-80387 -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -flto)

@@ -148,18 +148,20 @@ TEST_F(ImageHostTest, BrokenConventionsAreCaughtAfterTheCall) {
     std::vector<uint8_t> bytes;
     const char* expected;
   };
-  const int getColor = 7, setColor = 8;
+  // Both slots' stubs hold the tail of their argument count: mov bx, handler
+  // (0-2); mov cx, words (3-5); call common_entry (6-8); lret 2n (9-11).
+  const int closeDisplay = 1, setColor = 8;
   const Case cases[] = {
       // lret $2 -> lret $0: one argument word left on the host's stack
-      {"sp", setColor, 7, {0x00}, "SP 0400 -> 03FE"},
+      {"sp", setColor, 10, {0x00}, "SP 0400 -> 03FE"},
       // the call into the driver replaced by a register load
-      {"si", getColor, 3, {0xBE, 0x34, 0x12}, "ESI 51515151 -> 51511234"},
-      {"di", getColor, 3, {0xBF, 0x34, 0x12}, "EDI D1D1D1D1 -> D1D11234"},
-      {"bp", getColor, 3, {0xBD, 0x34, 0x12}, "EBP B0B0B0B0 -> B0B01234"},
-      {"ds", getColor, 3, {0x8E, 0xDB, 0x90}, "DS"},
-      {"es", getColor, 3, {0x8E, 0xC3, 0x90}, "ES E5E5 -> 0007"},
-      {"ud2", getColor, 3, {0x0F, 0x0B, 0x90}, "the emulator stopped"},
-      {"int16", getColor, 3, {0xCD, 0x16, 0x90}, "unexpected interrupt 16h"},
+      {"si", closeDisplay, 6, {0xBE, 0x34, 0x12}, "ESI 51515151 -> 51511234"},
+      {"di", closeDisplay, 6, {0xBF, 0x34, 0x12}, "EDI D1D1D1D1 -> D1D11234"},
+      {"bp", closeDisplay, 6, {0xBD, 0x34, 0x12}, "EBP B0B0B0B0 -> B0B01234"},
+      {"ds", closeDisplay, 6, {0x8E, 0xDB, 0x90}, "DS"},
+      {"es", closeDisplay, 6, {0x8E, 0xC3, 0x90}, "ES E5E5 -> "},  // ES = BX, the handler
+      {"ud2", closeDisplay, 6, {0x0F, 0x0B, 0x90}, "the emulator stopped"},
+      {"int16", closeDisplay, 6, {0xCD, 0x16, 0x90}, "unexpected interrupt 16h"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The deepest use of the DOS image's own stack over the whole test suite and
 # a hostile run of both builds (wy700_fuzz, FUZZ_CALLS calls, 200,000 by
-# default). The stack is sized from
-# this figure (DRIVER_STACK_BYTES in driver/platform/realmode/image_entry.S,
-# four times the deepest use, rounded up to 16 bytes): re-run it after
-# adding operations.
+# default). The stack is sized from this figure (DRIVER_STACK_BYTES in
+# driver/platform/realmode/image_entry.S): the deepest use plus a quarter
+# for paths the runs may not reach, plus 768 bytes for the machine's
+# interrupt handlers (README, "How the driver stack is sized"), rounded up
+# to 16 bytes. Re-run it after changing operations.
 #   tools/measure-driver-stack.sh [BUILD]
 set -euo pipefail
 build=${1:-build}
@@ -18,4 +19,4 @@ cmake --build "$build" --target wy700_fuzz >/dev/null
 deepest=$(sort -n "$log" | tail -1)
 size=$(grep -m1 '#define DRIVER_STACK_BYTES' "$(dirname "$0")/../driver/platform/realmode/image_entry.S" | awk '{print $3}')
 echo "deepest driver stack use: $deepest bytes in $(wc -l <"$log") image hosts; stack: $((size)) bytes ($size)"
-echo "four times the deepest, rounded up to 16: $(( (deepest * 4 + 15) / 16 * 16 )) bytes"
+echo "budget: deepest + a quarter + 768 for interrupts, rounded up to 16: $(( (deepest * 5 / 4 + 768 + 15) / 16 * 16 )) bytes"

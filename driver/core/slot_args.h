@@ -8,8 +8,18 @@ namespace wy700 {
 
 using SlotHandler = uint32_t (*)(const uint16_t* args);
 
+// The image's entry stubs call each handler, and the handshake, straight by
+// a plain assembler name (image_entry.S), so the image needs no table of
+// handlers.
+#if defined(WY700_REALMODE)
+#define WY700_ENTRY_NAME(handler) __asm__("wy700_" #handler)
+#else
+#define WY700_ENTRY_NAME(handler)
+#endif
+
 // Handlers, declared from the slot list.
-#define WY700_SLOT(number, Name, words, handler, arguments) uint32_t handler(const uint16_t* args);
+#define WY700_SLOT(number, Name, words, handler, arguments) \
+  uint32_t handler(const uint16_t* args) WY700_ENTRY_NAME(handler);
 #include "core/slots.def"
 #undef WY700_SLOT
 

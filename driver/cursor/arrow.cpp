@@ -1,8 +1,7 @@
 // The arrow's save-under writer. Each row is read, saved and written back
 // combined with the masks: one byte when the tip is byte-aligned, else the
-// two bytes the 8-pixel row straddles, with the masks the compiler placed
-// for that pixel offset. The two placements are two row types, chosen once
-// per arrow.
+// two bytes the 8-pixel row straddles, with the masks moved to the tip's
+// pixel offset as the row is drawn.
 #include "cursor/arrow.h"
 
 #include "cursor/arrow_masks.h"
@@ -12,54 +11,29 @@
 
 namespace wy700 {
 
-namespace {
-
-struct AlignedRow {
-  static constexpr uint8_t bytes = 1;
-  static void put(uint16_t off, int r, uint8_t, uint8_t*& saved) {
-    const uint8_t old = platform::fbRead(off);
-    *saved++ = old;
-    platform::fbWrite(off, static_cast<uint8_t>((old & ArrowAndMask.row[r]) | ArrowOrMask.row[r]));
-  }
-};
-
-struct ShiftedRow {
-  static constexpr uint8_t bytes = 2;
-  static void put(uint16_t off, int r, uint8_t b, uint8_t*& saved) {
-    const ArrowPlacedRow& m = ArrowShifted.row[b - 1][r];
-    const uint16_t right = static_cast<uint16_t>(off + 1);
-    const uint8_t oldLeft = platform::fbRead(off);
-    const uint8_t oldRight = platform::fbRead(right);
-    *saved++ = oldLeft;
-    *saved++ = oldRight;
-    platform::fbWrite(off, static_cast<uint8_t>((oldLeft & m.keepLeft) | m.inkLeft));
-    platform::fbWrite(right, static_cast<uint8_t>((oldRight & m.keepRight) | m.inkRight));
-  }
-};
-
-template <class Row>
-void drawRows(PixelLocation at, uint8_t rows) {
-  ArrowSave& s = state.arrowSave;
-  s.address = at.offset;
-  s.rows = rows;
-  s.bytesPerRow = Row::bytes;
-  uint16_t off = at.offset;
-  uint8_t* saved = s.saved;
-  for (int r = 0; r < rows; ++r) {
-    Row::put(off, r, at.index, saved);
-    off = static_cast<uint16_t>(off + ROW_BYTES);
-  }
-}
-
-}  // namespace
-
 void DrawArrow(uint8_t rows, int16_t x, int16_t y) {
   const PixelLocation at = PixelAddress(x, y);
   SelectFrameBuffer();
-  if (at.index == 0)
-    drawRows<AlignedRow>(at, rows);
-  else
-    drawRows<ShiftedRow>(at, rows);
+  ArrowSave& s = state.arrowSave;
+  const uint8_t b = at.index;
+  s.address = at.offset;
+  s.rows = rows;
+  s.bytesPerRow = b == 0 ? 1 : 2;
+  uint8_t* saved = s.saved;
+  auto put = [&saved](uint16_t off, uint8_t keep, uint8_t ink) {
+    const uint8_t old = platform::fbRead(off);
+    *saved++ = old;
+    platform::fbWrite(off, static_cast<uint8_t>((old & keep) | ink));
+  };
+  uint16_t rowStart = at.offset;
+  for (int r = 0; r < rows; ++r, rowStart = static_cast<uint16_t>(rowStart + ROW_BYTES)) {
+    // The row moved b pixels right in a 16-pixel window, the left byte in
+    // the high half; the pixels shifted in keep their value (AND 1, OR 0).
+    const uint16_t cleared = static_cast<uint16_t>(static_cast<uint8_t>(~ArrowAndMask.row[r]) << 8) >> b;
+    const uint16_t ink = static_cast<uint16_t>(ArrowOrMask.row[r] << 8) >> b;
+    put(rowStart, static_cast<uint8_t>(~(cleared >> 8)), static_cast<uint8_t>(ink >> 8));
+    if (b != 0) put(static_cast<uint16_t>(rowStart + 1), static_cast<uint8_t>(~cleared), static_cast<uint8_t>(ink));
+  }
 }
 
 void EraseArrow() {

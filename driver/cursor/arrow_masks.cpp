@@ -50,25 +50,9 @@ constexpr ArrowMask maskOf(char mark) {
   return m;
 }
 
-// Row r of both masks moved b pixels right in a 16-pixel window (the left
-// byte in the high half), the bits shifted in kept as "unchanged".
-constexpr ArrowPlacedMasks place(const ArrowMask& andMask, const ArrowMask& orMask) {
-  ArrowPlacedMasks p{};
-  for (int b = 1; b < 8; ++b)
-    for (int r = 0; r < ARROW_ROWS; ++r) {
-      const uint16_t cleared = static_cast<uint16_t>(static_cast<uint8_t>(~andMask.row[r]) << 8);
-      const uint16_t keep = static_cast<uint16_t>(~(cleared >> b));
-      const uint16_t ink = static_cast<uint16_t>(static_cast<uint16_t>(orMask.row[r] << 8) >> b);
-      p.row[b - 1][r] = {static_cast<uint8_t>(keep >> 8), static_cast<uint8_t>(ink >> 8), static_cast<uint8_t>(keep),
-                         static_cast<uint8_t>(ink)};
-    }
-  return p;
-}
-
 }  // namespace
 
 constexpr ArrowMask ArrowAndMask = maskOf('-');
 constexpr ArrowMask ArrowOrMask = maskOf('X');
-constexpr ArrowPlacedMasks ArrowShifted = place(ArrowAndMask, ArrowOrMask);
 
 }  // namespace wy700

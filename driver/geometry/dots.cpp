@@ -91,10 +91,9 @@ void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
   const int16_t yFirst = static_cast<int16_t>(y0 + static_cast<int32_t>(lines.first * step));
   const uint32_t columnCount = cols.end - cols.first, rowCount = lines.end - lines.first;
   // The mode picks the loop once for the whole grid.
-  if (state.rasterMode == RasterMode::Xor)
-    plotLattice<XorInk>(xFirst, yFirst, step, columnCount, rowCount);
-  else
-    plotLattice<OrInk>(xFirst, yFirst, step, columnCount, rowCount);
+  withRasterInk([&](auto ink) {
+    plotLattice<decltype(ink)>(xFirst, yFirst, step, columnCount, rowCount);
+  });
 }
 
 namespace {

@@ -94,10 +94,9 @@ void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   // The raster mode picks the ink once for the whole outline.
   const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
   const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
-  if (state.rasterMode == RasterMode::Xor)
-    walkOutline(c, steep, shallow, DirectDot<XorInk>{xBias, yBias}, x, y, dx, dy);
-  else
-    walkOutline(c, steep, shallow, DirectDot<OrInk>{xBias, yBias}, x, y, dx, dy);
+  withRasterInk([&](auto ink) {
+    walkOutline(c, steep, shallow, DirectDot<decltype(ink)>{xBias, yBias}, x, y, dx, dy);
+  });
 }
 
 // The rows of the filled circle: row ±u at half-width v for every column,

@@ -137,16 +137,15 @@ void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
   const int16_t row = deviceY(static_cast<int16_t>(y));
   if (!onScreen(a, row) || !onScreen(b, row)) return;
   SelectFrameBuffer();
-  if (state.rasterMode == RasterMode::Xor)
-    writeRun<XorInk>(RowTable.offset[row], a, b);
-  else
-    writeRun<OrInk>(RowTable.offset[row], a, b);
+  withRasterInk([&](auto ink) { writeRun<decltype(ink)>(RowTable.offset[row], a, b); });
 }
 
 SpanFillEnd FillSpanRows(const SpanTable& t) {
   if (t.rows <= 0) return {false, 0, 0};
   SelectFrameBuffer();
-  return state.rasterMode == RasterMode::Xor ? fillRows<XorInk>(t) : fillRows<OrInk>(t);
+  SpanFillEnd end;
+  withRasterInk([&](auto ink) { end = fillRows<decltype(ink)>(t); });
+  return end;
 }
 
 namespace {

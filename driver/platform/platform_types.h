@@ -13,7 +13,17 @@ struct DosAllocation {
 };
 
 // How a mask goes into a frame-buffer byte: byte |= m, byte ^= m, byte &= ~m.
-enum class FbOp : uint8_t { Or, Xor, Clear };
+// The image has one more: Mode, the current raster mode's OR or XOR, which
+// its code carries as instruction bytes rewritten when the mode changes
+// (platform_realmode.h), so that one copy of each writer serves both modes.
+enum class FbOp : uint8_t {
+  Or,
+  Xor,
+  Clear,
+#if defined(WY700_REALMODE)
+  Mode,
+#endif
+};
 
 // The shape of a walk through the frame buffer, one pixel per step.
 //   Column        every step: offset += rowStep (a vertical line)

@@ -20,13 +20,23 @@ constexpr RasterWriters writersFor() {
   };
 }
 
+#if defined(WY700_REALMODE)
+// One set in the image, for both modes: the mode lies in the instruction
+// bytes selectRasterOp rewrites, and state.writers never changes.
+constexpr RasterWriters orWriters = writersFor<ModeInk>();
+#else
 constexpr RasterWriters orWriters = writersFor<OrInk>();
 constexpr RasterWriters xorWriters = writersFor<XorInk>();
+#endif
 
 void setRasterMode(RasterMode mode) {
   platform::interruptsOff();
   state.rasterMode = mode;
+#if defined(WY700_REALMODE)
+  platform::selectRasterOp(mode == RasterMode::Xor);
+#else
   state.writers = mode == RasterMode::Xor ? &xorWriters : &orWriters;
+#endif
   platform::interruptsOn();
 }
 

@@ -3,7 +3,8 @@
 namespace wy700 {
 
 // Handlers only: names and argument counts are the host's business (its
-// catalogue is built from the same list), so the image carries neither.
+// catalogue is built from the same list). The native host dispatches
+// through this table; the image's entry stubs call the handlers directly.
 const SlotHandler SlotHandlers[SLOT_COUNT] = {
 #define WY700_SLOT(number, Name, words, handler, arguments) handler,
 #include "core/slots.def"

@@ -15,9 +15,10 @@ constexpr int MAX_ARGUMENT_WORDS = 9;
 extern const SlotHandler SlotHandlers[SLOT_COUNT];
 
 // The handshake: args = { block segment, block offset }; returns the size.
-uint32_t DriverEntry(const uint16_t* args);
+uint32_t DriverEntry(const uint16_t* args) WY700_ENTRY_NAME(DriverEntry);
 
-// Runs slot `slot` (0..51) with its argument words in push order.
+// Runs slot `slot` (0..51) with its argument words in push order (the
+// native build's dispatcher; the image's stubs call the handlers directly).
 uint32_t dispatchSlot(uint16_t slot, const uint16_t* args);
 
 }  // namespace wy700

@@ -21,6 +21,10 @@ SECTIONS
   wy700DataStart = .;
   .rodata : {
     *(.rodata .rodata.*)
+    /* The raster-mode sites of the code (platform_realmode.h). */
+    wy700ModeSitesStart = .;
+    KEEP(*(.wy700.modesites))
+    wy700ModeSitesEnd = .;
   }
   /* One output section with contents, so the flat binary holds the state
      and the stack as zeros. */

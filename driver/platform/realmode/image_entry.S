@@ -25,8 +25,7 @@
  */
 #include "shell/banner.h"
 
-#define ENTRY_SLOT 0xFF
-#define DRIVER_STACK_BYTES 0xCB0 /* 4 x the deepest use measured (812 bytes): tools/measure-driver-stack.sh */
+#define DRIVER_STACK_BYTES 0x6C0 /* 760 bytes measured + a quarter + 768 for interrupt handlers: tools/measure-driver-stack.sh */
 #define MAX_ARGUMENT_WORDS 9
 #define ARGUMENT_BYTES 20 /* MAX_ARGUMENT_WORDS words, rounded up to 4 */
 #define FRAME_BUFFER_SEGMENT 0xA000
@@ -82,9 +81,11 @@ stack_bounds:
         .word wy700DataStart
 
 /*
- * One far entry per operation, generated from the slot list. BL = slot,
- * BH = argument words. Slots that name the same operation (46 and 48)
- * share one entry.
+ * One far entry per operation, generated from the slot list: BX = the
+ * handler (its plain name, slot_args.h), then the tail of its argument
+ * count: CX = argument words, the common entry, the far return that removes
+ * them. The first entry of each count holds that tail; the others jump to
+ * it. Slots that name the same operation (46 and 48) share one entry.
  */
 #define WY700_SLOT(number, Name, words, handler, arguments) \
         .ifndef stub_##handler ;                            \
@@ -92,17 +93,22 @@ stack_bounds:
         .error "too many argument words" ;                  \
         .endif ;                                            \
 stub_##handler:  ;                                          \
-        movw $(((words) << 8) | (number)), %bx ;            \
+        movw $wy700_##handler, %bx ;                        \
+        .ifndef tail_##words ;                              \
+tail_##words: ;                                             \
+        movw $(words), %cx ;                                \
         call common_entry ;                                 \
         lret $(2 * (words)) ;                               \
+        .else ;                                             \
+        jmp tail_##words ;                                  \
+        .endif ;                                            \
         .endif
 #include "core/slots.def"
 #undef WY700_SLOT
 
 handshake_stub:
-        movw $((2 << 8) | ENTRY_SLOT), %bx
-        call common_entry
-        lret $4
+        movw $wy700_DriverEntry, %bx
+        jmp tail_2
 
 /*
  * Host stack on entry: [SP] near return into the stub, [SP+2] far return
@@ -131,7 +137,6 @@ common_entry:
         /* args[i] = host word at SP + 4 + 2n - 2i, for i = 0 .. n-1 */
         subl $ARGUMENT_BYTES, %esp
         movw %sp, %di
-        movzbw %bh, %cx
         movw host_esp, %si
         addw %cx, %si
         addw %cx, %si
@@ -143,12 +148,10 @@ common_entry:
         subw $2, %si
         loop 1b
 2:
-        movl %esp, %eax
-        pushl %eax                      /* const uint16_t* args */
-        movzbl %bl, %eax
-        pushl %eax                      /* slot */
-        calll wy700RealmodeDispatch
-        addl $(8 + ARGUMENT_BYTES), %esp
+        movl %esp, %eax                 /* const uint16_t* args, in EAX (regparm) */
+        movzwl %bx, %ebx
+        calll *%ebx                     /* uint32_t handler(const uint16_t* args) */
+        addl $ARGUMENT_BYTES, %esp
         movl %eax, %edx
         shrl $16, %edx                  /* DX:AX = result */
 

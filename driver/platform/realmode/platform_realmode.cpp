@@ -63,6 +63,13 @@ constexpr uint16_t FRAME_BUFFER = realmode::FRAME_BUFFER_SEGMENT;
 
 }  // namespace
 
+void selectRasterOp(bool xorMode) {
+  for (const uint8_t* site = wy700ModeSitesStart; site != wy700ModeSitesEnd; site += 4) {
+    uint8_t* code = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(site[0] | site[1] << 8));
+    *code = site[xorMode ? 3 : 2];
+  }
+}
+
 void fbFill(uint16_t off, uint16_t count, uint8_t value) {
   if (count == 0) return;
   uint32_t di = off, n = count, rest;

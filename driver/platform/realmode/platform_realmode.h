@@ -26,6 +26,9 @@ void wy700InterruptsOn();
 // end of the load module (the driver stack is its last part).
 extern char wy700DataStart[];
 extern char wy700ImageEnd[];
+// The raster-mode sites (below), gathered by the linker script.
+extern const uint8_t wy700ModeSitesStart[];
+extern const uint8_t wy700ModeSitesEnd[];
 }
 
 namespace wy700::platform {
@@ -95,6 +98,41 @@ inline void fbAnd(uint16_t off, uint8_t m) {
   asm volatile("andb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
 }
 
+// ---- the raster mode in the code
+// A writer of the current raster mode exists once in the image. Each of its
+// instructions that differs between OR and XOR is a site: the byte at the
+// label before it is recorded, with its OR and its XOR value, in the section
+// .wy700.modesites (two bytes of offset, the OR byte, the XOR byte), and
+// selectRasterOp rewrites every site when the mode changes. The instruction
+// bytes as assembled are the OR ones, the mode the driver loads in. A site
+// is either the opcode of a register-to-memory OR (08, 09; XOR is 30, 31)
+// or the immediate of `movb $0, reg` (1 in XOR mode), which picks the whole
+// byte runs of a writer once per run.
+#define WY700_MODE_SITE(label, orByte, xorByte)                                                      \
+  ".pushsection .wy700.modesites, \"a\"\n\t.word " label "\n\t.byte " orByte ", " xorByte "\n\t.popsection\n\t"
+
+// Rewrites every site for XOR (xorMode) or OR; interrupts are masked by the
+// caller. The far return that ends the call empties the prefetch queue.
+void selectRasterOp(bool xorMode);
+
+// byte |= m or byte ^= m, as the raster mode says. The offset goes in BX, SI
+// or DI, a 16-bit address, so that the site's opcode follows the one GS
+// prefix.
+__attribute__((always_inline)) inline void fbMode(uint16_t off, uint8_t m) {
+  asm volatile(".byte 0x65\n1:\torb %b1, (%w0)\n\t" WY700_MODE_SITE("1b", "0x08", "0x30")
+               :
+               : "bSD"(off), "q"(m)
+               : "memory");
+}
+
+// 1 in XOR mode, 0 in OR mode: what a writer's runs of whole bytes ask once
+// per run.
+inline bool rasterModeIsXor() {
+  uint8_t xorMode;
+  asm volatile("movb $0, %0\n1:\n\t" WY700_MODE_SITE("1b - 1", "0", "1") : "=q"(xorMode));
+  return xorMode != 0;
+}
+
 // Runs of bytes inside the frame buffer (the caller keeps off + count <=
 // 64,000): string stores with ES loaded for the run and put back; the
 // inversions 32 bits at a time.
@@ -116,7 +154,10 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // whose pattern bit is set), a pixel right or left, a row down, and the
 // error step that makes the minor move when the error term passes zero.
 #define WY700_WALK_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
+// The raster mode's plot: a site (above) whose OR opcode is rewritten.
+#define WY700_WALK_MODE_PLOT ".byte 0x65\n9:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
 #define WY700_WALK_DASHED_PLOT(plot) "rolb $1, %b[p]\n\tjnc 3f\n\t" WY700_WALK_PLOT(plot) "3:\n\t"
+#define WY700_WALK_DASHED_MODE_PLOT "rolb $1, %b[p]\n\tjnc 3f\n\t" WY700_WALK_MODE_PLOT "3:\n\t"
 #define WY700_WALK_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
 #define WY700_WALK_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
 #define WY700_WALK_DOWN "addw %[row], %%di\n\t"
@@ -125,26 +166,26 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   asm volatile("1:\n\t" body "loopl 1b"                                                                         \
                : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                                \
   return;
-#define WY700_FB_WALK(plot, right, left)                                                                        \
+#define WY700_FB_WALK(plot, dashed, right, left)                                                                     \
   switch (kind) {                                                                                               \
     case FbWalkKind::Column:                                                                                    \
-      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN)                                                    \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                    \
     case FbWalkKind::DiagonalRight:                                                                             \
-      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_RIGHT(right))                            \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_RIGHT(right))                            \
     case FbWalkKind::DiagonalLeft:                                                                              \
-      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_LEFT(left))                              \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                              \
     case FbWalkKind::XMajor:                                                                                    \
-      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))          \
+      WY700_WALK_LOOP(plot WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))          \
     case FbWalkKind::YMajorRight:                                                                               \
-      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))          \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))          \
     case FbWalkKind::YMajorLeft:                                                                                \
-      WY700_WALK_LOOP(WY700_WALK_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))            \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))            \
     case FbWalkKind::DashedXMajor:                                                                              \
-      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))   \
+      WY700_WALK_LOOP(dashed WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))   \
     case FbWalkKind::DashedYMajorRight:                                                                         \
-      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
+      WY700_WALK_LOOP(dashed WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
     case FbWalkKind::DashedYMajorLeft:                                                                          \
-      WY700_WALK_LOOP(WY700_WALK_DASHED_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
+      WY700_WALK_LOOP(dashed WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
   }
 
 template <FbOp op>
@@ -154,11 +195,13 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
   uint8_t pattern = w.pattern;
   if constexpr (op == FbOp::Or) {
-    WY700_FB_WALK("orb", "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("orb"), WY700_WALK_DASHED_PLOT("orb"), "adcw $0,", "sbbw $0,")
   } else if constexpr (op == FbOp::Xor) {
-    WY700_FB_WALK("xorb", "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), WY700_WALK_DASHED_PLOT("xorb"), "adcw $0,", "sbbw $0,")
+  } else if constexpr (op == FbOp::Mode) {
+    WY700_FB_WALK(WY700_WALK_MODE_PLOT, WY700_WALK_DASHED_MODE_PLOT, "adcw $0,", "sbbw $0,")
   } else {
-    WY700_FB_WALK("andb", "sbbw $-1,", "adcw $-1,")
+    WY700_FB_WALK(WY700_WALK_PLOT("andb"), WY700_WALK_DASHED_PLOT("andb"), "sbbw $-1,", "adcw $-1,")
   }
 }
 
@@ -168,6 +211,8 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 #undef WY700_WALK_DOWN
 #undef WY700_WALK_LEFT
 #undef WY700_WALK_RIGHT
+#undef WY700_WALK_DASHED_MODE_PLOT
+#undef WY700_WALK_MODE_PLOT
 #undef WY700_WALK_DASHED_PLOT
 #undef WY700_WALK_PLOT
 #undef WY700_FB_WALK_INPUTS
@@ -183,7 +228,12 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
     ++off;
   }
   if (whole != 0) {
-    if constexpr (op == FbOp::Xor)
+    if constexpr (op == FbOp::Mode) {
+      if (rasterModeIsXor())
+        fbNotRows(off, whole, rows, stride);
+      else
+        fbFillRows(off, whole, rows, stride, 0xFF);
+    } else if constexpr (op == FbOp::Xor)
       fbNotRows(off, whole, rows, stride);
     else
       fbFillRows(off, whole, rows, stride, op == FbOp::Or ? 0xFF : 0x00);
