@@ -1,13 +1,20 @@
 #include "host/dosbox/session.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,11 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// timeout(1) exits with these when the limit passed (124) and when DOSBox
-// also ignored the polite signal and had to be killed (128 + 9).
-constexpr int kTimedOut = 124;
-constexpr int kKilled = 137;
 constexpr int kGraceSeconds = 2;
+constexpr int kMaxTimeoutSeconds = 3600;
+constexpr const char* kTimeoutVariable = "WY700_DOSBOX_TIMEOUT";
+// A session directory names its owner here, "PID STARTTIME", so that a
+// later session can tell a dead run's directory from a living one's.
+constexpr const char* kOwnerFile = "owner";
+constexpr const char* kDirectoryPrefix = "wy700-dosbox-";
 
 std::string fromEnvironment(const char* name, const std::string& otherwise) {
   const char* v = std::getenv(name);
@@ -43,10 +52,64 @@ std::vector<uint8_t> readFile(const fs::path& path) {
 }
 
 void writeFile(const fs::path& path, std::span<const uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("DOSBox host: cannot write " + path.string());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const int reason = errno;
+  const bool closed = fd >= 0 && ::close(fd) == 0;
+  if (fd < 0 || done < bytes.size() || !closed)
+    throw std::runtime_error("DOSBox host: cannot write " + path.string() + ": " +
+                             std::strerror(done < bytes.size() ? reason : errno));
+}
+
+// The start time of process `pid` since boot (field 22 of /proc/PID/stat),
+// or empty when there is no such process.
+std::string startTime(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return "";
+  std::size_t at = close + 2;
+  for (int field = 3; field < 22 && at < stat.size(); ++field) at = stat.find(' ', at) + 1;
+  if (at == 0 || at >= stat.size()) return "";
+  return stat.substr(at, stat.find(' ', at) - at);
+}
+
+std::string ownerText(pid_t pid) { return std::to_string(pid) + " " + startTime(pid); }
+
+// Removes the directories of sessions whose run died without removing its
+// own (killed with SIGKILL): the owner it names is gone, or is another
+// process with the same number. Only our own directories are looked at.
+void removeStaleDirectories(const fs::path& temporary) {
+  std::error_code ec;
+  for (fs::directory_iterator it(temporary, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kDirectoryPrefix, 0) != 0) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    std::ifstream in(it->path() / kOwnerFile);
+    long pid = 0;
+    std::string started;
+    if (!(in >> pid >> started) || pid <= 0) continue;  // kept on purpose (WY700_DOSBOX_KEEP), or not ours
+    if (startTime(static_cast<pid_t>(pid)) == started) continue;  // still running
+    std::error_code ignored;
+    fs::remove_all(it->path(), ignored);
+  }
+}
+
+// Why the disk of `dir` cannot take the log, or empty.
+std::string diskFull(const fs::path& dir) {
+  struct statvfs vfs {};
+  if (::statvfs(dir.c_str(), &vfs) != 0) return "";
+  const unsigned long long available = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+  if (available >= 64 * 1024 && vfs.f_favail > 0) return "";
+  return "the disk of the temporary directory " + dir.parent_path().string() + " is full (" +
+         std::to_string(available / 1024) + " KB free); DOSBox could not write its log";
 }
 
 uint16_t le16(std::span<const uint8_t> b, std::size_t at) {
@@ -99,16 +162,62 @@ std::string configuration(const fs::path& drive, const SessionOptions& options) 
          drive.string() + "\"\nc:\nW7HOST.COM\nexit\n";
 }
 
-// Runs DOSBox under timeout(1); returns its wait status.
-int runDosbox(const std::string& dosbox, const fs::path& dir, int seconds) {
+// The signal that asked the tool to stop while DOSBox ran, or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+void noteStop(int sig) { stopSignal = sig; }
+
+// SIGINT, SIGTERM and SIGHUP are caught while DOSBox runs, so that the
+// tool can end DOSBox and remove the session's directory before it stops.
+// A signal ignored when the tool started stays ignored.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal = 0;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      sigaction(kSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler == SIG_IGN) continue;
+      struct sigaction catchIt {};
+      catchIt.sa_handler = noteStop;
+      sigemptyset(&catchIt.sa_mask);
+      sigaction(kSignals[i], &catchIt, nullptr);
+    }
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction old_[std::size(kSignals)] {};
+};
+
+struct DosboxEnd {
+  int status = 0;
+  bool timedOut = false;
+};
+
+void pause(long milliseconds) {
+  timespec t{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+  nanosleep(&t, nullptr);  // a signal cuts it short, which is what the loop wants
+}
+
+// Runs DOSBox in a process group of its own with a time limit; it dies
+// with the tool even when the tool is killed outright (PR_SET_PDEATHSIG).
+// On SIGINT, SIGTERM or SIGHUP the group is killed, `dir` removed and the
+// tool ends by that signal.
+DosboxEnd runDosbox(const std::string& dosbox, const fs::path& dir, int seconds) {
   const std::string home = (dir / "home").string();
   const std::string conf = (dir / "dosbox.conf").string();
   const std::string output = (dir / "dosbox.out").string();
-  const std::string limit = std::to_string(seconds);
-  const std::string grace = std::to_string(kGraceSeconds);
+  StopSignals signals;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error(std::string("DOSBox host: cannot fork: ") + std::strerror(errno));
   if (pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(125);  // the tool died before the line above
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
     // DOSBox writes its own configuration under HOME: keep it in the session.
     setenv("HOME", home.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -119,15 +228,45 @@ int runDosbox(const std::string& dosbox, const fs::path& dir, int seconds) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
-    const char* argv[] = {"timeout", "-k", grace.c_str(), limit.c_str(), dosbox.c_str(),
-                          "-conf", conf.c_str(), "-noconsole", nullptr};
-    execvp("timeout", const_cast<char* const*>(argv));
+    const char* argv[] = {dosbox.c_str(), "-conf", conf.c_str(), "-noconsole", nullptr};
+    execv(dosbox.c_str(), const_cast<char* const*>(argv));
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error(std::string("DOSBox host: waitpid: ") + std::strerror(errno));
-  return status;
+  setpgid(pid, pid);  // either side may win the race; both ask the same
+  DosboxEnd end;
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+  bool terminated = false;
+  for (;;) {
+    const pid_t done = waitpid(pid, &end.status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      kill(-pid, SIGKILL);
+      throw std::runtime_error(std::string("DOSBox host: waitpid: ") + std::strerror(errno));
+    }
+    if (stopSignal != 0) {
+      const int sig = stopSignal;
+      kill(-pid, SIGKILL);
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+      signal(sig, SIG_DFL);
+      raise(sig);
+      _exit(128 + sig);
+    }
+    if (!terminated && elapsed() >= std::chrono::seconds(seconds)) {
+      // The polite signal first; DOSBox stuck in a call ignores it.
+      end.timedOut = true;
+      terminated = true;
+      kill(-pid, SIGTERM);
+    } else if (terminated && elapsed() >= std::chrono::seconds(seconds + kGraceSeconds)) {
+      kill(-pid, SIGKILL);
+    }
+    pause(20);
+  }
+  kill(-pid, SIGKILL);  // anything DOSBox left behind in its group
+  return end;
 }
 
 std::string lastLines(const fs::path& path) {
@@ -138,20 +277,29 @@ std::string lastLines(const fs::path& path) {
   return text.empty() ? "" : "; DOSBox said: " + text;
 }
 
-std::string howItEnded(int status, int seconds) {
+std::string howItEnded(const DosboxEnd& end, int seconds) {
+  if (end.timedOut)
+    return "DOSBox did not finish within " + std::to_string(seconds) + " s (the limit " + kTimeoutVariable +
+           " sets) and was " + (WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGKILL ? "killed" : "stopped");
+  const int status = end.status;
   if (WIFEXITED(status)) {
     const int code = WEXITSTATUS(status);
-    if (code == kTimedOut || code == kKilled)
-      return "DOSBox did not finish within " + std::to_string(seconds) + " s and was stopped";
     if (code == 127 || code == 126) return "DOSBox could not be started (exit status " + std::to_string(code) + ")";
     return "DOSBox exited with status " + std::to_string(code);
   }
-  // timeout(1) kills its whole process group, itself included, when DOSBox
-  // ignores the polite signal.
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-    return "DOSBox did not finish within " + std::to_string(seconds) + " s and was killed";
   if (WIFSIGNALED(status)) return "DOSBox was ended by signal " + std::to_string(WTERMSIG(status));
   return "DOSBox ended oddly";
+}
+
+// WY700_DOSBOX_TIMEOUT: whole seconds from 1 to 3600.
+int timeoutFrom(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 4 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  const int value = digits ? std::stoi(text) : 0;
+  if (value < 1 || value > kMaxTimeoutSeconds)
+    throw std::runtime_error(std::string(kTimeoutVariable) + " is '" + text + "': it must be whole seconds from 1 to " +
+                             std::to_string(kMaxTimeoutSeconds));
+  return value;
 }
 
 // The loaded driver's far pointer at offset 3 must carry the load segment
@@ -184,8 +332,7 @@ SessionOptions defaultSessionOptions() {
   o.image = host::defaultImagePath();
   o.hostProgram = fromEnvironment("WY700_DOS_HOST", WY700_DOS_HOST_PROGRAM);
   o.dosbox = fromEnvironment("WY700_DOSBOX", "dosbox");
-  const std::string limit = fromEnvironment("WY700_DOSBOX_TIMEOUT", "");
-  if (!limit.empty()) o.timeoutSeconds = std::max(1, std::atoi(limit.c_str()));
+  if (const char* limit = std::getenv(kTimeoutVariable); limit != nullptr && *limit != 0) o.timeoutSeconds = timeoutFrom(limit);
   return o;
 }
 
@@ -200,24 +347,28 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
   if (dosbox.empty())
     throw std::runtime_error("DOSBox host: cannot start DOSBox: no program '" + options.dosbox +
                              "' (install the Debian package dosbox; tools/install-deps.sh does)");
-  if (findProgram("timeout").empty()) throw std::runtime_error("DOSBox host: timeout(1) is missing");
 
   SessionResult result;
   result.driverParagraphs = image.loadParagraphs();
   const std::vector<uint8_t> list = encodeCallList(jobs, result.driverParagraphs);
 
-  std::string pattern = (fs::temp_directory_path() / "wy700-dosbox-XXXXXX").string();
+  const fs::path temporary = fs::temp_directory_path();
+  removeStaleDirectories(temporary);
+  std::string pattern = (temporary / (std::string(kDirectoryPrefix) + "XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error(std::string("DOSBox host: cannot make a temporary directory: ") + std::strerror(errno));
   const fs::path dir = pattern;
   struct Cleanup {
     fs::path dir;
     ~Cleanup() {
-      if (std::getenv("WY700_DOSBOX_KEEP") != nullptr) return;
       std::error_code ignored;
-      fs::remove_all(dir, ignored);
+      // A directory kept on purpose names no owner, so no later run removes it.
+      if (std::getenv("WY700_DOSBOX_KEEP") != nullptr) fs::remove(dir / kOwnerFile, ignored);
+      else fs::remove_all(dir, ignored);
     }
   } cleanup{dir};
+  const std::string owner = ownerText(getpid());
+  writeFile(dir / kOwnerFile, std::span(reinterpret_cast<const uint8_t*>(owner.data()), owner.size()));
   const fs::path drive = dir / "drive";
   fs::create_directories(drive);
   fs::create_directories(dir / "home");
@@ -228,12 +379,13 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
   const std::string conf = configuration(drive, options);
   writeFile(dir / "dosbox.conf", std::span(reinterpret_cast<const uint8_t*>(conf.data()), conf.size()));
 
-  const int status = runDosbox(dosbox, dir, options.timeoutSeconds);
-  const std::vector<uint8_t> log = readFile(drive / "LOG.BIN");
-  result.log = parseLog(log);
+  const DosboxEnd status = runDosbox(dosbox, dir, options.timeoutSeconds);
+  const std::string full = diskFull(drive);
+  result.log = parseLog(readFile(drive / "LOG.BIN"));  // the file's bytes go once parsed
   if (result.log.jobs.empty())
-    throw std::runtime_error("DOSBox host: DOSBox recorded nothing (" + howItEnded(status, options.timeoutSeconds) +
-                             ")" + lastLines(dir / "dosbox.out"));
+    throw std::runtime_error("DOSBox host: DOSBox recorded nothing (" +
+                             (full.empty() ? howItEnded(status, options.timeoutSeconds) : full) + ")" +
+                             lastLines(dir / "dosbox.out"));
   for (std::size_t j = 0; j < result.log.jobs.size(); ++j) {
     JobLog& job = result.log.jobs[j];
     const std::vector<uint8_t> console = readFile(drive / consoleFileName(j));
@@ -244,6 +396,7 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
   }
   if (!result.log.quit)
     result.cutShort = result.log.fault != 0 ? faultText(result.log.fault)
+                      : !full.empty()       ? full
                                             : howItEnded(status, options.timeoutSeconds) +
                                                   " before the DOS host program finished" +
                                                   lastLines(dir / "dosbox.out");

@@ -127,10 +127,10 @@ expect_output "x2 of DrawLine: '$(printf 'y%.0s' $(seq 1 60))...' is not a numbe
 # The outputs may not name one file, nor the script.
 cp good.w7 keep.w7
 expect_status 2 "$tool" run good.w7 -o out/same --raw out/./same
-expect_output "-o and --raw name the same file"
+expect_output "--raw and -o name the same file"
 no_outputs
 expect_status 2 "$tool" run good.w7 -o good.w7
-expect_output "-o names the script good.w7 itself"
+expect_output "-o names the script good.w7, which the run reads"
 expect_status 2 "$tool" run good.w7 --raw ./good.w7
 cmp -s good.w7 keep.w7 || fail "the script was overwritten"
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -315,6 +316,26 @@ int replay(const std::string& path) {
   return 1;
 }
 
+// A whole number from `low` to `high`, written in decimal (or 0x hex when
+// `hex`): "-5", "3x" and "" are refused, where the standard conversions
+// would take them as huge or partial numbers.
+uint64_t wholeNumber(const std::string& text, uint64_t low, uint64_t high, bool hex = false) {
+  const bool isHex = hex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = isHex ? text.substr(2) : text;
+  if (digits.empty() || digits.find_first_not_of(isHex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+    throw std::invalid_argument("'" + text + "' is not a whole number");
+  uint64_t value = 0;
+  for (const char c : digits) {
+    const uint64_t d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
+    if (value > (high - d) / (isHex ? 16 : 10)) throw std::invalid_argument("'" + text + "' is too large");
+    value = value * (isHex ? 16 : 10) + d;
+  }
+  if (value < low || value > high)
+    throw std::invalid_argument("'" + text + "' is out of range (" + std::to_string(low) + " to " +
+                                std::to_string(high) + ")");
+  return value;
+}
+
 int usage() {
   std::cerr << "usage: wy700_fuzz [--calls N] [--jobs J] [--seed S] [--out DIR] [--quiet]\n"
                "       wy700_fuzz --replay FILE.w7\n";
@@ -334,9 +355,9 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     try {
-      if (a == "--calls") o.calls = std::stoull(value());
-      else if (a == "--jobs") o.jobs = std::stoi(value());
-      else if (a == "--seed") o.seed = std::stoull(value(), nullptr, 0);
+      if (a == "--calls") o.calls = wholeNumber(value(), 1, uint64_t{1} << 40);
+      else if (a == "--jobs") o.jobs = static_cast<int>(wholeNumber(value(), 0, 1024));
+      else if (a == "--seed") o.seed = wholeNumber(value(), 0, UINT64_MAX, true);
       else if (a == "--out") o.out = value();
       else if (a == "--replay") o.replay = value();
       else if (a == "--quiet") o.quiet = true;

@@ -24,6 +24,9 @@ uint16_t pointerSegmentMask(int slot) {
 }
 
 // Takes down each call and the data placed for it; the driver is never run.
+// A session carries every call and its data to the DOS drive and back, so a
+// script that would make it larger than kMaxDosboxCalls or kMaxDosboxData is
+// refused here, before its list is ever whole.
 class RecordingHost final : public host::Host {
  public:
   struct Recorded {
@@ -33,6 +36,7 @@ class RecordingHost final : public host::Host {
   explicit RecordingHost(std::vector<uint16_t> masks) : masks_(std::move(masks)) {}
   std::string_view kind() const override { return "recording"; }
   std::vector<Recorded> calls;
+  std::string overflow;  // why the list would be too large, or empty
 
  protected:
   host::CallResult rawEntry(host::FarPtr block) override {
@@ -48,6 +52,15 @@ class RecordingHost final : public host::Host {
  private:
   void record(uint8_t target, std::vector<uint16_t> words, uint16_t mask) {
     const uint32_t end = placedBytes();
+    data_ += end;
+    if (calls.size() >= kMaxDosboxCalls)
+      overflow = ("under --dosbox a script makes at most " + std::to_string(kMaxDosboxCalls) +
+                               " calls (each is written to the DOS drive and read back)");
+    else if (data_ > kMaxDosboxData)
+      overflow = ("under --dosbox the data a script's calls are handed comes to at most " +
+                               std::to_string(kMaxDosboxData >> 20) +
+                               " MB (each call's data is written to the DOS drive and read back)");
+    if (!overflow.empty()) throw std::runtime_error(overflow);  // ends the recording run
     Recorded r;
     r.place.offset = 0;
     for (uint32_t i = 0; i < end; ++i) r.place.bytes.push_back(read8({hostData_, static_cast<uint16_t>(i)}));
@@ -55,6 +68,7 @@ class RecordingHost final : public host::Host {
     calls.push_back(std::move(r));
   }
   std::vector<uint16_t> masks_;
+  std::size_t data_ = 0;
 };
 
 bool isCall(const Action& a) {
@@ -144,6 +158,7 @@ DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall)
   }
   RecordingHost recorder(masks);
   runScript(script, recorder);  // the outcome means nothing: no driver ran
+  if (!recorder.overflow.empty()) throw std::runtime_error(script.name + ": " + recorder.overflow);
 
   DosboxCompiled out;
   std::vector<dosbox::Op>& ops = out.job.ops;
@@ -181,38 +196,58 @@ DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall)
   return out;
 }
 
-DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
-                          std::size_t job, const RunOptions& options) {
-  static const dosbox::JobLog kNothing;
+namespace {
+
+// Replays one job against `log`, which the replay host then holds.
+DosboxRun replayLog(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
+                    std::size_t job, dosbox::JobLog log, const RunOptions& options) {
   DosboxRun out;
   const bool have = job < session.log.jobs.size();
-  const dosbox::JobLog& log = have ? session.log.jobs[job] : kNothing;
   const std::string problem = have ? session.loadProblems[job] : "";
   if (!problem.empty()) {
     out.outcome.error = ScriptError{script.name, 0, "DOSBox host: " + problem};
-    out.host = std::make_unique<ReplayHost>(compiled.screenAfterCall, log, problem);
+    out.host = std::make_unique<ReplayHost>(compiled.screenAfterCall, std::move(log), problem);
     return out;
   }
   std::string missing = session.cutShort.empty() ? "the log of this job is incomplete" : session.cutShort;
   if (!have) missing = "DOSBox never reached this script: " + missing;
-  auto replay = std::make_unique<ReplayHost>(compiled.screenAfterCall, log, missing);
+  auto replay = std::make_unique<ReplayHost>(compiled.screenAfterCall, std::move(log), missing);
   out.outcome = runScript(script, *replay, options);
   out.host = std::move(replay);
   return out;
+}
+
+}  // namespace
+
+DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
+                          std::size_t job, const RunOptions& options) {
+  const bool have = job < session.log.jobs.size();
+  return replayLog(script, compiled, session, job, have ? session.log.jobs[job] : dosbox::JobLog{}, options);
 }
 
 std::vector<DosboxRun> runScriptsOnDosbox(std::span<const Script* const> scripts,
                                           const dosbox::SessionOptions& session, const RunOptions& options) {
   std::vector<DosboxCompiled> compiled;
   std::vector<dosbox::Job> jobs;
+  std::size_t screens = 0;
   for (const Script* s : scripts) {
     compiled.push_back(compileForDosbox(*s));
-    jobs.push_back(compiled.back().job);
+    for (const dosbox::Op& op : compiled.back().job.ops) screens += std::holds_alternative<ScreenOp>(op);
+    if (screens > kMaxDosboxScreens)
+      throw std::runtime_error(s->name + ": under --dosbox the screen is read back after at most " +
+                               std::to_string(kMaxDosboxScreens) +
+                               " calls (each is a 64,000-byte record DOSBox writes and the tool reads back)");
+    jobs.push_back(std::move(compiled.back().job));  // the replay needs only screenAfterCall
   }
-  const dosbox::SessionResult result = dosbox::runSession(jobs, session);
+  dosbox::SessionResult result = dosbox::runSession(jobs, session);
+  jobs.clear();
   std::vector<DosboxRun> out;
-  for (std::size_t i = 0; i < scripts.size(); ++i)
-    out.push_back(replayDosboxJob(*scripts[i], compiled[i], result, i, options));
+  // Each job's log moves into its replay host: the screens are held once.
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    dosbox::JobLog log;
+    if (i < result.log.jobs.size()) log = std::move(result.log.jobs[i]);
+    out.push_back(replayLog(*scripts[i], compiled[i], result, i, std::move(log), options));
+  }
   return out;
 }
 

@@ -17,6 +17,13 @@
 
 namespace wy700::script {
 
+// What one DOSBox session carries: calls, the bytes they are handed, and
+// screens read back after a call (an expectation on the screen, the
+// outputs), so that its drive and its log stay small whatever the script.
+constexpr std::size_t kMaxDosboxCalls = 100000;
+constexpr std::size_t kMaxDosboxData = std::size_t{16} << 20;
+constexpr std::size_t kMaxDosboxScreens = 256;
+
 struct DosboxCompiled {
   dosbox::Job job;
   // Per call of the run (the handshake at the start is call 0): the index
@@ -26,7 +33,8 @@ struct DosboxCompiled {
 
 // The call list of `script`. The frame buffer is logged after the last
 // call and after each call that an expectation on the screen follows;
-// after every call with `screenAfterEveryCall`.
+// after every call with `screenAfterEveryCall`. Throws std::runtime_error
+// past kMaxDosboxCalls or kMaxDosboxData.
 DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall = false);
 
 struct DosboxRun {
@@ -41,7 +49,8 @@ DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, 
                           std::size_t job, const RunOptions& options = {});
 
 // The whole way for a batch of scripts in one DOSBox session. Throws
-// std::runtime_error when the session cannot run at all.
+// std::runtime_error when the session cannot run at all, or would read back
+// more than kMaxDosboxScreens screens.
 std::vector<DosboxRun> runScriptsOnDosbox(std::span<const Script* const> scripts,
                                           const dosbox::SessionOptions& session, const RunOptions& options = {});
 

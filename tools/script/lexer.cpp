@@ -27,9 +27,9 @@ class Lexer {
  public:
   explicit Lexer(std::string_view line) : s_(line) {}
 
-  std::vector<Token> run() {
+  std::vector<Token> run(std::size_t limit) {
     std::vector<Token> out;
-    for (;;) {
+    while (out.size() < limit) {
       while (i_ < s_.size() && isBlank(s_[i_])) ++i_;
       if (i_ >= s_.size() || s_[i_] == '#') return out;
       const std::size_t start = i_;
@@ -51,6 +51,7 @@ class Lexer {
         throw LineError("missing blank after " + clipToken(t.spelling));
       out.push_back(std::move(t));
     }
+    return out;
   }
 
  private:
@@ -167,7 +168,7 @@ void appendShown(std::string& out, unsigned char c) {
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view line) { return Lexer(line).run(); }
+std::vector<Token> tokenize(std::string_view line, std::size_t limit) { return Lexer(line).run(limit); }
 
 std::string stripComment(std::string_view line) { return trim(line.substr(0, commentStart(line))); }
 
@@ -204,6 +205,12 @@ std::string clipToken(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size() && i < kShown; ++i) appendShown(out, static_cast<unsigned char>(text[i]));
   if (text.size() > kShown) out += "...";
+  return out;
+}
+
+std::string showBytes(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) appendShown(out, static_cast<unsigned char>(c));
   return out;
 }
 

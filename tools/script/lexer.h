@@ -2,6 +2,7 @@
 // byte strings and (x,y) pairs. A '#' outside quotes ends the line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +27,8 @@ struct LineError : std::runtime_error {
 };
 
 // Throws LineError for an unterminated string, a bad escape or bad hex.
-std::vector<Token> tokenize(std::string_view line);
+// Stops after `limit` tokens: the rest of the line is not looked at.
+std::vector<Token> tokenize(std::string_view line, std::size_t limit = SIZE_MAX);
 // The line without its comment and outer blanks.
 std::string stripComment(std::string_view line);
 
@@ -36,6 +38,9 @@ std::optional<int64_t> parseInteger(std::string_view text);
 // A token as messages quote it: at most 60 characters (then "..."),
 // bytes that are not printable ASCII as \xHH.
 std::string clipToken(std::string_view text);
+
+// Bytes as a terminal may show them: printable ASCII as is, the rest as \xHH.
+std::string showBytes(std::string_view bytes);
 
 // Bytes shown as a C-like string: printable ASCII as is, the rest escaped.
 std::string quoteBytes(std::string_view bytes);

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
+#include "tools/input_file.h"
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
 #include "tools/script/name_suggestion.h"
@@ -40,80 +42,166 @@ std::string_view trimmedSource(std::string_view line) {
   return line.substr(line.find(stripped), stripped.size());
 }
 
-// An included script's text, or nothing with `error` set.
-std::optional<std::string> readScriptText(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    error = "it is a directory";
-    return std::nullopt;
-  }
-  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-    error = "it is not a regular file";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > (std::size_t{256} << 20)) {
-      error = "it is larger than 256 MB";
-      return std::nullopt;
+// The call a value expectation refers to: the last call before it.
+// Kept as numbers, and put into words only for a message: every call line
+// sets it.
+struct LastCall {
+  enum class Kind { Start, Slot, Entry, Raw } kind = Kind::Start;
+  int slot = 0;
+  int line = 0;
+  ResultKind result = ResultKind::Size;
+
+  std::string what() const {  // "the handshake at the start", "DrawLine on line 4"
+    const std::string on = " on line " + std::to_string(line);
+    switch (kind) {
+      case Kind::Start: return "the handshake at the start";
+      case Kind::Slot: return std::string(host::slotCatalog()[slot].name) + on;
+      case Kind::Entry: return "Entry" + on;
+      case Kind::Raw: return "Call " + std::to_string(slot) + on;
     }
+    return "";
   }
+  std::vector<ReportedName> names() const {
+    switch (kind) {
+      case Kind::Start:
+      case Kind::Entry: return handshakeNames();
+      case Kind::Slot: return reportedNames(slot);
+      case Kind::Raw: return {};
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
+// The files a script names, read and decoded once by the first parse; the
+// walks over the statements take them from here.
+// A script named by `include`, as read by the first parse.
+struct IncludedScript {
+  std::string name;       // its path, as messages name it
+  std::string directory;  // where its file names are resolved
+  std::string canonical;  // to find a cycle
+  std::shared_ptr<const std::string> text;
+  std::string_view body;  // the text without a byte-order mark or an end-of-file byte
+};
+
+struct ScriptFiles {
+  std::map<std::string, std::shared_ptr<const std::string>> raw;                   // by resolved path
+  std::map<std::string, std::shared_ptr<const tools::PngBits>> bitmaps;            // pictures as rows
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> screens;      // expect image
+  std::map<std::string, std::shared_ptr<const IncludedScript>> included;           // by resolved path
+};
+
+struct ScriptSource {
+  std::string name, directory;
+  std::shared_ptr<const std::string> text;
+  std::string_view body;  // the text without a byte-order mark or an end-of-file byte
+  ScriptFiles files;
+};
+
+namespace {
+
+// The most arguments any line may have; lexing stops one past them, so that
+// a line of millions of arguments costs no more than one too many.
+constexpr std::size_t kMaxPairs = kHostDataBytes / 4;  // a point list that fills the segment
+
+std::size_t maxWordsOfCall() {
+  std::size_t most = 0;
+  for (const host::SlotDescription& s : host::slotCatalog()) most = std::max(most, static_cast<std::size_t>(s.words));
+  return most;
+}
+
+std::size_t tokenLimit(const Token& head) {
+  if (head.kind != TokenKind::Bare) return 1;
+  const std::string& w = head.spelling;
+  if (w == "expect") return 8;
+  if (w == "Entry") return 4;
+  if (w == "Call") return 2 + maxWordsOfCall() + 1;
+  if (w == "fill") return 5;
+  if (w == "place") return 4;
+  if (w == "pattern") return 3;
+  if (w == "include" || w == "save") return 3;
+  const auto slot = host::slotNumber(w);
+  if (!slot) return 1;
+  std::size_t n = 1;
+  for (const host::ArgDescription& a : host::slotCatalog()[*slot].args) {
+    if (a.kind == ArgKind::Out16 || a.kind == ArgKind::Out8 || a.kind == ArgKind::OutRows) continue;
+    n += a.kind == ArgKind::Points ? 1 + kMaxPairs + 1 : 1;
+  }
+  return n + 1;
+}
+
+// The next line of `rest` (without its '\n'), counting lines in `number`.
+std::optional<std::string_view> nextLine(std::string_view& rest, int& number, bool& done) {
+  if (done) return std::nullopt;
+  const std::size_t end = rest.find('\n');
+  const std::string_view line = rest.substr(0, end);
+  ++number;
+  if (end == std::string_view::npos) done = true;
+  else rest.remove_prefix(end + 1);
+  return line;
+}
+
+// A script's text without a UTF-8 byte-order mark or a DOS end-of-file byte.
+std::string_view scriptBody(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
   return text;
 }
 
-// The call a value expectation refers to: the last call before it.
-struct LastCall {
-  std::string what;  // "the handshake", "DrawLine on line 4"
-  ResultKind result = ResultKind::Size;
-  std::vector<ReportedName> names = handshakeNames();
-};
-
 class Parser {
  public:
-  Parser(const std::string& name, const std::string& directory) {
+  // `reading`: the first parse, which reads the files into `files`; the
+  // walks after it only take them from there.
+  Parser(const std::string& name, const std::string& directory, ScriptFiles& files, bool reading)
+      : files_(files), reading_(reading) {
     out_.script.name = name;
     out_.script.directory = directory;
-    last_.what = "the handshake at the start";
-    sources_.push_back({name, directory, nullptr, 0, canonical(name)});
+    sources_.push_back({name, directory, nullptr, 0, reading ? canonical(name) : ""});
   }
 
-  void line(int number, std::string_view text) {
-    line_ = number;
+  // The first parse: checks the line, keeping its fault.
+  void check(int number, std::string_view text) {
     try {
-      const std::vector<Token> tokens = tokenize(text);
-      if (tokens.empty()) return;
-      if (tokens[0].kind == TokenKind::Bare && tokens[0].spelling == "include") return include(tokens);
-      Statement st;
-      st.line = number;
-      st.file = sources_.back().shared;
-      st.action = statement(tokens);
-      // A script with a fault runs nothing: after the first, lines are
-      // only checked.
-      if (!out_.errors.empty()) return;
-      st.source = trimmedSource(text);
-      out_.script.statements.push_back(std::move(st));
+      if (parse(number, text)) ++statements_;
     } catch (const LineError& e) {
       // The first few faults are kept; the rest only counted, so that a
       // script of bad lines costs no more than its lines.
       if (out_.errors.size() < kListedErrors)
         out_.errors.push_back({sources_.back().name, number, e.what() + includedFrom()});
       else ++out_.unlisted;
-      out_.script.statements.clear();
-      out_.script.statements.shrink_to_fit();
     }
   }
 
-  ParseOutcome finish() { return std::move(out_); }
-  void keepText(std::shared_ptr<const std::string> text) { out_.script.text = std::move(text); }
-  // Room for one statement a line, so that the list never grows by doubling.
-  void expectLines(std::size_t n) { out_.script.statements.reserve(n); }
+  // The statement of the line, or nullopt for a blank or comment line.
+  std::optional<Statement> parse(int number, std::string_view text) {
+    line_ = number;
+    const std::vector<Token> head = tokenize(text, 1);
+    if (head.empty()) return std::nullopt;
+    const std::vector<Token> tokens = tokenize(text, tokenLimit(head[0]));
+    if (tokens[0].kind == TokenKind::Bare && tokens[0].spelling == "include") {
+      include(tokens);
+      return std::nullopt;
+    }
+    Statement st;
+    st.line = number;
+    st.file = sources_.back().shared;
+    st.action = statement(tokens);
+    st.source = trimmedSource(text);
+    return st;
+  }
+
+  ParseOutcome& outcome() { return out_; }
+  std::size_t statements() const { return statements_; }
+
+  // The walks: the script an `include` line just named, whose lines come
+  // next (enter), until they end (leave).
+  std::shared_ptr<const IncludedScript> takeInclude() { return std::exchange(pendingInclude_, nullptr); }
+  void enter(const IncludedScript& script, int includedAt) {
+    sources_.push_back({script.name, script.directory, std::make_shared<const std::string>(script.name), includedAt,
+                        script.canonical});
+  }
+  void leave() { sources_.pop_back(); }
 
  private:
   [[noreturn]] static void fail(const std::string& message) { throw LineError(message); }
@@ -164,28 +252,64 @@ class Parser {
     return (fs::path(directory) / p).string();
   }
 
-  std::vector<uint8_t> readFile(const std::string& file, const std::string& what) const {
+  // The bytes of a file the script names, read once however many lines name
+  // it, or a fault naming it. After the first fault nothing more is read:
+  // the script will not run.
+  std::shared_ptr<const std::string> readFile(const std::string& file, const std::string& what,
+                                              std::size_t limit) {
+    if (!out_.errors.empty()) return std::make_shared<const std::string>();
     const std::string path = resolve(file);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("cannot read " + what + " '" + clipToken(file) + "': it is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + what + " '" + clipToken(file) + "': " + std::strerror(errno));
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (auto it = files_.raw.find(path); it != files_.raw.end()) return it->second;
+    if (!reading_) fail("the " + what + " '" + clipToken(file) + "' was not read when the script was parsed");
+    std::string error;
+    auto in = tools::readInput(path, {limit, false}, error);
+    if (!in) fail("cannot read " + what + " '" + clipToken(file) + "': " + error);
+    out_.script.inputs.push_back({"the " + what + " '" + clipToken(file) + "'", in->id});
+    auto bytes = std::make_shared<const std::string>(std::move(in->bytes));
+    files_.raw.emplace(path, bytes);
+    return bytes;
+  }
+
+  std::vector<uint8_t> rawBitmap(const std::string& file) {
+    const auto bytes = readFile(file, "bitmap file", kBitmapFileLimit);
+    return {bytes->begin(), bytes->end()};
   }
 
   // A picture's pixels packed as DrawBitmap rows (a .png named with @).
-  std::vector<uint8_t> pngBitmap(const std::string& file, SlotArg* size = nullptr) const {
+  // Its size goes to `arg` (for --warn).
+  std::vector<uint8_t> pngBitmap(const std::string& file, SlotArg& arg) {
+    if (!out_.errors.empty()) return {};
     const std::string path = resolve(file);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("cannot read bitmap picture '" + clipToken(file) + "': it is a directory");
-    std::string error;
-    auto picture = readPngBitmap(path, error);
-    if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
-    if (size != nullptr) {
-      size->pictureWidth = picture->width;
-      size->pictureHeight = picture->height;
+    auto it = files_.bitmaps.find(path);
+    if (it == files_.bitmaps.end()) {
+      const auto bytes = readFile(file, "bitmap picture", tools::kPictureFileLimit);
+      std::string error;
+      auto picture = tools::decodePngBits(*bytes, kBitmapFileLimit, error);
+      if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
+      it = files_.bitmaps.emplace(path, std::make_shared<const tools::PngBits>(std::move(*picture))).first;
+      // The encoded picture is no longer needed.
+      files_.raw.erase(path);
     }
-    return std::move(picture->bytes);
+    arg.pictureWidth = it->second->width;
+    arg.pictureHeight = it->second->height;
+    return it->second->bytes;
+  }
+
+  // The screen an `expect image` compares with: one copy per file.
+  std::shared_ptr<const std::vector<uint8_t>> screenPicture(const std::string& file) {
+    if (!out_.errors.empty()) return nullptr;
+    const std::string path = resolve(file);
+    if (auto it = files_.screens.find(path); it != files_.screens.end()) return it->second;
+    if (!reading_) fail("the picture '" + clipToken(file) + "' was not read when the script was parsed");
+    std::string error;
+    auto in = tools::readInput(path, {tools::kPictureFileLimit, false}, error);
+    std::optional<std::vector<uint8_t>> fb;
+    if (in) fb = tools::decodeScreenPng(in->bytes, error);
+    if (!fb) fail("expect image: cannot read " + clipToken(path) + ": " + error);
+    out_.script.inputs.push_back({"the picture '" + clipToken(file) + "'", in->id});
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(*fb));
+    files_.screens.emplace(path, shared);
+    return shared;
   }
 
   // ---- statements ----
@@ -205,12 +329,20 @@ class Parser {
     unknown(word);
   }
 
-  [[noreturn]] static void unknown(const std::string& word) {
+  // Only the faults that are listed look for the nearest name, so that a
+  // script of bad lines costs no more than its lines.
+  bool listed() const { return out_.errors.size() < kListedErrors; }
+
+  [[noreturn]] void unknown(const std::string& word) const {
+    static const std::vector<std::string_view> kKnown = [] {
+      std::vector<std::string_view> known = statementKeywords();
+      for (const host::SlotDescription& s : host::slotCatalog()) known.push_back(s.name);
+      return known;
+    }();
     const std::string shown = clipToken(word);
-    std::vector<std::string_view> names = statementKeywords();
-    for (const host::SlotDescription& s : host::slotCatalog()) names.push_back(s.name);
-    if (const auto near = closestName(word, names))
-      fail("unknown operation '" + shown + "'; did you mean " + *near + "?");
+    if (listed())
+      if (const auto near = closestName(word, kKnown))
+        fail("unknown operation '" + shown + "'; did you mean " + *near + "?");
     fail("unknown operation '" + shown +
          "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, save, include)");
   }
@@ -234,7 +366,7 @@ class Parser {
   Action slotCall(int slot, const std::vector<Token>& tokens) {
     const host::SlotDescription& slotInfo = host::slotCatalog()[slot];
     const std::string name(slotInfo.name);
-    last_ = {name + " on line " + std::to_string(line_), resultKind(slot), reportedNames(slot)};
+    last_ = {LastCall::Kind::Slot, slot, line_, resultKind(slot)};
     SlotCall call;
     call.slot = slot;
     call.args.reserve(slotInfo.args.size());
@@ -266,11 +398,12 @@ class Parser {
         placed += arg.bytes.size() + kPaddingBytes + 1;
       call.args.push_back(std::move(arg));
     }
-    if (k < tokens.size())
-      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(slotInfo));
+    // Before the count: a point list too long to fit is not lexed to its end.
     if (placed > kHostDataBytes)
       fail("the data of this call (" + std::to_string(placed) +
            " bytes with padding) does not fit in the host's 64 KB data segment");
+    if (k < tokens.size())
+      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(slotInfo));
     return call;
   }
 
@@ -312,12 +445,12 @@ class Parser {
     return n;
   }
 
-  std::vector<uint8_t> bitmap(const Token& t, const std::string& what, SlotArg& arg) const {
+  std::vector<uint8_t> bitmap(const Token& t, const std::string& what, SlotArg& arg) {
     if (t.kind == TokenKind::Hex) return t.bytes;
     if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@') {
       const std::string file = t.spelling.substr(1);
-      if (isPngName(file)) return pngBitmap(file, &arg);
-      return readFile(file, "bitmap file");
+      if (isPngName(file)) return pngBitmap(file, arg);
+      return rawBitmap(file);
     }
     fail(what + " must be x\"HEX\" or @FILE, not " + show(t));
   }
@@ -326,7 +459,7 @@ class Parser {
     const std::string use = "Entry MAGIC [DEVICEINFO]";
     if (tokens.size() < 2 || tokens.size() > 3)
       fail(std::string(tokens.size() < 2 ? "too few" : "too many") + " arguments; write: " + use);
-    last_ = {"Entry on line " + std::to_string(line_), ResultKind::Size, handshakeNames()};
+    last_ = {LastCall::Kind::Entry, 0, line_, ResultKind::Size};
     EntryCall e;
     e.magic = word(tokens[1], "MAGIC of Entry");
     if (tokens.size() == 3) e.deviceInfo = word(tokens[2], "DEVICEINFO of Entry");
@@ -337,14 +470,17 @@ class Parser {
     if (tokens.size() < 2) fail("too few arguments; write: Call SLOT word...");
     const int slot = static_cast<int>(ranged(tokens[1], "SLOT of Call", 0, 51));
     const host::SlotDescription& slotInfo = host::slotCatalog()[slot];
-    last_ = {"Call " + std::to_string(slot) + " on line " + std::to_string(line_), resultKind(slot), {}};
+    last_ = {LastCall::Kind::Raw, slot, line_, resultKind(slot)};
     RawCall call;
     call.slot = slot;
     for (std::size_t k = 2; k < tokens.size(); ++k)
       call.words.push_back(word(tokens[k], "word " + std::to_string(k - 1) + " of Call"));
+    // The lexer stopped one word past the most any slot takes.
+    const bool cut = call.words.size() > maxWordsOfCall();
     if (static_cast<int>(call.words.size()) != slotInfo.words)
       fail("slot " + std::to_string(slot) + " (" + std::string(slotInfo.name) + ") takes " +
-           std::to_string(slotInfo.words) + " words, not " + std::to_string(call.words.size()));
+           std::to_string(slotInfo.words) + " words, not " + std::to_string(call.words.size()) +
+           (cut ? " or more" : ""));
     return call;
   }
 
@@ -435,10 +571,7 @@ class Parser {
           t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
       ExpectImage e;
       e.path = resolve(file);
-      std::string error;
-      auto fb = tools::readScreenPng(e.path, error);
-      if (!fb) fail("expect image: " + error);
-      e.frameBuffer = std::make_shared<const std::vector<uint8_t>>(std::move(*fb));
+      e.frameBuffer = screenPicture(file);
       return e;
     }
     if (what == "console") {
@@ -458,7 +591,7 @@ class Parser {
     const Token& t = tokens[2];
     switch (last_.result) {
       case ResultKind::None:
-        fail("the last call (" + last_.what + ") returns no result");
+        fail("the last call (" + last_.what() + ") returns no result");
       case ResultKind::Word:
       case ResultKind::Size:
         e.value = word(t, "the result");
@@ -469,7 +602,7 @@ class Parser {
       case ResultKind::FarPointer: {
         const std::size_t colon = t.spelling.find(':');
         if (t.kind != TokenKind::Bare || colon == std::string::npos)
-          fail("the result of " + last_.what + " is a far pointer, written SEG:OFF (as 0x9BC0:0)");
+          fail("the result of " + last_.what() + " is a far pointer, written SEG:OFF (as 0x9BC0:0)");
         e.segment = static_cast<uint16_t>(rangedText(t.spelling.substr(0, colon), "SEG", 0, 65535));
         e.value = static_cast<uint16_t>(rangedText(t.spelling.substr(colon + 1), "OFF", 0, 65535));
         break;
@@ -489,14 +622,15 @@ class Parser {
     if (std::find(known.begin(), known.end(), what) == known.end()) {
       std::vector<std::string_view> names = {"pixel", "pixels", "fb", "result", "image", "console"};
       names.insert(names.end(), known.begin(), known.end());
-      if (const auto near = closestName(what, names))
-        fail("unknown expectation '" + clipToken(what) + "'; did you mean expect " + *near + "?");
+      if (listed())
+        if (const auto near = closestName(what, names))
+          fail("unknown expectation '" + clipToken(what) + "'; did you mean expect " + *near + "?");
       std::string list;
       for (const std::string& k : known) list += ", " + k;
       fail("unknown expectation '" + clipToken(what) + "' (pixel, pixels, fb, result, image, console" + list + ")");
     }
     count(tokens, 3, "expect " + what + " VALUE");
-    for (const ReportedName& n : last_.names) {
+    for (const ReportedName& n : last_.names()) {
       if (n.name != what) continue;
       ExpectReported e;
       e.name = n;
@@ -504,7 +638,7 @@ class Parser {
                        : word(tokens[2], what);
       return e;
     }
-    fail("the last call (" + last_.what + ") reports no " + what);
+    fail("the last call (" + last_.what() + ") reports no " + what);
   }
 
   // ---- composing scripts ----
@@ -525,13 +659,20 @@ class Parser {
   }
 
   // `include FILE`: the lines of FILE, relative to the including script,
-  // parsed here as if they stood in its place.
+  // stand in place of this one. The first parse reads and checks them here;
+  // the walks hand the script to their cursor (takeInclude).
   void include(const std::vector<Token>& tokens) {
     count(tokens, 2, "include FILE");
     const Token& t = tokens[1];
     if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text) fail("include needs a file name, not " + show(t));
     const std::string file = t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
     const std::string path = resolve(file);
+    if (!reading_) {
+      const auto it = files_.included.find(path);
+      if (it == files_.included.end()) fail("the included script '" + clipToken(file) + "' was not read when the script was parsed");
+      pendingInclude_ = it->second;
+      return;
+    }
     const std::string key = canonical(path);
     std::string chain;
     for (const Source& src : sources_) chain += src.name + " -> ";
@@ -541,32 +682,39 @@ class Parser {
     if (sources_.size() > kIncludeDepth)
       fail("includes nested deeper than " + std::to_string(kIncludeDepth) + ": " + chain);
     if (!out_.errors.empty()) return;  // the script will not run: nothing more is read
-    std::shared_ptr<const std::string> text = includedText(path, file);
+    const std::shared_ptr<const IncludedScript> script = includedScript(path, file, key);
     const int at = line_;
-    sources_.push_back({path, fs::path(path).parent_path().string(), std::make_shared<const std::string>(path), at, key});
-    parseLines(*text);
-    sources_.pop_back();
+    enter(*script, at);
+    std::string_view rest = script->body;
+    int number = 0;
+    bool done = false;
+    while (const auto line = nextLine(rest, number, done)) check(number, *line);
+    leave();
     line_ = at;
   }
 
-  std::shared_ptr<const std::string> includedText(const std::string& path, const std::string& file) {
-    if (auto it = included_.find(path); it != included_.end()) return chargeIncluded(it->second);
-    std::string error;
-    auto text = readScriptText(path, error);
-    if (!text) fail("cannot read the included script '" + clipToken(file) + "': " + error);
-    auto shared = std::make_shared<const std::string>(std::move(*text));
-    included_.emplace(path, shared);
-    out_.script.includedTexts.push_back(shared);
-    return chargeIncluded(shared);
-  }
-
-  // A file included many times is parsed each time: the lines parsed in
-  // all are bounded like one script's.
-  std::shared_ptr<const std::string> chargeIncluded(std::shared_ptr<const std::string> text) {
-    includedBytes_ += text->size();
-    if (includedBytes_ > kScriptLimitBytes)
-      fail("the included scripts add up to more than " + std::to_string(kScriptLimitBytes >> 20) + " MB");
-    return text;
+  std::shared_ptr<const IncludedScript> includedScript(const std::string& path, const std::string& file,
+                                                       const std::string& key) {
+    auto it = files_.included.find(path);
+    if (it == files_.included.end()) {
+      std::string error;
+      auto in = tools::readInput(path, {kScriptLimit, false}, error);
+      if (!in) fail("cannot read the included script '" + clipToken(file) + "': " + error);
+      out_.script.inputs.push_back({"the included script '" + clipToken(file) + "'", in->id});
+      auto script = std::make_shared<IncludedScript>();
+      script->name = path;
+      script->directory = fs::path(path).parent_path().string();
+      script->canonical = key;
+      script->text = std::make_shared<const std::string>(std::move(in->bytes));
+      script->body = scriptBody(*script->text);
+      it = files_.included.emplace(path, std::move(script)).first;
+    }
+    // A script included many times is checked each time: the lines checked
+    // in all are bounded like one script's.
+    includedBytes_ += it->second->body.size();
+    if (includedBytes_ > kScriptLimit)
+      fail("the included scripts add up to more than " + std::to_string(kScriptLimit >> 20) + " MB");
+    return it->second;
   }
 
   Action save(const std::vector<Token>& tokens) {
@@ -578,49 +726,124 @@ class Parser {
     return SaveScreen{resolve(file)};
   }
 
- public:
-  // The lines of `text`, numbered from 1, in the current source.
-  void parseLines(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
-    int number = 0;
-    while (!text.empty() || number == 0) {
-      const std::size_t end = text.find('\n');
-      line(++number, text.substr(0, end));
-      if (end == std::string_view::npos) break;
-      text.remove_prefix(end + 1);
-    }
-  }
-
- private:
   struct Source {
     std::string name;       // as messages name it
     std::string directory;  // where its file names are resolved
     std::shared_ptr<const std::string> shared;  // the name for its statements; null for the script itself
     int includedAt = 0;     // the line of the including script
-    std::string canonical;  // to find a cycle
+    std::string canonical;  // to find a cycle (first parse)
   };
   static constexpr std::size_t kIncludeDepth = 16;
-  static constexpr std::size_t kScriptLimitBytes = std::size_t{256} << 20;
 
   ParseOutcome out_;
   LastCall last_;
   int line_ = 0;
+  ScriptFiles& files_;
+  bool reading_;
+  std::size_t statements_ = 0;
   std::vector<Source> sources_;
-  std::map<std::string, std::shared_ptr<const std::string>> included_;  // by resolved path
+  std::shared_ptr<const IncludedScript> pendingInclude_;
   std::size_t includedBytes_ = 0;
 };
 
+
 }  // namespace
 
-namespace {
-ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::string& name, const std::string& directory) {
-  Parser parser(name, directory);
-  std::string_view text = *whole;
-  parser.keepText(std::move(whole));
-  parser.expectLines(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  parser.parseLines(text);
-  return parser.finish();
+struct StatementCursor {
+  // Where the walk stands in one script: the script itself first, then
+  // each included one while its lines are walked.
+  struct Place {
+    std::string_view rest;
+    int number = 0;
+    bool lastLine = false;
+    std::string name;
+  };
+  std::shared_ptr<const ScriptSource> source;
+  ScriptFiles files;  // shares the first parse's copies
+  Parser parser;
+  std::vector<Place> places;
+  std::optional<Statement> current;
+
+  explicit StatementCursor(std::shared_ptr<const ScriptSource> s)
+      : source(std::move(s)), files(source->files), parser(source->name, source->directory, files, false) {
+    places.push_back({source->body, 0, false, source->name});
+    advance();
+  }
+  void advance() {
+    current.reset();
+    while (!places.empty()) {
+      Place& at = places.back();
+      const auto line = nextLine(at.rest, at.number, at.lastLine);
+      if (!line) {
+        places.pop_back();
+        if (!places.empty()) parser.leave();
+        continue;
+      }
+      try {
+        current = parser.parse(at.number, *line);
+      } catch (const LineError& e) {
+        // The first parse took this line: the text cannot have changed.
+        throw std::logic_error(at.name + ":" + std::to_string(at.number) + ": " + e.what());
+      }
+      if (current) return;
+      if (const auto included = parser.takeInclude()) {
+        parser.enter(*included, at.number);
+        places.push_back({included->body, 0, false, included->name});
+      }
+    }
+  }
+};
+
+const Statement& StatementList::iterator::operator*() const { return *cursor_->current; }
+StatementList::iterator& StatementList::iterator::operator++() {
+  cursor_->advance();
+  return *this;
 }
+bool StatementList::iterator::atEnd() const { return !cursor_ || !cursor_->current; }
+
+StatementList::iterator StatementList::begin() const {
+  iterator it;
+  if (source_ && count_ > 0) it.cursor_ = std::make_shared<StatementCursor>(source_);
+  return it;
+}
+
+const Statement& StatementList::operator[](std::size_t i) const {
+  if (i >= count_) throw std::out_of_range("statement " + std::to_string(i) + " of " + std::to_string(count_));
+  if (!kept_) kept_ = std::make_shared<std::vector<Statement>>();
+  if (kept_->size() <= i) {
+    kept_->clear();
+    for (const Statement& st : *this) {
+      kept_->push_back(st);
+      if (kept_->size() > i) break;
+    }
+  }
+  return (*kept_)[i];
+}
+
+namespace {
+
+ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::string& name, const std::string& directory) {
+  auto source = std::make_shared<ScriptSource>();
+  source->name = name;
+  source->directory = directory;
+  source->text = whole;
+  std::string_view text = scriptBody(*whole);
+  source->body = text;
+  Parser parser(name, directory, source->files, true);
+  int number = 0;
+  bool done = false;
+  while (const auto line = nextLine(text, number, done)) parser.check(number, *line);
+  ParseOutcome out = std::move(parser.outcome());
+  if (!out.ok()) {
+    out.script.inputs.clear();
+    return out;
+  }
+  out.script.text = std::move(whole);
+  const std::size_t count = parser.statements();
+  out.script.statements = StatementList(std::move(source), count);
+  return out;
+}
+
 }  // namespace
 
 ParseOutcome parseScript(std::string_view text, const std::string& name, const std::string& directory) {
@@ -628,25 +851,21 @@ ParseOutcome parseScript(std::string_view text, const std::string& name, const s
 }
 
 ParseOutcome parseScriptFile(const std::string& path) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in || fs::is_directory(path, ec)) {
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? "stdin" : path;
+  std::string error;
+  auto in = tools::readInput(path, {kScriptLimit, true}, error);
+  if (!in) {
     ParseOutcome out;
-    out.script.name = path;
-    out.errors.push_back({path, 0, std::string("cannot read the script: ") +
-                                       (in ? "it is a directory" : std::strerror(errno))});
+    out.script.name = name;
+    out.errors.push_back({name, 0, "cannot read the script: " + error});
     return out;
   }
-  // Read once into the string the statements will quote.
-  std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) text.resize(static_cast<std::size_t>(size));
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  std::string directory = fs::path(path).parent_path().string();
-  return parseText(std::make_shared<const std::string>(std::move(text)), path, directory);
+  const tools::FileId id = in->id;
+  std::string directory = standardInput ? "" : fs::path(path).parent_path().string();
+  ParseOutcome out = parseText(std::make_shared<const std::string>(std::move(in->bytes)), name, directory);
+  if (out.ok()) out.script.inputs.insert(out.script.inputs.begin(), {"the script " + clipToken(name), id});
+  return out;
 }
 
 }  // namespace wy700::script

@@ -11,8 +11,4 @@ bool isPngName(const std::string& file) {
   return ext == ".png";
 }
 
-std::optional<PngBitmap> readPngBitmap(const std::string& path, std::string& error) {
-  return tools::readPngBits(path, error);
-}
-
 }  // namespace wy700::script

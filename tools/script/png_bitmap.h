@@ -18,8 +18,8 @@ using PngBitmap = tools::PngBits;
 // True when FILE names a PNG picture (by its extension, in any case).
 bool isPngName(const std::string& file);
 
-// Reads any PNG (a 1-bit one is the natural choice): a pixel brighter than
-// mid-grey is ink, as on the screen, where drawn pixels are white.
-std::optional<PngBitmap> readPngBitmap(const std::string& path, std::string& error);
+// A picture is decoded by tools::decodePngBits (any PNG; a 1-bit one is the
+// natural choice): a pixel brighter than mid-grey is ink, as on the screen,
+// where drawn pixels are white.
 
 }  // namespace wy700::script

@@ -1,5 +1,6 @@
 #include "tools/script/runner.h"
 
+#include <bit>
 #include <cstdio>
 #include <exception>
 
@@ -136,8 +137,8 @@ class Runner {
             {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
     }
     warnAfter(call.slot, words);
-    trace(std::string(current_->source), placedNote);
-    count(std::string(current_->source));
+    trace(current_->source, placedNote);
+    count(current_->source);
   }
 
   void perform(const RawCall& call) {
@@ -150,8 +151,8 @@ class Runner {
     if (warnings_) warnings_->before(host_, *current_, call.slot, call.words, nullptr);
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
     warnAfter(call.slot, call.words);
-    trace(std::string(current_->source));
-    count(std::string(current_->source));
+    trace(current_->source);
+    count(current_->source);
   }
 
   void warnAfter(int slot, std::span<const uint16_t> words) {
@@ -177,8 +178,8 @@ class Runner {
     host_.forgetPlacements();
     handOverPlaced();
     handshake(e.magic, e.deviceInfo);
-    trace(std::string(current_->source));
-    count(std::string(current_->source));
+    trace(current_->source);
+    count(current_->source);
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
@@ -190,9 +191,10 @@ class Runner {
     for (std::size_t i = 0; i < names.size(); ++i) last_.values.push_back({names[i], values[i]});
   }
 
-  void trace(const std::string& what, const std::string& note = "") {
+  // The statement as written, its unprintable bytes escaped.
+  void trace(std::string_view what, const std::string& note = "") {
     if (options_.trace == nullptr) return;
-    std::string line = (current_ ? where() + ": " : script_.name + ": ") + what;
+    std::string line = (current_ ? where() + ": " : script_.name + ": ") + showBytes(what);
     if (last_.kind != ResultKind::None)
       line += " -> " + formatResult(last_.kind, last_.result.ax, last_.result.dx);
     for (const Reported& r : last_.values)
@@ -200,12 +202,12 @@ class Runner {
     *options_.trace << line << note << "\n";
   }
 
-  void count(const std::string& what) {
+  void count(std::string_view what) {
     if (options_.counts == nullptr) return;
     const uint64_t n = host_.lastInstructionCount();
     totalInstructions_ += n;
     ++calls_;
-    *options_.counts << (current_ ? where() + ": " : script_.name + ": ") << what
+    *options_.counts << (current_ ? where() + ": " : script_.name + ": ") << showBytes(what)
                      << "  instructions=" << n << "\n";
   }
 
@@ -289,17 +291,18 @@ class Runner {
   }
 
   void perform(const ExpectImage& e) {
+    // Byte by byte: the differing bits of each byte are the differing pixels.
     const auto fb = host_.frameBuffer();
+    const std::vector<uint8_t>& want = *e.frameBuffer;
     int differing = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < tools::kScreenHeight; ++y) {
-      for (int x = 0; x < tools::kScreenWidth; ++x) {
-        const bool want = ((*e.frameBuffer)[y * 160 + x / 8] >> (7 - x % 8)) & 1;
-        if (want == pixelOf(fb, x, y)) continue;
-        if (differing++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
+    for (std::size_t i = 0; i < tools::kScreenBytes; ++i) {
+      const uint8_t diff = static_cast<uint8_t>(want[i] ^ fb[i]);
+      if (diff == 0) continue;
+      if (differing == 0) {
+        firstY = static_cast<int>(i / (tools::kScreenWidth / 8));
+        firstX = static_cast<int>(i % (tools::kScreenWidth / 8)) * 8 + std::countl_zero(diff);
       }
+      differing += std::popcount(diff);
     }
     if (differing != 0)
       failed("expected the screen to equal " + e.path + ", got " + std::to_string(differing) +

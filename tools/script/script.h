@@ -2,7 +2,9 @@
 // line, as the wy700 tool and the tests run them. See docs/wy700-tool.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "host/slot_catalog.h"
+#include "tools/file_identity.h"
 
 namespace wy700::script {
 
@@ -125,15 +128,70 @@ struct Statement {
   std::shared_ptr<const std::string> file;
 };
 
+// The text and the files a parsed script's statements come from (parser.cpp).
+struct ScriptSource;
+// Where a walk over the statements stands (parser.cpp).
+struct StatementCursor;
+
+// The statements of a parsed script. They are parsed again from the text
+// each time they are walked (the files they name were read once, by the
+// first parse), so a script costs its text and its files, never memory
+// for each line.
+class StatementList {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Statement;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Statement*;
+    using reference = const Statement&;
+    const Statement& operator*() const;
+    const Statement* operator->() const { return &**this; }
+    iterator& operator++();
+    // Only the end is compared with.
+    bool operator==(const iterator& other) const { return atEnd() == other.atEnd(); }
+
+   private:
+    friend class StatementList;
+    bool atEnd() const;
+    std::shared_ptr<StatementCursor> cursor_;
+  };
+
+  StatementList() = default;
+  StatementList(std::shared_ptr<const ScriptSource> source, std::size_t count)
+      : source_(std::move(source)), count_(count) {}
+  iterator begin() const;
+  iterator end() const { return {}; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // Statement i, for tests and small scripts: the statements up to it are
+  // kept from then on.
+  const Statement& operator[](std::size_t i) const;
+
+ private:
+  std::shared_ptr<const ScriptSource> source_;
+  std::size_t count_ = 0;
+  mutable std::shared_ptr<std::vector<Statement>> kept_;
+};
+
 struct Script {
   std::string name;       // the script's path as given, used in messages
   std::string directory;  // where @FILE and expect image paths are resolved
   std::shared_ptr<const std::string> text;  // the whole script, which the statements quote
-  std::vector<Statement> statements;
-  std::vector<std::shared_ptr<const std::string>> includedTexts;  // what statements of included scripts quote
+  StatementList statements;
+  // Every file the parse read (the script itself, included scripts,
+  // pictures, bitmap files), once each: no output of the run may replace
+  // one of them.
+  std::vector<tools::NamedInput> inputs;
   // The name messages give the statement's file.
   const std::string& fileOf(const Statement& st) const { return st.file ? *st.file : name; }
 };
+
+// The largest script read, and the largest bitmap file (it must fit in the
+// host's 64 KB data segment).
+constexpr std::size_t kScriptLimit = std::size_t{256} << 20;
+constexpr std::size_t kBitmapFileLimit = std::size_t{64} << 10;
 
 // "NAME:LINE: message", or "NAME: message" for line 0.
 struct ScriptError {
@@ -153,8 +211,9 @@ struct ParseOutcome {
   bool ok() const { return errors.empty(); }
 };
 
-// Reads and parses the file at `path`; the directory of `path` resolves
-// relative file names. Nothing is run.
+// Reads and parses the file at `path` ("-": standard input, named "stdin"
+// in messages); the directory of `path` resolves relative file names.
+// Nothing is run.
 ParseOutcome parseScriptFile(const std::string& path);
 // Parses `text` as the script `name` with files relative to `directory`.
 ParseOutcome parseScript(std::string_view text, const std::string& name,

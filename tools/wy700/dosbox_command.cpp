@@ -10,16 +10,16 @@ namespace wy700::tool {
 
 std::unique_ptr<host::Host> runOnDosbox(const script::Script& script, const RunArgs& args,
                                         const script::RunOptions& options, script::RunOutcome& outcome) {
-  dosbox::SessionOptions session = dosbox::defaultSessionOptions();
   if (!args.image.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(args.image, ec)) {
       std::cerr << "wy700: no DOS image at " << args.image << "\n";
       return nullptr;
     }
-    session.image = args.image;
   }
   try {
+    dosbox::SessionOptions session = dosbox::defaultSessionOptions();
+    if (!args.image.empty()) session.image = args.image;
     const script::Script* scripts[] = {&script};
     const Progress progress(args.script + " under DOSBox", nullptr, 0, session.timeoutSeconds);
     std::vector<script::DosboxRun> runs = script::runScriptsOnDosbox(scripts, session, options);

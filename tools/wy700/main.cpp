@@ -2,6 +2,9 @@
 // shows what it did. See docs/wy700-tool.md.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <new>
+
 #include "shell/banner.h"
 #include "tools/wy700/commands.h"
 
@@ -65,7 +68,15 @@ int main(int argc, char** argv) {
     const int status = app.exit(e);  // prints help or the complaint
     return status == 0 ? 0 : 2;
   }
-  if (*runCmd) return runCommand(run);
-  if (*helpCmd) return helpCommand(help);
-  return infoCommand(info);
+  // Every failure is a message and status 2, never an abort.
+  try {
+    if (*runCmd) return runCommand(run);
+    if (*helpCmd) return helpCommand(help);
+    return infoCommand(info);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "wy700: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "wy700: " << e.what() << "\n";
+  }
+  return 2;
 }

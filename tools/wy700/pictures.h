@@ -1,28 +1,35 @@
 // The pictures a run writes besides -o and --raw: the screen at each
 // `save` statement and, for the first failing `expect image`, the
-// difference picture of --diff; each encoded at the run's --scale when the
-// runner hands over the screen, and written with the run's other outputs.
+// difference picture of --diff. Each is declared as an output before the
+// run, encoded at the run's --scale when the runner hands over the screen,
+// and written with the run's other outputs (tools/output_files.h).
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "tools/output_files.h"
 #include "tools/script/runner.h"
 #include "tools/wy700/commands.h"
 
 namespace wy700::tool {
 
-struct PictureOutputs {
-  std::vector<std::string> saves;  // every `save` path of the script, in order
-  std::vector<std::pair<std::string, std::string>> files;  // path, bytes: what the run produced
-  bool diffWritten = false;
-  // Sets the runner's save and image-mismatch hooks to fill `files`.
+class PictureOutputs {
+ public:
+  explicit PictureOutputs(tools::OutputFiles& outputs) : outputs_(outputs) {}
+  // Declares --diff and every `save` of the script; false after printing
+  // "wy700: ..." when one cannot be written as asked.
+  bool declare(const script::Script& script, const RunArgs& args);
+  // Sets the runner's save and image-mismatch hooks.
   void hook(script::RunOptions& options, const RunArgs& args);
-};
 
-// The script's `save` paths; false after printing "wy700: ..." when two
-// outputs name one file.
-bool declarePictures(const script::Script& script, const RunArgs& args, PictureOutputs& pictures);
+ private:
+  tools::OutputFiles& outputs_;
+  std::map<std::string, std::size_t> saves_;  // by resolved path
+  std::optional<std::size_t> diff_;
+  bool diffWritten_ = false;
+};
 
 }  // namespace wy700::tool

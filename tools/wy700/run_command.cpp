@@ -2,10 +2,11 @@
 // write the screen. Output files appear whole or not at all.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <iostream>
 
 #include "host/image_host.h"
+#include "tools/output_files.h"
 #include "tools/picture_encoding.h"
 #include "tools/png_writer.h"
 #include "tools/script/runner.h"
@@ -19,72 +20,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool writeRaw(const std::string& path, std::span<const uint8_t> fb, std::string& error) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(fb.data()), static_cast<std::streamsize>(tools::kScreenBytes));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      error = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
-
-bool writeBytes(const std::string& path, const std::string& bytes, std::string& error) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      error = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
-
-// Both outputs or neither: the raw dump goes first, and is taken back if
-// the PNG cannot be written.
-bool writeOutputs(const RunArgs& args, std::span<const uint8_t> fb, const PictureOutputs& pictures) {
+// Declares -o and --raw; refused before anything runs when they cannot be
+// written as asked.
+bool declareOutputs(const RunArgs& args, tools::OutputFiles& outputs, std::optional<std::size_t>& png,
+                    std::optional<std::size_t>& raw) {
   std::string error;
-  if (!args.raw.empty() && !writeRaw(args.raw, fb, error)) {
+  if (!args.raw.empty() && !(raw = outputs.add("--raw", args.raw, error))) {
     std::cerr << "wy700: " << error << "\n";
     return false;
   }
-  std::vector<std::pair<std::string, std::string>> files = pictures.files;
-  if (!args.png.empty())
-    files.push_back({args.png, tools::encodeScreen(fb, tools::pictureFormatFor(args.png), args.scale)});
-  for (const auto& [path, bytes] : files) {
-    if (!writeBytes(path, bytes, error)) {
-      std::cerr << "wy700: " << error << "\n";
-      if (!args.raw.empty()) {
-        std::error_code ignored;
-        fs::remove(args.raw, ignored);
-      }
-      return false;
-    }
+  if (!args.png.empty() && !(png = outputs.add("-o", args.png, error))) {
+    std::cerr << "wy700: " << error << "\n";
+    return false;
+  }
+  if (outputs.writesStandardOutput() && (args.trace || args.counts)) {
+    std::cerr << "wy700: " << (args.trace ? "--trace" : "--counts")
+              << " prints to standard output, which an output also names\n";
+    return false;
+  }
+  return true;
+}
+
+// Both outputs or neither (tools/output_files.h).
+bool writeOutputs(const RunArgs& args, tools::OutputFiles& outputs, std::optional<std::size_t> png,
+                  std::optional<std::size_t> raw, std::span<const uint8_t> fb) {
+  std::string error;
+  if (raw) outputs.setBytes(*raw, std::string(fb.begin(), fb.begin() + tools::kScreenBytes));
+  if (png) outputs.setBytes(*png, tools::encodeScreen(fb, tools::pictureFormatFor(args.png), args.scale));
+  std::cout.flush();
+  if (!outputs.commit(error)) {
+    std::cerr << "wy700: " << error << "\n";
+    return false;
   }
   return true;
 }
@@ -112,39 +78,22 @@ std::unique_ptr<host::Host> openHost(const std::string& image) {
 
 namespace {
 
-// Two outputs naming one file, or an output naming the script, would
-// destroy what the run needs or writes.
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  const fs::path pa = fs::weakly_canonical(a, ec);
-  if (ec) return false;
-  const fs::path pb = fs::weakly_canonical(b, ec);
-  return !ec && pa == pb;
-}
-
-bool outputsAreSafe(const RunArgs& args) {
-  if (!args.png.empty() && !args.raw.empty() && sameFile(args.png, args.raw)) {
-    std::cerr << "wy700: -o and --raw name the same file " << args.png << "\n";
-    return false;
-  }
-  for (const auto& [option, path] : {std::pair{"-o", &args.png}, std::pair{"--raw", &args.raw}}) {
-    if (!path->empty() && sameFile(*path, args.script)) {
-      std::cerr << "wy700: " << option << " names the script " << args.script << " itself\n";
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-int runCommand(const RunArgs& args) {
-  if (!outputsAreSafe(args)) return 2;
+int runChecked(const RunArgs& args) {
+  tools::OutputFiles outputs;
+  std::optional<std::size_t> png, raw;
+  if (!declareOutputs(args, outputs, png, raw)) return 2;
   const script::ParseOutcome parsed = script::parseScriptFile(args.script);
   if (!parsed.ok()) {
     for (const script::ScriptError& e : parsed.errors) std::cerr << e.text() << "\n";
-    if (parsed.unlisted > 0) std::cerr << args.script << ": and " << parsed.unlisted << " more\n";
+    if (parsed.unlisted > 0) std::cerr << parsed.script.name << ": and " << parsed.unlisted << " more\n";
+    return 2;
+  }
+  PictureOutputs pictures(outputs);
+  if (!pictures.declare(parsed.script, args)) return 2;
+  std::vector<tools::NamedInput> inputs = parsed.script.inputs;
+  if (!args.image.empty()) inputs.push_back({"the DOS image " + args.image, tools::fileIdOf(args.image)});
+  if (std::string error; !outputs.refuseInputs(inputs, error)) {
+    std::cerr << "wy700: " << error << "\n";
     return 2;
   }
   if (args.counts && args.dosbox) {
@@ -155,8 +104,6 @@ int runCommand(const RunArgs& args) {
     std::cerr << "wy700: --counts needs --image: only the DOS image's instructions are counted\n";
     return 2;
   }
-  PictureOutputs pictures;
-  if (!declarePictures(parsed.script, args, pictures)) return 2;
   script::RunOptions options;
   pictures.hook(options, args);
   if (args.trace) options.trace = &std::cout;
@@ -174,12 +121,15 @@ int runCommand(const RunArgs& args) {
       options.counts = &std::cout;
     }
     std::atomic<std::size_t> done{0};
-    options.progress = &done;
-    const Progress progress(args.script, &done, parsed.script.statements.size());
+    std::optional<Progress> progress;  // on the emulated CPU a long script takes a while
+    if (!args.image.empty()) {
+      options.progress = &done;
+      progress.emplace(args.script, &done, parsed.script.statements.size());
+    }
     outcome = script::runScript(parsed.script, *host, options);
   }
   if (const auto* image = dynamic_cast<const host::ImageHost*>(host.get()); args.counts && image != nullptr)
-    std::cout << args.script << ": driver stack: deepest use " << image->maxDriverStackBytes() << " of "
+    std::cout << parsed.script.name << ": driver stack: deepest use " << image->maxDriverStackBytes() << " of "
               << image->driverStackBytes() << " bytes\n";
   std::cout.flush();
   if (outcome.error) {
@@ -188,8 +138,21 @@ int runCommand(const RunArgs& args) {
   }
   for (const std::string& f : outcome.failures) std::cerr << f << "\n";
   // The screen is written after failed expectations too: it shows what went wrong.
-  if (!writeOutputs(args, host->frameBuffer(), pictures)) return 2;
+  if (!writeOutputs(args, outputs, png, raw, host->frameBuffer())) return 2;
   return outcome.exitStatus();
+}
+
+}  // namespace
+
+int runCommand(const RunArgs& args) {
+  try {
+    return runChecked(args);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "wy700: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "wy700: " << e.what() << "\n";
+  }
+  return 2;
 }
 
 }  // namespace wy700::tool
