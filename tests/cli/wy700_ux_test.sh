@@ -118,6 +118,13 @@ expect_status 2 "$tool" run broken.w7
 [ ! -e shots/lost.png ] || fail "a save was written by a run that ended with status 2"
 printf 'OpenDisplay 1\nsave same.png\nsave same.png\n' >twice.w7
 expect_status 2 "$tool" run twice.w7
+expect_output "save on twice.w7:3"
+printf 'GetZoom\n' >part.w7
+printf 'include part.w7\nsave part.w7\n' >overwrite.w7
+expect_status 2 "$tool" run overwrite.w7
+expect_output "wy700: save on overwrite.w7:2 names the included script 'part.w7', which the run reads"
+expect_status 2 "$tool" run box.w7 --diff box.w7
+expect_output "wy700: --diff names the script box.w7, which the run reads"
 printf 'include loop.w7\n' >loop.w7
 expect_status 2 "$tool" run loop.w7
 expect_output "loop.w7:1: include cycle: loop.w7 -> loop.w7"
