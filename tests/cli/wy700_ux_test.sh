@@ -125,6 +125,12 @@ expect_status 2 "$tool" run overwrite.w7
 expect_output "wy700: save on overwrite.w7:2 names the included script 'part.w7', which the run reads"
 expect_status 2 "$tool" run box.w7 --diff box.w7
 expect_output "wy700: --diff names the script box.w7, which the run reads"
+# The pictures a run holds until it ends are bounded: 17 saves of 4 MB stop it at the 17th.
+{ echo "OpenDisplay 1"; for i in $(seq 1 17); do echo "save many/p$i.pbm"; done; } >many.w7
+mkdir -p many
+expect_status 2 "$tool" run many.w7 --scale 8
+expect_output "many.w7:18: the pictures saved by this run add up to more than 64 MB"
+[ -z "$(ls -A many)" ] || fail "a run stopped by its saves wrote $(ls many | head -3)"
 printf 'include loop.w7\n' >loop.w7
 expect_status 2 "$tool" run loop.w7
 expect_output "loop.w7:1: include cycle: loop.w7 -> loop.w7"

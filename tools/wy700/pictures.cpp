@@ -1,6 +1,7 @@
 #include "tools/wy700/pictures.h"
 
 #include <iostream>
+#include <stdexcept>
 
 #include "tools/picture_encoding.h"
 
@@ -30,7 +31,12 @@ void PictureOutputs::hook(script::RunOptions& options, const RunArgs& args) {
   const int scale = args.scale;
   if (!saves_.empty())
     options.save = [this, scale](const script::SaveScreen& s, std::span<const uint8_t> fb) {
-      outputs_.setBytes(saves_.at(s.path), tools::encodeScreen(fb, tools::pictureFormatFor(s.path), scale));
+      std::string bytes = tools::encodeScreen(fb, tools::pictureFormatFor(s.path), scale);
+      held_ += bytes.size();
+      if (held_ > kHeldBytes)  // stops the run with this line named; nothing is written
+        throw std::runtime_error("the pictures saved by this run add up to more than " +
+                                 std::to_string(kHeldBytes >> 20) + " MB (fewer save lines, or a smaller --scale)");
+      outputs_.setBytes(saves_.at(s.path), std::move(bytes));
     };
   if (!diff_) return;
   options.imageMismatch = [this, scale](const script::ExpectImage& e, std::span<const uint8_t> fb) {

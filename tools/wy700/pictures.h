@@ -18,6 +18,10 @@ namespace wy700::tool {
 
 class PictureOutputs {
  public:
+  // The pictures of a run are held until it ends: at most this many bytes
+  // of them, so that a script of many large saves stays within memory.
+  static constexpr std::size_t kHeldBytes = std::size_t{64} << 20;
+
   explicit PictureOutputs(tools::OutputFiles& outputs) : outputs_(outputs) {}
   // Declares --diff and every `save` of the script; false after printing
   // "wy700: ..." when one cannot be written as asked.
@@ -30,6 +34,7 @@ class PictureOutputs {
   std::map<std::string, std::size_t> saves_;  // by resolved path
   std::optional<std::size_t> diff_;
   bool diffWritten_ = false;
+  std::size_t held_ = 0;  // bytes of the pictures handed over so far
 };
 
 }  // namespace wy700::tool
