@@ -93,7 +93,7 @@ const IncludeErrorCase kIncludeErrors[] = {
                                   "DIR/f4.w7:1, DIR/f3.w7:1, DIR/f2.w7:1, DIR/f1.w7:1, DIR/f0.w7:1)"},
     {"a fault in an included script", {{"a.w7", "GetZoom\n\ninclude b.w7\n"}, {"b.w7", "GetZoom\nBogus 1\n"}},
      "DIR/b.w7:2: unknown operation 'Bogus' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, "
-     "pattern, save, include) (included from DIR/a.w7:3)"},
+     "pattern, pause, save, include) (included from DIR/a.w7:3)"},
     {"a missing file", {{"a.w7", "include nope.w7\n"}},
      "DIR/a.w7:1: cannot read the included script 'nope.w7': No such file or directory"},
     {"a directory", {{"a.w7", "include .\n"}}, "DIR/a.w7:1: cannot read the included script '.': it is a directory"},

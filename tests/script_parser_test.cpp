@@ -152,7 +152,7 @@ TEST_P(ScriptParserErrors, SayWhatIsWrongOnWhichLine) {
 const ErrorCase kErrorCases[] = {
     // Operations
     {"drawline 0 0 1 1", 1, "unknown operation 'drawline'; did you mean DrawLine?"},
-    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, save, include)"},
+    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause, save, include)"},
     {"Expect pixel 0 0 1", 1, "unknown operation 'Expect'; did you mean expect?"},
     {"DrawTrac 0 0 9 9 3 1", 1, "unknown operation 'DrawTrac'; did you mean DrawTrace?"},
     {"SetClipWindw 0 0 9 9", 1, "unknown operation 'SetClipWindw'; did you mean SetClipWindow?"},
@@ -208,6 +208,8 @@ const ErrorCase kErrorCases[] = {
     {"fill 63990 20 1", 1, "fill 63990 20 runs past the frame buffer's 64000 bytes"},
     {"fill 0 1 256", 1, "VALUE of fill: 256 is out of range (0 to 255)"},
     {"fill 0 1", 1, "too few arguments; write: fill OFFSET COUNT VALUE"},
+    {"pause", 1, "too few arguments; write: pause SECONDS"},
+    {"pause 3601", 1, "SECONDS of pause: 3601 is out of range (0 to 3600)"},
     {"pattern dots", 1, "unknown pattern dots (zeros, ones or checker)"},
     // Expectations
     {"expect", 1, "expect what? (pixel, pixels, fb, result, image, console or a reported value)"},

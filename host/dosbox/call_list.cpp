@@ -43,6 +43,11 @@ class Reader {
   std::size_t at_ = 0;
 };
 
+void putName(std::vector<uint8_t>& out, std::string name) {
+  name.resize(kConsoleNameBytes, '\0');
+  out.insert(out.end(), name.begin(), name.end());
+}
+
 }  // namespace
 
 std::string consoleFileName(std::size_t job) {
@@ -51,15 +56,14 @@ std::string consoleFileName(std::size_t job) {
   return name;
 }
 
-std::vector<uint8_t> encodeCallList(std::span<const Job> jobs, uint16_t driverParagraphs) {
+std::vector<uint8_t> encodeCallList(std::span<const Job> jobs, uint16_t driverParagraphs, uint8_t video) {
   if (jobs.size() > 1000) throw std::invalid_argument("at most 1000 jobs in one DOSBox session");
   std::vector<uint8_t> out;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     put8(out, kOpJob);
     put16(out, driverParagraphs);
-    std::string name = consoleFileName(j);
-    name.resize(kConsoleNameBytes, '\0');
-    out.insert(out.end(), name.begin(), name.end());
+    putName(out, consoleFileName(j));
+    put8(out, video);
     for (const Op& op : jobs[j].ops) {
       if (const auto* p = std::get_if<PlaceOp>(&op)) {
         if (p->offset + p->bytes.size() > 0x10000) throw std::invalid_argument("placement beyond the data block");
@@ -86,8 +90,31 @@ std::vector<uint8_t> encodeCallList(std::span<const Job> jobs, uint16_t driverPa
         put16(out, f->offset);
         put16(out, f->count);
         put8(out, f->value);
-      } else {
+      } else if (std::holds_alternative<ScreenOp>(op)) {
         put8(out, kOpScreen);
+      } else if (const auto* r = std::get_if<CheckResultOp>(&op)) {
+        put8(out, kOpCheckResult);
+        for (uint16_t w : {r->line, r->axMask, r->ax, r->dxMask, r->dx}) put16(out, w);
+      } else if (const auto* v = std::get_if<CheckValueOp>(&op)) {
+        put8(out, kOpCheckValue);
+        for (uint16_t w : {v->line, v->offset, v->mask, v->value}) put16(out, w);
+      } else if (const auto* b = std::get_if<CheckByteOp>(&op)) {
+        put8(out, kOpCheckByte);
+        put16(out, b->line);
+        put16(out, b->offset);
+        put8(out, b->value);
+      } else if (const auto* px = std::get_if<CheckPixelsOp>(&op)) {
+        put8(out, kOpCheckPixels);
+        for (uint16_t w : {px->line, px->x1, px->y1, px->x2, px->y2}) put16(out, w);
+        put16(out, static_cast<uint16_t>(px->count));
+        put16(out, static_cast<uint16_t>(px->count >> 16));
+      } else if (const auto* sc = std::get_if<CheckScreenOp>(&op)) {
+        put8(out, kOpCheckScreen);
+        put16(out, sc->line);
+        putName(out, sc->file);
+      } else {
+        put8(out, kOpPause);
+        put16(out, std::get<PauseOp>(op).seconds);
       }
     }
     put8(out, kOpJobEnd);
@@ -138,6 +165,12 @@ SessionLog parseLog(std::span<const uint8_t> log) {
       in.u16();
       job->ended = true;
       job = nullptr;
+    } else if (tag == kRecordCheck && job != nullptr) {
+      if (!in.has(3)) break;
+      CheckRecord c;
+      c.line = in.u16();
+      c.held = in.u8() != 0;
+      job->checks.push_back(c);
     } else if (tag == kRecordQuit) {
       out.quit = true;
       break;
@@ -181,6 +214,7 @@ std::string faultText(uint16_t fault) {
     case kFaultBadOp: return "the DOS host program met an operation it does not know";
     case kFaultShortList: return "the DOS host program found the call list cut short";
     case kFaultNoTable: return "the DOS host program was asked to call a slot before any handshake";
+    case kFaultNoFile: return "the DOS host program could not read a check's screen file";
     default: return "the DOS host program gave up with fault " + std::to_string(fault);
   }
 }

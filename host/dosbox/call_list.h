@@ -36,7 +36,36 @@ struct FillOp {
 // The frame buffer into the log.
 struct ScreenOp {};
 
-using Op = std::variant<PlaceOp, CallOp, FillOp, ScreenOp>;
+// A check the DOS host program makes itself (kOpCheck*), for script line
+// `line`.
+struct CheckResultOp {
+  uint16_t line = 0;
+  uint16_t axMask = 0, ax = 0, dxMask = 0, dx = 0;
+};
+struct CheckValueOp {
+  uint16_t line = 0;
+  uint16_t offset = 0, mask = 0, value = 0;
+};
+struct CheckByteOp {
+  uint16_t line = 0;
+  uint16_t offset = 0;
+  uint8_t value = 0;
+};
+struct CheckPixelsOp {
+  uint16_t line = 0;
+  uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  uint32_t count = 0;
+};
+struct CheckScreenOp {
+  uint16_t line = 0;
+  std::string file;  // an 8.3 name beside the program
+};
+struct PauseOp {
+  uint16_t seconds = 0;  // 0: until a key
+};
+
+using Op = std::variant<PlaceOp, CallOp, FillOp, ScreenOp, CheckResultOp, CheckValueOp, CheckByteOp, CheckPixelsOp,
+                        CheckScreenOp, PauseOp>;
 
 // One fresh load of the driver and what is done with it.
 struct Job {
@@ -45,7 +74,9 @@ struct Job {
 
 // The whole CALLS.BIN for these jobs; the driver's block has this many
 // paragraphs. Job n writes its standard output to consoleFileName(n).
-std::vector<uint8_t> encodeCallList(std::span<const Job> jobs, uint16_t driverParagraphs);
+// `video` is kVideoDosbox or kVideoBoard.
+std::vector<uint8_t> encodeCallList(std::span<const Job> jobs, uint16_t driverParagraphs,
+                                    uint8_t video = kVideoDosbox);
 std::string consoleFileName(std::size_t job);
 
 struct LoadRecord {
@@ -67,10 +98,16 @@ struct CallRecord {
   std::vector<uint8_t> data;  // the first dumpBytes bytes of the data block
 };
 
+struct CheckRecord {
+  uint16_t line = 0;
+  bool held = false;
+};
+
 struct JobLog {
   bool loaded = false;  // a load record was read
   LoadRecord load;
   std::vector<CallRecord> calls;
+  std::vector<CheckRecord> checks;  // the program's own checks, in order
   std::vector<std::vector<uint8_t>> screens;  // 64,000 bytes each
   bool ended = false;                         // the job-end record was read
   std::string console;                        // what the job wrote to standard output

@@ -29,10 +29,10 @@ JobLog playJob(const Job& job, host::Host& h) {
       out.calls.push_back(std::move(r));
     } else if (const auto* f = std::get_if<FillOp>(&op)) {
       for (uint32_t i = 0; i < f->count && f->offset + i < pc::kFrameBufferBytes; ++i) fb[f->offset + i] = f->value;
-    } else {
+    } else if (std::holds_alternative<ScreenOp>(op)) {
       const auto screen = h.frameBuffer();
       out.screens.emplace_back(screen.begin(), screen.end());
-    }
+    }  // the program's own checks and pauses leave no record to compare
   }
   out.ended = true;
   out.console = h.console();

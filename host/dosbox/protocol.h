@@ -12,10 +12,11 @@ namespace wy700::dosbox {
 
 // ---- the call list: one byte saying what to do, then its operands
 
-// Load a fresh driver: u16 paragraphs for its block, then the 8.3 name of
-// the file standard output goes to, NUL-padded to 13 bytes. Sets VGA
-// mode 13h, clears the data block, loads WY700.DRV as an overlay into a
-// new block and logs kRecordLoad.
+// Load a fresh driver: u16 paragraphs for its block, the 8.3 name of the
+// file standard output goes to, NUL-padded to 13 bytes, then u8 video
+// (kVideo*). Under DOSBox sets VGA mode 13h; on the board selects no mode
+// (the driver's OpenDisplay switches the board). Clears the data block,
+// loads WY700.DRV as an overlay into a new block and logs kRecordLoad.
 constexpr uint8_t kOpJob = 0x01;
 // Copy bytes into the data block: u16 offset, u16 count, the bytes.
 constexpr uint8_t kOpPlace = 0x02;
@@ -31,8 +32,31 @@ constexpr uint8_t kOpScreen = 0x05;
 // End the job: standard output back, every block the driver left freed,
 // the driver's block too. Logs kRecordJobEnd.
 constexpr uint8_t kOpJobEnd = 0x06;
-// Log kRecordQuit and exit.
+// Log kRecordQuit, give the text display back (the BIOS mode the program
+// started in), print the failed checks and "N passed, M failed" on
+// standard output, and exit.
 constexpr uint8_t kOpQuit = 0x07;
+
+// Checks the program makes itself; each starts with the u16 script line it
+// stands for, logs kRecordCheck and counts as passed or failed.
+// The last call's DX:AX: u16 AX mask, u16 AX, u16 DX mask, u16 DX.
+constexpr uint8_t kOpCheckResult = 0x08;
+// A value the last call left in the data block: u16 offset, u16 mask,
+// u16 value (the word at the offset, masked).
+constexpr uint8_t kOpCheckValue = 0x09;
+// A frame-buffer byte: u16 offset, u8 value.
+constexpr uint8_t kOpCheckByte = 0x0A;
+// Set pixels in a rectangle: u16 x1, u16 y1, u16 x2, u16 y2, u32 count.
+constexpr uint8_t kOpCheckPixels = 0x0B;
+// The whole frame buffer against a 64,000-byte file: its 8.3 name,
+// NUL-padded to 13 bytes.
+constexpr uint8_t kOpCheckScreen = 0x0C;
+// Hold the picture: u16 seconds, 0 waits for a key.
+constexpr uint8_t kOpPause = 0x0D;
+
+// kOpJob's video byte.
+constexpr uint8_t kVideoDosbox = 0;
+constexpr uint8_t kVideoBoard = 1;
 
 constexpr uint8_t kEntryTarget = 0xFF;
 
@@ -50,6 +74,8 @@ constexpr uint8_t kRecordScreen = 0x53;
 // u16 blocks freed.
 constexpr uint8_t kRecordJobEnd = 0x58;
 constexpr uint8_t kRecordQuit = 0x51;
+// A check: u16 line, u8 1 when it held, 0 when it failed.
+constexpr uint8_t kRecordCheck = 0x56;
 // The program gave up: u16 kFault* code. Nothing follows.
 constexpr uint8_t kRecordFault = 0x46;
 
@@ -75,5 +101,6 @@ constexpr uint16_t kBrokeDf = 0x0200;
 constexpr uint8_t kFaultBadOp = 1;        // an operation the program does not know
 constexpr uint8_t kFaultShortList = 2;    // the call list ended inside an operation
 constexpr uint8_t kFaultNoTable = 3;      // a slot call before any handshake
+constexpr uint8_t kFaultNoFile = 4;       // a check's screen file cannot be read
 
 }  // namespace wy700::dosbox

@@ -145,7 +145,8 @@ std::string findProgram(const std::string& name) {
   return "";
 }
 
-std::string configuration(const fs::path& drive, const SessionOptions& options) {
+// DOSBox's configuration: `drive` mounted as C:, `command` typed there.
+std::string configuration(const fs::path& drive, const std::string& command, const SessionOptions& options) {
   return "[sdl]\noutput=surface\nusescancodes=false\n"
          "[dosbox]\nmemsize=16\n"
          "[render]\nframeskip=10\n"
@@ -159,7 +160,7 @@ std::string configuration(const fs::path& drive, const SessionOptions& options) 
          "[serial]\nserial1=disabled\nserial2=disabled\nserial3=disabled\nserial4=disabled\n"
          "[dos]\nems=false\n"
          "[autoexec]\nmount c \"" +
-         drive.string() + "\"\nc:\nW7HOST.COM\nexit\n";
+         drive.string() + "\"\nc:\n" + command + "\nexit\n";
 }
 
 // The signal that asked the tool to stop while DOSBox ran, or 0.
@@ -336,49 +337,58 @@ SessionOptions defaultSessionOptions() {
   return o;
 }
 
-SessionResult runSession(std::span<const Job> jobs, const SessionOptions& options) {
-  const host::MzImage image = host::readMzImage(options.image);
-  const std::vector<uint8_t> imageFile = readFile(options.image);
-  refuseTail(options.image, imageFile);
-  const std::vector<uint8_t> program = readFile(options.hostProgram);
-  if (program.empty())
-    throw std::runtime_error("DOSBox host: no DOS host program at " + options.hostProgram + " (it is built with nasm)");
+namespace {
+
+// A session's own directory under the temporary directory: DOSBox's HOME,
+// its configuration and output, the owner file that lets a later run
+// remove it should this one die; removed at the end (WY700_DOSBOX_KEEP
+// keeps it).
+class SessionDirectory {
+ public:
+  SessionDirectory() {
+    const fs::path temporary = fs::temp_directory_path();
+    removeStaleDirectories(temporary);
+    std::string pattern = (temporary / (std::string(kDirectoryPrefix) + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error(std::string("DOSBox host: cannot make a temporary directory: ") + std::strerror(errno));
+    dir_ = pattern;
+    const std::string owner = ownerText(getpid());
+    writeFile(dir_ / kOwnerFile, std::span(reinterpret_cast<const uint8_t*>(owner.data()), owner.size()));
+    fs::create_directories(dir_ / "home");
+  }
+  ~SessionDirectory() {
+    std::error_code ignored;
+    // A directory kept on purpose names no owner, so no later run removes it.
+    if (std::getenv("WY700_DOSBOX_KEEP") != nullptr) fs::remove(dir_ / kOwnerFile, ignored);
+    else fs::remove_all(dir_, ignored);
+  }
+  SessionDirectory(const SessionDirectory&) = delete;
+  SessionDirectory& operator=(const SessionDirectory&) = delete;
+  const fs::path& path() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+std::string requireDosbox(const SessionOptions& options) {
   const std::string dosbox = findProgram(options.dosbox);
   if (dosbox.empty())
     throw std::runtime_error("DOSBox host: cannot start DOSBox: no program '" + options.dosbox +
                              "' (install the Debian package dosbox; tools/install-deps.sh does)");
+  return dosbox;
+}
+
+// Runs DOSBox once on `drive`, which holds the program, the image and the
+// call list, and reads back what the program logged there.
+SessionResult runOnDrive(const SessionDirectory& session, const fs::path& drive, const std::string& command,
+                         const host::MzImage& image, const SessionOptions& options) {
+  const std::string dosbox = requireDosbox(options);
+  const fs::path& dir = session.path();
+  const std::string conf = configuration(drive, command, options);
+  writeFile(dir / "dosbox.conf", std::span(reinterpret_cast<const uint8_t*>(conf.data()), conf.size()));
 
   SessionResult result;
   result.driverParagraphs = image.loadParagraphs();
-  const std::vector<uint8_t> list = encodeCallList(jobs, result.driverParagraphs);
-
-  const fs::path temporary = fs::temp_directory_path();
-  removeStaleDirectories(temporary);
-  std::string pattern = (temporary / (std::string(kDirectoryPrefix) + "XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error(std::string("DOSBox host: cannot make a temporary directory: ") + std::strerror(errno));
-  const fs::path dir = pattern;
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ignored;
-      // A directory kept on purpose names no owner, so no later run removes it.
-      if (std::getenv("WY700_DOSBOX_KEEP") != nullptr) fs::remove(dir / kOwnerFile, ignored);
-      else fs::remove_all(dir, ignored);
-    }
-  } cleanup{dir};
-  const std::string owner = ownerText(getpid());
-  writeFile(dir / kOwnerFile, std::span(reinterpret_cast<const uint8_t*>(owner.data()), owner.size()));
-  const fs::path drive = dir / "drive";
-  fs::create_directories(drive);
-  fs::create_directories(dir / "home");
-  // 8.3 upper-case names, as DOS sees them.
-  writeFile(drive / "W7HOST.COM", program);
-  writeFile(drive / "WY700.DRV", imageFile);
-  writeFile(drive / "CALLS.BIN", list);
-  const std::string conf = configuration(drive, options);
-  writeFile(dir / "dosbox.conf", std::span(reinterpret_cast<const uint8_t*>(conf.data()), conf.size()));
-
   const DosboxEnd status = runDosbox(dosbox, dir, options.timeoutSeconds);
   const std::string full = diskFull(drive);
   result.log = parseLog(readFile(drive / "LOG.BIN"));  // the file's bytes go once parsed
@@ -401,6 +411,35 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
                                                   " before the DOS host program finished" +
                                                   lastLines(dir / "dosbox.out");
   return result;
+}
+
+}  // namespace
+
+SessionResult runSession(std::span<const Job> jobs, const SessionOptions& options) {
+  const host::MzImage image = host::readMzImage(options.image);
+  const std::vector<uint8_t> imageFile = readFile(options.image);
+  refuseTail(options.image, imageFile);
+  const std::vector<uint8_t> program = readFile(options.hostProgram);
+  if (program.empty())
+    throw std::runtime_error("DOSBox host: no DOS host program at " + options.hostProgram + " (it is built with nasm)");
+  requireDosbox(options);
+  const std::vector<uint8_t> list = encodeCallList(jobs, image.loadParagraphs());
+
+  const SessionDirectory session;
+  const fs::path drive = session.path() / "drive";
+  fs::create_directories(drive);
+  // 8.3 upper-case names, as DOS sees them.
+  writeFile(drive / "W7HOST.COM", program);
+  writeFile(drive / "WY700.DRV", imageFile);
+  writeFile(drive / "CALLS.BIN", list);
+  return runOnDrive(session, drive, "W7HOST.COM", image, options);
+}
+
+SessionResult runKitDirectory(const fs::path& kit, const std::string& command, const SessionOptions& options) {
+  const std::string image = (kit / "WY700.DRV").string();
+  refuseTail(image, readFile(image));
+  const SessionDirectory session;
+  return runOnDrive(session, fs::absolute(kit), command, host::readMzImage(image), options);
 }
 
 }  // namespace wy700::dosbox

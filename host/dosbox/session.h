@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,5 +44,12 @@ struct SessionResult {
 // when the image cannot be used, DOSBox cannot be started, or it recorded
 // nothing at all.
 SessionResult runSession(std::span<const Job> jobs, const SessionOptions& options);
+
+// Runs DOSBox once on a directory that already holds the DOS host
+// program, WY700.DRV and a call list (a kit written for DOSBox), mounted as
+// C: with `command` typed at its prompt, and reads back its log. Throws as
+// runSession does.
+SessionResult runKitDirectory(const std::filesystem::path& kit, const std::string& command,
+                              const SessionOptions& options);
 
 }  // namespace wy700::dosbox

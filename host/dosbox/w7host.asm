@@ -1,7 +1,11 @@
-; W7HOST.COM: the DOS host program of the DOSBox host. It reads a call
-; list (CALLS.BIN), loads WY700.DRV the way a real host does and makes the
-; calls, logging what it sees to LOG.BIN. The operations and records are
-; described in host/dosbox/protocol.h.
+; W7HOST.COM: the DOS host program of the DOSBox host and of the kit for a
+; real machine. It reads a call list (CALLS.BIN), loads WY700.DRV the way a
+; real host does and makes the calls, logging what it sees to LOG.BIN. The
+; operations and records are described in host/dosbox/protocol.h. Under
+; DOSBox it selects VGA mode 13h (DOSBox has no WY-700); on the board it
+; selects no mode of its own. The checks of the call list are made here as
+; well: after the last job the program gives the text display back and
+; prints each failed check and "N passed, M failed" on standard output.
 ;
 ; Every record is committed (DOS function 68h) as soon as it is written,
 ; so a run that is killed still leaves everything up to its last record.
@@ -18,6 +22,9 @@ FRAME_SEGMENT   equ 0xA000
 FRAME_BYTES     equ 64000
 INPUT_BYTES     equ 4096
 MAX_WORDS       equ 16
+FAIL_BYTES      equ 16384           ; the failed checks' lines, printed at the end
+FAIL_LINE_MAX   equ 96              ; room one line needs
+SCREEN_CHUNK    equ 4000            ; a screen file is compared in 16 chunks
 
 ; Values the preserved registers hold when a call starts.
 PATTERN_ES      equ 0xE5E5
@@ -40,6 +47,9 @@ start:
         and esp, 0xFFFF
         cld
         mov [own_psp], cs               ; a .COM program runs in its PSP's segment
+        mov ah, 0x0F                    ; the display mode given back at the end
+        int 0x10
+        mov [start_mode], al
         mov ah, 0x4A                    ; keep one segment, give DOS the rest
         mov bx, KEEP_PARAGRAPHS
         int 0x21
@@ -78,6 +88,18 @@ next_op:
         je near op_job_end
         cmp al, kOpQuit
         je near op_quit
+        cmp al, kOpCheckResult
+        je near op_check_result
+        cmp al, kOpCheckValue
+        je near op_check_value
+        cmp al, kOpCheckByte
+        je near op_check_byte
+        cmp al, kOpCheckPixels
+        je near op_check_pixels
+        cmp al, kOpCheckScreen
+        je near op_check_screen
+        cmp al, kOpPause
+        je near op_pause
         mov ax, kFaultBadOp
         jmp fault
 
@@ -94,6 +116,36 @@ op_quit:
         mov byte [record], kRecordQuit
         mov cx, 1
         call log_record
+        mov ah, 0x00                    ; the text display back
+        mov al, [start_mode]
+        int 0x10
+        mov cx, [fail_end]              ; the failed checks' lines
+        sub cx, fail_text
+        mov dx, fail_text
+        call print
+        cmp word [fail_hidden], 0
+        je .verdict
+        mov di, fail_text               ; room enough again: the buffer is printed
+        mov [fail_end], di
+        mov si, more_text
+        call append_text
+        movzx eax, word [fail_hidden]
+        call append_dec
+        mov si, more_tail
+        call append_text
+        call print_appended
+.verdict:
+        mov di, fail_text
+        mov [fail_end], di
+        mov eax, [passed]
+        call append_dec
+        mov si, passed_text
+        call append_text
+        mov eax, [failed]
+        call append_dec
+        mov si, failed_text
+        call append_text
+        call print_appended
 exit:
         mov ax, 0x4C00
         int 0x21
@@ -117,11 +169,16 @@ op_job:
         jc short_list
         stosb
         loop .name
+        call get_byte
+        jc short_list
+        mov [video], al
         mov byte [have_table], 0
 
+        cmp byte [video], kVideoDosbox
+        jne .board                      ; the board: OpenDisplay switches it
         mov ax, 0x0013                  ; A000:0000-F9FF becomes readable memory
         int 0x10
-        push es                         ; an empty data block
+.board: push es                         ; an empty data block
         mov es, [data_seg]
         xor di, di
         mov cx, 0x8000
@@ -508,6 +565,407 @@ no_table:
         mov ax, kFaultNoTable
         jmp fault
 
+; ---- checks: each reads its line, decides, logs kRecordCheck
+
+; Reads the line word of a check into [check_line].
+check_line_in:
+        call get_word
+        jc .end
+        mov [check_line], ax
+.end:   ret
+
+; AL = 1 when the check held, 0 when it failed (its line already appended).
+check_done:
+        mov byte [record], kRecordCheck
+        mov bx, [check_line]
+        mov [record + 1], bx
+        mov [record + 3], al
+        test al, al
+        jz .failed
+        inc dword [passed]
+        jmp .log
+.failed:
+        inc dword [failed]
+.log:   mov cx, 4
+        call log_record
+        jmp next_op
+
+; Starts a failed check's line: "line N: " + the text at SI. DI = where to
+; go on appending; CF set when the buffer is full (the line is only counted).
+fail_begin:
+        mov di, [fail_end]
+        cmp di, fail_text + FAIL_BYTES - FAIL_LINE_MAX
+        jb .room
+        inc word [fail_hidden]
+        stc
+        ret
+.room:  push si
+        mov si, line_text
+        call append_text
+        movzx eax, word [check_line]
+        call append_dec
+        mov si, colon_text
+        call append_text
+        pop si
+        call append_text
+        clc
+        ret
+
+; Ends a failed check's line with CR LF.
+fail_end_line:
+        mov ax, 0x0A0D
+        stosw
+        mov [fail_end], di
+        ret
+
+op_check_result:
+        call check_line_in
+        jc near short_list
+        mov cx, 4
+        mov di, check_words
+.read:  call get_word
+        jc near short_list
+        stosw
+        loop .read
+        mov ax, [after_ax]
+        and ax, [check_words]
+        mov dx, [after_dx]
+        and dx, [check_words + 4]
+        cmp ax, [check_words + 2]
+        jne .failed
+        cmp dx, [check_words + 6]
+        jne .failed
+        mov al, 1
+        jmp check_done
+.failed:
+        push dx
+        push ax
+        mov si, result_text
+        call fail_begin
+        pop ax
+        pop dx
+        jc .counted
+        push dx
+        push ax
+        mov ax, [check_words + 6]       ; expected DX:AX
+        mov dx, [check_words + 2]
+        call append_pair
+        mov si, got_text
+        call append_text
+        pop dx                          ; got AX
+        pop ax                          ; got DX
+        call append_pair
+        call fail_end_line
+.counted:
+        xor al, al
+        jmp check_done
+
+; Appends DX (as hex) when the check's DX mask is set, then ":" and AX:
+; AX = the DX part, DX = the AX part.
+append_pair:
+        cmp word [check_words + 4], 0
+        je .ax
+        call append_hex4
+        mov al, ':'
+        stosb
+.ax:    mov ax, dx
+        call append_hex4
+        ret
+
+op_check_value:
+        call check_line_in
+        jc near short_list
+        mov cx, 3
+        mov di, check_words
+.read:  call get_word
+        jc near short_list
+        stosw
+        loop .read
+        push es
+        mov es, [data_seg]
+        mov bx, [check_words]
+        mov ax, [es:bx]
+        pop es
+        and ax, [check_words + 2]
+        cmp ax, [check_words + 4]
+        jne .failed
+        mov al, 1
+        jmp check_done
+.failed:
+        push ax
+        mov si, value_text
+        call fail_begin
+        pop dx
+        jc .counted
+        mov ax, [check_words + 4]
+        call append_hex4
+        mov si, got_text
+        call append_text
+        mov ax, dx
+        call append_hex4
+        call fail_end_line
+.counted:
+        xor al, al
+        jmp check_done
+
+op_check_byte:
+        call check_line_in
+        jc near short_list
+        call get_word
+        jc near short_list
+        mov [check_words], ax
+        call get_byte
+        jc near short_list
+        mov [check_words + 2], al
+        push es
+        push word FRAME_SEGMENT
+        pop es
+        mov bx, [check_words]
+        mov dl, [es:bx]
+        pop es
+        cmp dl, [check_words + 2]
+        jne .failed
+        mov al, 1
+        jmp check_done
+.failed:
+        push dx
+        mov si, byte_text
+        call fail_begin
+        pop dx
+        jc .counted
+        movzx eax, word [check_words]
+        call append_dec
+        mov si, expected_text
+        call append_text
+        mov al, [check_words + 2]
+        call append_hex2
+        mov si, got_text
+        call append_text
+        mov al, dl
+        call append_hex2
+        call fail_end_line
+.counted:
+        xor al, al
+        jmp check_done
+
+op_check_pixels:
+        call check_line_in
+        jc near short_list
+        mov cx, 6                       ; x1 y1 x2 y2, the count's two words
+        mov di, check_words
+.read:  call get_word
+        jc near short_list
+        stosw
+        loop .read
+        xor edx, edx                    ; set pixels counted
+        push es
+        push word FRAME_SEGMENT
+        pop es
+        mov bp, [check_words + 2]       ; y
+.row:   cmp bp, [check_words + 6]
+        jg .counted_all
+        imul bx, bp, 160
+        mov si, [check_words]           ; x
+.pixel: cmp si, [check_words + 4]
+        jg .next_row
+        mov di, si
+        shr di, 3
+        mov al, [es:bx + di]
+        mov cx, si
+        and cl, 7
+        shl al, cl
+        test al, 0x80
+        jz .clear
+        inc edx
+.clear: inc si
+        jmp .pixel
+.next_row:
+        inc bp
+        jmp .row
+.counted_all:
+        pop es
+        cmp edx, [check_words + 8]
+        jne .failed
+        mov al, 1
+        jmp check_done
+.failed:
+        push edx
+        mov si, pixels_text
+        call fail_begin
+        pop edx
+        jc .counted
+        mov eax, [check_words + 8]
+        call append_dec
+        mov si, got_text
+        call append_text
+        mov eax, edx
+        call append_dec
+        call fail_end_line
+.counted:
+        xor al, al
+        jmp check_done
+
+op_check_screen:
+        call check_line_in
+        jc near short_list
+        mov di, screen_name
+        mov cx, 13
+.name:  call get_byte
+        jc near short_list
+        stosb
+        loop .name
+        mov ax, 0x3D00
+        mov dx, screen_name
+        int 0x21
+        jc .no_file
+        mov [screen_handle], ax
+        xor edx, edx                    ; bytes that differ
+        xor si, si                      ; frame-buffer offset
+.chunk: mov ah, 0x3F
+        mov bx, [screen_handle]
+        mov cx, SCREEN_CHUNK
+        push dx
+        mov dx, in_chunk
+        int 0x21
+        pop dx
+        jc .no_file
+        cmp ax, SCREEN_CHUNK
+        jne .no_file
+        mov cx, SCREEN_CHUNK
+        mov di, in_chunk
+        push es
+        push word FRAME_SEGMENT
+        pop es
+.byte:  mov al, [es:si]
+        cmp al, [di]
+        je .same
+        inc edx
+.same:  inc si
+        inc di
+        loop .byte
+        pop es
+        cmp si, FRAME_BYTES
+        jb .chunk
+        mov ah, 0x3E
+        mov bx, [screen_handle]
+        int 0x21
+        test edx, edx
+        jnz .failed
+        mov al, 1
+        jmp check_done
+.failed:
+        push edx
+        mov si, screen_text
+        call fail_begin
+        pop edx
+        jc .counted
+        mov eax, edx
+        call append_dec
+        mov si, bytes_text
+        call append_text
+        call fail_end_line
+.counted:
+        xor al, al
+        jmp check_done
+.no_file:
+        mov ax, kFaultNoFile
+        jmp fault
+
+op_pause:
+        call get_word
+        jc near short_list
+        test ax, ax
+        jnz .timed
+        xor ah, ah                      ; 0: until a key
+        int 0x16
+        jmp next_op
+.timed: movzx eax, ax                   ; seconds * 18.2 timer ticks
+        imul eax, eax, 182
+        xor edx, edx
+        mov ecx, 10
+        div ecx
+        mov [pause_ticks], eax
+        xor ah, ah
+        int 0x1A
+        mov [pause_start], dx
+        mov [pause_start + 2], cx
+.wait:  xor ah, ah
+        int 0x1A
+        shl ecx, 16
+        mov cx, dx
+        sub ecx, [pause_start]          ; past midnight: the count restarts
+        jb .done
+        cmp ecx, [pause_ticks]
+        jb .wait
+.done:  jmp next_op
+
+; ---- text: appended at DI, printed through DOS standard output
+
+; Appends the NUL-terminated text at SI.
+append_text:
+        lodsb
+        test al, al
+        jz .end
+        stosb
+        jmp append_text
+.end:   ret
+
+; Appends EAX in decimal.
+append_dec:
+        push ebx
+        push ecx
+        push edx
+        mov ebx, 10
+        xor cx, cx
+.split: xor edx, edx
+        div ebx
+        push dx
+        inc cx
+        test eax, eax
+        jnz .split
+.put:   pop ax
+        add al, '0'
+        stosb
+        loop .put
+        pop edx
+        pop ecx
+        pop ebx
+        ret
+
+; Appends AX as four hexadecimal digits, AL as two.
+append_hex4:
+        push ax
+        mov al, ah
+        call append_hex2
+        pop ax
+append_hex2:
+        push ax
+        shr al, 4
+        call .digit
+        pop ax
+        and al, 0x0F
+.digit: and al, 0x0F
+        add al, '0'
+        cmp al, '9'
+        jbe .put
+        add al, 'A' - '9' - 1
+.put:   stosb
+        ret
+
+; Prints what was appended since fail_text, then CR LF.
+print_appended:
+        mov ax, 0x0A0D
+        stosw
+        mov cx, di
+        mov dx, fail_text
+        sub cx, dx
+; Writes CX bytes at DX to standard output.
+print:  jcxz .end
+        mov ah, 0x40
+        mov bx, 1
+        int 0x21
+.end:   ret
+
 ; ---- the call list, read through a buffer
 
 ; AL = the next byte; CF set at the end of the list.
@@ -583,8 +1041,26 @@ calls_name      db "CALLS.BIN", 0
 log_name        db "LOG.BIN", 0
 driver_name     db "WY700.DRV", 0
 startup_message db "W7HOST: cannot start (memory or files)", 13, 10, "$"
+line_text       db "line ", 0
+colon_text      db ": ", 0
+result_text     db "expected result ", 0
+value_text      db "expected value ", 0
+byte_text       db "expected frame-buffer byte ", 0
+pixels_text     db "expected set pixels ", 0
+screen_text     db "expected the screen file, got ", 0
+bytes_text      db " differing bytes", 0
+expected_text   db " to be ", 0
+got_text        db ", got ", 0
+more_text       db "and ", 0
+more_tail       db " more failed checks", 0
+passed_text     db " passed, ", 0
+failed_text     db " failed", 0
 
         align 4
+passed          dd 0
+failed          dd 0
+pause_ticks     dd 0
+pause_start     dd 0
 stack_before    dd 0
 after_esp       dd 0
 after_ebp       dd 0
@@ -619,16 +1095,26 @@ after_gs        dw 0
 after_ax        dw 0
 after_dx        dw 0
 after_flags     dw 0
+fail_end        dw fail_text
+fail_hidden     dw 0
+check_line      dw 0
+screen_handle   dw 0
+check_words     times 6 dw 0
+start_mode      db 3
+video           db 0
 call_target     db 0
 call_words      db 0
 have_table      db 0
 in_job          db 0
 console_name    times 13 db 0
+screen_name     times 13 db 0
 
         section .bss                    ; not in the file: a .COM has its whole segment
         alignb 2
 words           resw MAX_WORDS
 record          resb 16 + kDescriptionBytes
 in_buffer       resb INPUT_BYTES
+in_chunk        resb SCREEN_CHUNK
+fail_text       resb FAIL_BYTES
                 resb 1024
 stack_top:

@@ -1,6 +1,8 @@
 #include "tools/script/dosbox_runner.h"
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "tools/png_writer.h"
@@ -99,8 +101,11 @@ void appendFills(const Action& a, std::vector<dosbox::Op>& ops) {
 // DOSBox's records, served as a host.
 class ReplayHost final : public host::Host {
  public:
-  ReplayHost(std::vector<int> screenAfterCall, dosbox::JobLog log, std::string missing)
-      : screenAfterCall_(std::move(screenAfterCall)), log_(std::move(log)), missing_(std::move(missing)) {
+  ReplayHost(std::vector<int> screenAfterCall, dosbox::JobLog log, std::string missing, std::string name)
+      : screenAfterCall_(std::move(screenAfterCall)),
+        log_(std::move(log)),
+        missing_(std::move(missing)),
+        name_(std::move(name)) {
     hostData_ = log_.load.dataSegment;
     driverSegment_ = log_.load.driverSegment;
   }
@@ -116,10 +121,10 @@ class ReplayHost final : public host::Host {
   host::CallResult next(const std::string& what) {
     const std::size_t k = calls_++;
     if (k >= log_.calls.size())
-      throw std::runtime_error("DOSBox host: " + what + ": no result recorded (" + missing_ + ")");
+      throw std::runtime_error(name_ + ": " + what + ": no result recorded (" + missing_ + ")");
     const dosbox::CallRecord& r = log_.calls[k];
     if (r.broken != 0)
-      throw std::runtime_error("DOSBox host: " + what + ": calling convention broken: " +
+      throw std::runtime_error(name_ + ": " + what + ": calling convention broken: " +
                                dosbox::brokenRegisters(r.broken) + " not as the host left them");
     for (std::size_t i = 0; i < r.data.size(); ++i)
       machine_.memory.write8(hostData_, static_cast<uint16_t>(i), r.data[i]);
@@ -128,7 +133,7 @@ class ReplayHost final : public host::Host {
     const int screen = k < screenAfterCall_.size() ? screenAfterCall_[k] : -1;
     if (screen >= 0) {
       if (static_cast<std::size_t>(screen) >= log_.screens.size())
-        throw std::runtime_error("DOSBox host: " + what + ": no screen recorded (" + missing_ + ")");
+        throw std::runtime_error(name_ + ": " + what + ": no screen recorded (" + missing_ + ")");
       std::memcpy(machine_.memory.data() + pc::linear(pc::kFrameBufferSegment, 0), log_.screens[screen].data(),
                   pc::kFrameBufferBytes);
     }
@@ -138,12 +143,53 @@ class ReplayHost final : public host::Host {
   std::vector<int> screenAfterCall_;
   dosbox::JobLog log_;
   std::string missing_;
+  std::string name_;  // "DOSBox host", or the kit's machine
   std::size_t calls_ = 0;
 };
 
+// The check operation of an expectation, when the program can make it.
+std::optional<dosbox::Op> checkOf(const Statement& st, std::span<const ValueCell> cells, ProgramChecks& checks) {
+  const uint16_t line = static_cast<uint16_t>(st.line);
+  if (const auto* r = std::get_if<ExpectResult>(&st.action)) {
+    dosbox::CheckResultOp op{line, 0xFFFF, r->value, 0, 0};
+    if (r->kind == ResultKind::Byte) op.axMask = 0x00FF;
+    if (r->kind == ResultKind::FarPointer) op = {line, 0xFFFF, r->value, 0xFFFF, r->segment};
+    if (r->kind == ResultKind::None) return std::nullopt;
+    return op;
+  }
+  if (std::holds_alternative<ExpectReported>(st.action)) {
+    for (const ValueCell& c : cells)
+      if (c.line == st.line)
+        return dosbox::CheckValueOp{line, c.offset, static_cast<uint16_t>(c.byte ? 0x00FF : 0xFFFF),
+                                    std::get<ExpectReported>(st.action).value};
+    return std::nullopt;  // the last call reports no such value: the replay says so
+  }
+  if (const auto* p = std::get_if<ExpectPixel>(&st.action))
+    return dosbox::CheckPixelsOp{line, static_cast<uint16_t>(p->x), static_cast<uint16_t>(p->y),
+                                 static_cast<uint16_t>(p->x), static_cast<uint16_t>(p->y), p->set ? 1u : 0u};
+  if (const auto* p = std::get_if<ExpectPixels>(&st.action))
+    return dosbox::CheckPixelsOp{line, static_cast<uint16_t>(p->x1), static_cast<uint16_t>(p->y1),
+                                 static_cast<uint16_t>(p->x2), static_cast<uint16_t>(p->y2),
+                                 static_cast<uint32_t>(p->count)};
+  if (const auto* f = std::get_if<ExpectFb>(&st.action)) return dosbox::CheckByteOp{line, f->offset, f->value};
+  if (const auto* i = std::get_if<ExpectImage>(&st.action)) {
+    std::string name;
+    for (const auto& [file, bytes] : checks.screenFiles)
+      if (bytes == i->frameBuffer) name = file;
+    if (name.empty()) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "SCREEN%02zu.BIN", checks.screenFiles.size() + 1);
+      name = buf;
+      checks.screenFiles.emplace_back(name, i->frameBuffer);
+    }
+    return dosbox::CheckScreenOp{line, name};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall) {
+DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall, ProgramChecks* checks) {
   // Only the host's data block travels to DOSBox; bytes put down by
   // `place` (anywhere in memory, for raw calls) would not be there.
   for (const Statement& st : script.statements)
@@ -157,7 +203,10 @@ DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall)
     else if (isCall(st.action)) masks.push_back(0);
   }
   RecordingHost recorder(masks);
-  runScript(script, recorder);  // the outcome means nothing: no driver ran
+  std::vector<ValueCell> cells;
+  RunOptions recording;
+  if (checks != nullptr) recording.valueCells = &cells;
+  runScript(script, recorder, recording);  // the outcome means nothing: no driver ran
   if (!recorder.overflow.empty()) throw std::runtime_error(script.name + ": " + recorder.overflow);
 
   DosboxCompiled out;
@@ -190,7 +239,11 @@ DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall)
       appendFills(st.action, ops);
     } else if (readsScreen(st.action)) {
       emitScreen();
+    } else if (const auto* p = std::get_if<Pause>(&st.action); p != nullptr && checks != nullptr && checks->pauses) {
+      ops.push_back(dosbox::PauseOp{p->seconds});
     }
+    if (checks != nullptr)
+      if (auto check = checkOf(st, cells, *checks)) ops.push_back(std::move(*check));
   }
   emitScreen();  // the last call: the screen the outputs show
   return out;
@@ -200,18 +253,18 @@ namespace {
 
 // Replays one job against `log`, which the replay host then holds.
 DosboxRun replayLog(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
-                    std::size_t job, dosbox::JobLog log, const RunOptions& options) {
+                    std::size_t job, dosbox::JobLog log, const RunOptions& options, const std::string& hostName) {
   DosboxRun out;
   const bool have = job < session.log.jobs.size();
   const std::string problem = have ? session.loadProblems[job] : "";
   if (!problem.empty()) {
-    out.outcome.error = ScriptError{script.name, 0, "DOSBox host: " + problem};
-    out.host = std::make_unique<ReplayHost>(compiled.screenAfterCall, std::move(log), problem);
+    out.outcome.error = ScriptError{script.name, 0, hostName + ": " + problem};
+    out.host = std::make_unique<ReplayHost>(compiled.screenAfterCall, std::move(log), problem, hostName);
     return out;
   }
   std::string missing = session.cutShort.empty() ? "the log of this job is incomplete" : session.cutShort;
   if (!have) missing = "DOSBox never reached this script: " + missing;
-  auto replay = std::make_unique<ReplayHost>(compiled.screenAfterCall, std::move(log), missing);
+  auto replay = std::make_unique<ReplayHost>(compiled.screenAfterCall, std::move(log), missing, hostName);
   out.outcome = runScript(script, *replay, options);
   out.host = std::move(replay);
   return out;
@@ -220,9 +273,10 @@ DosboxRun replayLog(const Script& script, const DosboxCompiled& compiled, const 
 }  // namespace
 
 DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
-                          std::size_t job, const RunOptions& options) {
+                          std::size_t job, const RunOptions& options, const std::string& hostName) {
   const bool have = job < session.log.jobs.size();
-  return replayLog(script, compiled, session, job, have ? session.log.jobs[job] : dosbox::JobLog{}, options);
+  return replayLog(script, compiled, session, job, have ? session.log.jobs[job] : dosbox::JobLog{}, options,
+                   hostName);
 }
 
 std::vector<DosboxRun> runScriptsOnDosbox(std::span<const Script* const> scripts,
@@ -246,7 +300,7 @@ std::vector<DosboxRun> runScriptsOnDosbox(std::span<const Script* const> scripts
   for (std::size_t i = 0; i < scripts.size(); ++i) {
     dosbox::JobLog log;
     if (i < result.log.jobs.size()) log = std::move(result.log.jobs[i]);
-    out.push_back(replayLog(*scripts[i], compiled[i], result, i, std::move(log), options));
+    out.push_back(replayLog(*scripts[i], compiled[i], result, i, std::move(log), options, "DOSBox host"));
   }
   return out;
 }

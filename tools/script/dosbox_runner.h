@@ -31,11 +31,22 @@ struct DosboxCompiled {
   std::vector<int> screenAfterCall;
 };
 
+// What the DOS host program checks itself (the kit): the expectations
+// become check operations where they stand, and with `pauses` the pause
+// statements hold the picture. Filled in by compileForDosbox: the screen
+// files the checks compare against (8.3 names, 64,000 bytes each).
+struct ProgramChecks {
+  bool pauses = false;
+  std::vector<std::pair<std::string, std::shared_ptr<const std::vector<uint8_t>>>> screenFiles;
+};
+
 // The call list of `script`. The frame buffer is logged after the last
 // call and after each call that an expectation on the screen follows;
-// after every call with `screenAfterEveryCall`. Throws std::runtime_error
-// past kMaxDosboxCalls or kMaxDosboxData.
-DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall = false);
+// after every call with `screenAfterEveryCall`. With `checks`, the
+// program also checks the expectations. Throws std::runtime_error past
+// kMaxDosboxCalls or kMaxDosboxData.
+DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall = false,
+                                ProgramChecks* checks = nullptr);
 
 struct DosboxRun {
   RunOutcome outcome;
@@ -44,9 +55,11 @@ struct DosboxRun {
   std::unique_ptr<host::Host> host;
 };
 
-// Runs `script` again against one job of a session.
+// Runs `script` again against one job of a session; messages name the
+// host `hostName`.
 DosboxRun replayDosboxJob(const Script& script, const DosboxCompiled& compiled, const dosbox::SessionResult& session,
-                          std::size_t job, const RunOptions& options = {});
+                          std::size_t job, const RunOptions& options = {},
+                          const std::string& hostName = "DOSBox host");
 
 // The whole way for a batch of scripts in one DOSBox session. Throws
 // std::runtime_error when the session cannot run at all, or would read back

@@ -220,7 +220,7 @@ std::string helpIndex() {
     out += head + text.substr(std::min<std::size_t>(19, text.size()));
   }
   out += "\nThe statements that are not operations (Entry, Call, expect, fill, place, pattern,\n"
-         "include, save) are described in docs/wy700-tool.md.\n";
+         "pause, include, save) are described in docs/wy700-tool.md.\n";
   return out;
 }
 

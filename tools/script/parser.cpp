@@ -30,7 +30,7 @@ constexpr std::size_t kHostDataBytes = 0x10000;
 
 // The statements that are not slot names.
 std::vector<std::string_view> statementKeywords() {
-  return {"expect", "Entry", "Call", "fill", "place", "pattern", "save", "include"};
+  return {"expect", "Entry", "Call", "fill", "place", "pattern", "pause", "save", "include"};
 }
 
 std::string show(const Token& t) { return clipToken(t.spelling); }
@@ -120,7 +120,7 @@ std::size_t tokenLimit(const Token& head) {
   if (w == "fill") return 5;
   if (w == "place") return 4;
   if (w == "pattern") return 3;
-  if (w == "include" || w == "save") return 3;
+  if (w == "include" || w == "save" || w == "pause") return 3;
   const auto slot = host::slotNumber(w);
   if (!slot) return 1;
   std::size_t n = 1;
@@ -325,6 +325,7 @@ class Parser {
     if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
     if (word == "save") return save(tokens);
+    if (word == "pause") return pause(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
   }
@@ -344,7 +345,7 @@ class Parser {
       if (const auto near = closestName(word, kKnown))
         fail("unknown operation '" + shown + "'; did you mean " + *near + "?");
     fail("unknown operation '" + shown +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, save, include)");
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause, save, include)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -524,6 +525,11 @@ class Parser {
       if (p == "checker") return FillPattern{Pattern::Checker};
     }
     fail("unknown pattern " + clipToken(p) + " (zeros, ones or checker)");
+  }
+
+  static Action pause(const std::vector<Token>& tokens) {
+    count(tokens, 2, "pause SECONDS");
+    return Pause{static_cast<uint16_t>(ranged(tokens[1], "SECONDS of pause", 0, 3600))};
   }
 
   // ---- expectations ----

@@ -34,6 +34,7 @@ bool pixelOf(std::span<const uint8_t> fb, int x, int y) {
 struct Reported {
   ReportedName name;
   uint16_t value;
+  FarPtr at;  // where the call left it
 };
 
 // What the last call handed back.
@@ -128,13 +129,14 @@ class Runner {
     std::size_t n = 0;
     for (const Cell& c : cells) {
       if (c.kind == ArgKind::Out8) {
-        last_.values.push_back({names[n++], host_.read8(c.at)});
+        last_.values.push_back({names[n++], host_.read8(c.at), c.at});
         continue;
       }
       const int words16 = c.kind == ArgKind::OutRows ? 3 : 1;
-      for (int i = 0; i < words16; ++i)
-        last_.values.push_back(
-            {names[n++], host_.read16({c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)})});
+      for (int i = 0; i < words16; ++i) {
+        const FarPtr at{c.at.segment, static_cast<uint16_t>(c.at.offset + 2 * i)};
+        last_.values.push_back({names[n++], host_.read16(at), at});
+      }
     }
     warnAfter(call.slot, words);
     trace(current_->source, placedNote);
@@ -183,12 +185,16 @@ class Runner {
   }
 
   void handshake(uint16_t magic, uint16_t deviceInfo) {
-    const host::HandshakeResult r = host_.handshake(magic, deviceInfo);
+    const FarPtr block = host_.placeHandshakeBlock(magic, deviceInfo);
+    const host::HandshakeResult r = host_.handshakeWith(block);
     const std::vector<ReportedName> names = handshakeNames();
     last_ = {ResultKind::Size, {r.size, 0}, {}};
     const uint16_t values[] = {r.block.driverCode, r.block.tableOffset, r.block.tableSegment,
                                r.block.deviceInfo};
-    for (std::size_t i = 0; i < names.size(); ++i) last_.values.push_back({names[i], values[i]});
+    const uint16_t offsets[] = {0, 2, 4, 8};  // the words of the block
+    for (std::size_t i = 0; i < names.size(); ++i)
+      last_.values.push_back(
+          {names[i], values[i], {block.segment, static_cast<uint16_t>(block.offset + offsets[i])}});
   }
 
   // The statement as written, its unprintable bytes escaped.
@@ -281,6 +287,7 @@ class Runner {
   void perform(const ExpectReported& e) {
     for (const Reported& r : last_.values) {
       if (r.name.name != e.name.name) continue;
+      if (options_.valueCells != nullptr) options_.valueCells->push_back({current_->line, r.at.offset, r.name.byte});
       if (r.value != e.value)
         failed("expected " + e.name.name + " " + formatValue(e.value, e.name.style) + ", got " +
                formatValue(r.value, e.name.style));
@@ -316,6 +323,8 @@ class Runner {
 
   // "FILE:LINE" of the statement being performed.
   std::string where() const { return script_.fileOf(*current_) + ":" + std::to_string(current_->line); }
+
+  void perform(const Pause&) {}  // only the kit's program holds the picture
 
   void perform(const ExpectConsole& e) {
     const std::string& got = host_.console();

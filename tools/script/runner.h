@@ -15,6 +15,14 @@
 
 namespace wy700::script {
 
+// Where a value an `expect NAME` statement checks lies in the host's data
+// block, for a host program that checks it itself (the kit's).
+struct ValueCell {
+  int line = 0;  // of the expectation
+  uint16_t offset = 0;
+  bool byte = false;
+};
+
 struct RunOptions {
   std::ostream* trace = nullptr;  // one line per call with its result and reported values
   // One line per call with the instructions it executed (hosts that count
@@ -30,6 +38,8 @@ struct RunOptions {
   // A failed `expect image`: given the screen, returns a note for the
   // failure's message (where a difference picture went), or "".
   std::function<std::string(const ExpectImage&, std::span<const uint8_t> frameBuffer)> imageMismatch;
+  // When set, every `expect NAME` statement adds where its value lies.
+  std::vector<ValueCell>* valueCells = nullptr;
 };
 
 struct RunOutcome {

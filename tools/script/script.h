@@ -114,10 +114,15 @@ struct ExpectConsole {
 struct SaveScreen {
   std::string path;  // as resolved against the script that names it
 };
+// Holds the picture on a real machine's monitor (the kit); every other host
+// skips it.
+struct Pause {
+  uint16_t seconds = 0;  // 0: until a key
+};
 
 using Action = std::variant<SlotCall, RawCall, EntryCall, PlaceBytes, FillBytes, FillPattern, ExpectPixel,
                             ExpectPixels, ExpectFb, ExpectResult, ExpectReported, ExpectImage,
-                            ExpectConsole, SaveScreen>;
+                            ExpectConsole, SaveScreen, Pause>;
 
 struct Statement {
   int line = 0;

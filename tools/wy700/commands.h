@@ -32,9 +32,23 @@ struct HelpArgs {
   bool markdown = false;  // the whole reference as docs/operations.md
 };
 
+struct KitArgs {
+  std::string script;
+  std::string dir;
+  std::string image;             // --image; empty: the built one
+  std::string target = "board";  // --for: board or dosbox
+};
+
+struct CheckArgs {
+  std::string script;
+  std::string log;
+};
+
 int runCommand(const RunArgs& args);
 int infoCommand(const InfoArgs& args);
 int helpCommand(const HelpArgs& args);
+int kitCommand(const KitArgs& args);
+int checkCommand(const CheckArgs& args);
 
 // Points WY700_IMAGE and WY700_DOS_HOST at PREFIX/share/wy700/ when the
 // tool runs from PREFIX/bin with its installed files and they are unset.

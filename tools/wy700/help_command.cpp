@@ -26,7 +26,7 @@ int helpCommand(const HelpArgs& args) {
     std::cout << script::helpText(*op);
     return 0;
   }
-  for (const char* keyword : {"Entry", "Call", "expect", "fill", "place", "pattern", "include", "save"})
+  for (const char* keyword : {"Entry", "Call", "expect", "fill", "place", "pattern", "pause", "include", "save"})
     if (args.operation == keyword) {
       std::cerr << "wy700: help: " << keyword
                 << " is a statement of the script language, not an operation: see docs/wy700-tool.md\n";

@@ -62,6 +62,26 @@ int main(int argc, char** argv) {
       ->type_name("OPERATION");
   helpCmd->add_flag("--markdown", help.markdown, "print the whole reference as docs/operations.md holds it");
 
+  KitArgs kit;
+  CLI::App* kitCmd = app.add_subcommand(
+      "kit", "Write into DIR what a real machine with the board needs to run SCRIPT and log it back");
+  kitCmd->add_option("SCRIPT", kit.script, "the call script")->required()->type_name("SCRIPT");
+  kitCmd->add_option("DIR", kit.dir, "the directory to copy to the machine (made when missing)")
+      ->required()
+      ->type_name("DIR");
+  kitCmd->add_option("--image", kit.image, "the DOS image to carry (default: the built one)")->type_name("PATH");
+  kitCmd->add_option("--for", kit.target, "board (default) or dosbox, to try the kit under DOSBox first")
+      ->check(CLI::IsMember({"board", "dosbox"}))
+      ->type_name("board|dosbox");
+
+  CheckArgs check;
+  CLI::App* checkCmd = app.add_subcommand(
+      "check", "Check the LOG.BIN a kit's program wrote against SCRIPT and the native build");
+  checkCmd->add_option("SCRIPT", check.script, "the call script the kit was written from")
+      ->required()
+      ->type_name("SCRIPT");
+  checkCmd->add_option("LOG", check.log, "the log brought back from the machine")->required()->type_name("LOG.BIN");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -72,6 +92,8 @@ int main(int argc, char** argv) {
   try {
     if (*runCmd) return runCommand(run);
     if (*helpCmd) return helpCommand(help);
+    if (*kitCmd) return kitCommand(kit);
+    if (*checkCmd) return checkCommand(check);
     return infoCommand(info);
   } catch (const std::bad_alloc&) {
     std::cerr << "wy700: out of memory\n";
