@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The wy700 command as a user meets it: help and --version, make install,
 # and the options for looking at pictures and composing scripts.
-#   tests/cli/wy700_ux_test.sh PATH/TO/wy700 BUILD_DIR SOURCE_DIR
+#   tests/cli/wy700_ux_test.sh PATH/TO/wy700 BUILD_DIR SOURCE_DIR [MEASURE_MEMORY]
 set -uo pipefail
 tool=$1
 build=$2
 source_dir=$3
+measure_memory=${4:-1}  # 0 under the sanitizers, whose shadow memory is no measure
 source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
 
 # expect_status STATUS COMMAND...: runs COMMAND, keeps its output in out.txt.
@@ -131,6 +132,14 @@ mkdir -p many
 expect_status 2 "$tool" run many.w7 --scale 8
 expect_output "many.w7:18: the pictures saved by this run add up to more than 64 MB"
 [ -z "$(ls -A many)" ] || fail "a run stopped by its saves wrote $(ls many | head -3)"
+# An include of an include, each twice, 16 deep: 65,536 copies of the last
+# script are bounded like one script of 256 MB, in time and in memory.
+mkdir -p bomb
+for i in $(seq 0 15); do printf 'include f%d.w7\ninclude f%d.w7\n' $((i + 1)) $((i + 1)) >bomb/f$i.w7; done
+{ for i in $(seq 1 100); do echo "# a comment line of eighty characters or so, to make the included script larger"; done; echo GetZoom; } >bomb/f16.w7
+/usr/bin/time -f "%M" -o bomb/kb "$tool" run bomb/f0.w7 >out.txt 2>&1
+expect_output ": the included scripts add up to more than 256 MB (included from bomb/f14.w7:"
+[ "$measure_memory" = 0 ] || [ "$(tail -1 bomb/kb)" -lt 65536 ] || fail "the include bomb took $(tail -1 bomb/kb) KB"
 printf 'include loop.w7\n' >loop.w7
 expect_status 2 "$tool" run loop.w7
 expect_output "loop.w7:1: include cycle: loop.w7 -> loop.w7"
