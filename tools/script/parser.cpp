@@ -729,7 +729,9 @@ class Parser {
     if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text) fail("save needs a file name, not " + show(t));
     const std::string file = t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
     if (file.empty()) fail("save needs a file name");
-    return SaveScreen{resolve(file)};
+    const std::string path = resolve(file);
+    if (reading_) out_.script.saves.push_back({path, sources_.back().name, line_});
+    return SaveScreen{path};
   }
 
   struct Source {
@@ -842,6 +844,7 @@ ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::stri
   ParseOutcome out = std::move(parser.outcome());
   if (!out.ok()) {
     out.script.inputs.clear();
+    out.script.saves.clear();
     return out;
   }
   out.script.text = std::move(whole);

@@ -189,6 +189,14 @@ struct Script {
   // pictures, bitmap files), once each: no output of the run may replace
   // one of them.
   std::vector<tools::NamedInput> inputs;
+  // Every `save` of the script and the scripts it includes, in order, as
+  // the first parse found them: the outputs to declare before the run.
+  struct Save {
+    std::string path;  // as the statement holds it
+    std::string file;  // where it stands
+    int line = 0;
+  };
+  std::vector<Save> saves;
   // The name messages give the statement's file.
   const std::string& fileOf(const Statement& st) const { return st.file ? *st.file : name; }
 };

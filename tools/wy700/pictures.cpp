@@ -13,16 +13,14 @@ bool PictureOutputs::declare(const script::Script& script, const RunArgs& args) 
     std::cerr << "wy700: " << error << "\n";
     return false;
   }
-  for (const script::Statement& st : script.statements) {
-    const auto* save = std::get_if<script::SaveScreen>(&st.action);
-    if (save == nullptr) continue;
-    const std::string option = "save on " + script.fileOf(st) + ":" + std::to_string(st.line);
-    const auto index = outputs_.add(option, save->path, error);
+  for (const script::Script::Save& save : script.saves) {
+    const std::string option = "save on " + save.file + ":" + std::to_string(save.line);
+    const auto index = outputs_.add(option, save.path, error);
     if (!index) {
       std::cerr << "wy700: " << error << "\n";
       return false;
     }
-    saves_[save->path] = *index;
+    saves_[save.path] = *index;
   }
   return true;
 }
