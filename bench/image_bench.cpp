@@ -83,6 +83,25 @@ void BM_ImageOpenDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageOpenDisplay)->Arg(1)->Arg(2)->Arg(51);
 
+// A new zoom table: SetZoom 2 right after SetZoom 3, so each call rebuilds
+// the 2,560 entries.
+void BM_ImageSetZoomNewTable(benchmark::State& state) {
+  auto h = imageHost(state);
+  if (!h) return;
+  const OpenCells c = cells(*h);
+  open(*h, c, 4);
+  uint64_t count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    h->call("SetZoom", {3});
+    state.ResumeTiming();
+    h->call("SetZoom", {2});
+    count = h->lastInstructionCount();
+  }
+  report(state, count);
+}
+BENCHMARK(BM_ImageSetZoomNewTable);
+
 // Closing: clearing the frame buffer, blanking 32,767 text words, BIOS calls.
 void BM_ImageCloseDisplay(benchmark::State& state) {
   auto h = imageHost(state);

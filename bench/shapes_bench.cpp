@@ -19,6 +19,9 @@ struct ShapeCall {
   const char* slot;
   std::vector<int> args;
   bool xorMode = false;
+  // The worst cases: the window -32768..32767 on both axes at this zoom
+  // (0: the whole screen at zoom 1).
+  uint16_t hugeWindowZoom = 0;
 };
 
 const ShapeCall kShapes[] = {
@@ -29,11 +32,33 @@ const ShapeCall kShapes[] = {
     {"DrawTrace/general_w9_300px_round", "DrawTrace", {500, 100, 780, 210, 9, 2}},
     {"DrawTrace/diagonal_w9_300px_round", "DrawTrace", {500, 50, 712, 262, 9, 2}},
     {"DrawTrace/general_w9_300px_square", "DrawTrace", {500, 100, 780, 210, 9, 1}},
+    {"DrawTrace/shallow_w21_1000px_round", "DrawTrace", {140, 200, 1140, 230, 21, 2}},
+    {"DrawTrace/shallow_w21_1000px_square", "DrawTrace", {140, 200, 1140, 230, 21, 1}},
+    {"DrawTrace/general_w9_300px_round_xor", "DrawTrace", {500, 100, 780, 210, 9, 2}, true},
     {"DrawGrid/full_window_spacing_10", "DrawGrid", {10}},
     // Far larger than the screen: the cost follows what lies on it.
     {"DrawOval/outline_circle_r30000_crossing", "DrawOval", {640, 30200, 30000, 30000, 0}},
     {"DrawTrace/general_w31_ends_far_apart", "DrawTrace", {-30000, -9000, 30000, 9300, 31, 2}},
+    // The window -32768..32767: at zoom 1 a diagonal as wide as the range;
+    // at zoom 32767 the bodies are bounded by the 400 device rows, the
+    // round ends are the filled circles'.
+    {"DrawTrace/worst_diagonal_w65535_zoom1", "DrawTrace", {-32768, -32768, 32767, 32767, 65535, 3}, false, 1},
+    {"DrawTrace/worst_general_w65535_zoom1", "DrawTrace", {-32768, 100, 32767, -100, 65535, 1}, false, 1},
+    {"DrawTrace/worst_vertical_w65535_zoom32767_square", "DrawTrace", {0, -32768, 0, 32767, 65535, 1}, false, 32767},
+    {"DrawTrace/worst_vertical_w65535_zoom32767_round", "DrawTrace", {0, -32768, 0, 32767, 65535, 2}, false, 32767},
+    {"DrawTrace/worst_general_w65535_zoom32767_square", "DrawTrace", {-32768, 100, 32767, -100, 65535, 1}, false, 32767},
+    {"DrawTrace/worst_general_w65535_zoom32767_round", "DrawTrace", {-32768, 100, 32767, -100, 65535, 2}, false, 32767},
 };
+
+// The host for a case: the whole screen, or for a worst case the display
+// opened for every zoom and the window -32768..32767 at the case's zoom.
+std::unique_ptr<Host> openFor(const char* kind, const ShapeCall& shape) {
+  if (shape.hugeWindowZoom == 0) return wy700::bench::openScreen(kind, 4, shape.xorMode);
+  std::unique_ptr<Host> h = wy700::bench::openScreen(kind, 51, shape.xorMode);
+  h->call("SetClipWindow", {0x8000, 0x8000, 0x7FFF, 0x7FFF});
+  h->call("SetZoom", {shape.hugeWindowZoom});
+  return h;
+}
 
 int slotOf(const char* name) {
   static const std::vector<std::pair<std::string, int>> slots = {
@@ -44,7 +69,7 @@ int slotOf(const char* name) {
 }
 
 void nativeCall(benchmark::State& state, const ShapeCall& shape) {
-  std::unique_ptr<Host> h = wy700::bench::openScreen("native", 4, shape.xorMode);
+  std::unique_ptr<Host> h = openFor("native", shape);
   const std::vector<uint16_t> args = wy700::bench::words(shape.args);
   const int slot = slotOf(shape.slot);
   for (auto _ : state) h->call(slot, args);
@@ -52,7 +77,7 @@ void nativeCall(benchmark::State& state, const ShapeCall& shape) {
 
 void imageInstructions(benchmark::State& state, const ShapeCall& shape) {
   std::unique_ptr<Host> h;
-  if (!wy700::bench::openOrSkip(state, h, [&] { return wy700::bench::openScreen("image", 4, shape.xorMode); })) return;
+  if (!wy700::bench::openOrSkip(state, h, [&] { return openFor("image", shape); })) return;
   wy700::bench::countPerCall(state, *h, slotOf(shape.slot), wy700::bench::words(shape.args));
 }
 

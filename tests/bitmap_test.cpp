@@ -519,6 +519,22 @@ TEST_P(BitmapTest, ImagesAtTheEndOfTheHostSegmentWrapWithinIt) {
   EXPECT_TRUE(guard.onlyAllowedChanged());
 }
 
+// An image the host keeps in the frame buffer is read a byte at a time,
+// each just before the byte it is drawn into: drawn one byte to the right
+// of itself, every byte takes in the one before it as that one now is.
+TEST_P(BitmapTest, AnImageInTheFrameBufferIsReadAsItIsDrawn) {
+  for (int x : {8, 11}) {
+    SCOPED_TRACE(x);
+    clearScreen();
+    h().machine().memory.write8(0xA000, 0, 0x81);
+    moveTo(x, 0);
+    drawBitmap({0xA000, 0}, 1, 9, 0, 0, 0, 0, 0);
+    EXPECT_EQ(picture(0, 0, 87, 0),
+              x == 8 ? "#......##......##......##......##......##......##......##......##......##......#........\n"
+                     : "#......#...#......#...#......#...#......#...#......#...#......#...#......#...#..........\n");
+  }
+}
+
 TEST_P(BitmapTest, DegenerateAndHugeSizesNeitherFaultNorHang) {
   // Host memory all ink, so whatever is read shows.
   h().forgetPlacements();

@@ -179,6 +179,92 @@ TEST_P(LinesTest, EveryKindOfDashedLineMatchesTheWalkAndUndoesInXor) {
   }
 }
 
+// Flat dashed lines of every length from 1 to 13 pixels, each ending at a
+// different point of the two-on, two-off pattern, in both modes and both
+// directions: the last part of a dash is plotted and nothing past the end.
+TEST_P(LinesTest, DashedLinesEndAnywhereInThePattern) {
+  for (bool xorMode : {false, true}) {
+    h().call(xorMode ? 46 : 47, {});
+    for (int n = 1; n <= 13; ++n) {
+      SCOPED_TRACE(::testing::Message() << n << " pixels" << (xorMode ? ", xor" : ", or"));
+      const int x1 = 100 + n, y1 = 10 * n, x2 = x1 + n - 1, y2 = y1 + (n - 1) / 3;
+      for (bool reversed : {false, true}) {
+        clearScreen();
+        if (reversed)
+          dashed(x2, y2, x1, y1);
+        else
+          dashed(x1, y1, x2, y2);
+        EXPECT_EQ(drawn(), sorted(dashedWalk(x1, y1, x2, y2)));
+      }
+    }
+  }
+  clearScreen();
+  dashed(200, 7, 212, 7);
+  EXPECT_EQ(picture(200, 7, 213, 7), "##..##..##..#.\n");
+}
+
+// Lines inside the window take a quicker path than clipped ones; wherever
+// the window, origin and zoom put them they must land where the clipper
+// and the held 32-bit mapping put them: drawn when both device ends are on
+// the screen, dropped when either end lies past 32,767 or below 0.
+TEST_P(LinesTest, UnclippedLinesMapLikeClippedOnes) {
+  struct Case {
+    int window[4];
+    int origin[2];
+    int zoom;
+    int line[4];
+    bool drawn;
+    int device[4];
+  };
+  const Case cases[] = {
+      // window extents of 0x7FFF and 0x8000 (the latter too wide for the
+      // quick test): the same line lands on the same pixels
+      {{-32767, 0, 0, 399}, {0, 0}, 1, {-32667, 10, -32567, 50}, true, {100, 10, 200, 50}},
+      {{-32768, 0, 0, 399}, {0, 0}, 1, {-32668, 10, -32568, 50}, true, {100, 10, 200, 50}},
+      {{0, -32768, 32767, 32767}, {0, 0}, 1, {5, -32768, 9, -32700}, true, {5, 0, 9, 68}},
+      // an origin that pushes the far end past 32,767: not drawn at all
+      {{0, 0, 32767, 399}, {32000, 0}, 1, {0, 5, 30000, 9}, false},
+      {{0, 0, 32767, 399}, {32767, 0}, 1, {0, 5, 10, 5}, false},
+      {{0, 0, 32767, 399}, {0, 32767}, 1, {3, 0, 3, 10}, false},
+      {{0, 0, 32767, 399}, {-32768, 0}, 1, {32767, 5, 32767, 9}, false},
+      {{0, 0, 1279, 399}, {-100, -10}, 1, {50, 5, 300, 200}, false},
+      {{0, 0, 1279, 399}, {-100, -10}, 1, {150, 15, 300, 200}, true, {50, 5, 200, 190}},
+      // zoomed: the table's value plus the origin
+      {{100, 50, 739, 249}, {10, 20}, 3, {107, 58, 400, 100}, true, {12, 22, 110, 36}},
+      {{0, 0, 32767, 32767}, {1200, 390}, 4, {0, 0, 300, 30}, true, {1200, 390, 1275, 397}},
+      {{0, 0, 32767, 32767}, {1200, 390}, 4, {0, 0, 400, 30}, false},
+      // one pixel when the zoomed ends meet; a zero-length line
+      {{0, 0, 99, 99}, {0, 0}, 4, {8, 0, 11, 3}, true, {2, 0, 2, 0}},
+      {{0, 0, 1279, 399}, {0, 0}, 1, {1279, 399, 1279, 399}, true, {1279, 399, 1279, 399}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "window " << c.window[0] << "," << c.window[1] << " - " << c.window[2]
+                                      << "," << c.window[3] << " origin " << c.origin[0] << "," << c.origin[1]
+                                      << " zoom " << c.zoom << " line " << c.line[0] << "," << c.line[1] << " - "
+                                      << c.line[2] << "," << c.line[3]);
+    window(c.window[0], c.window[1], c.window[2], c.window[3]);
+    h().call(12, words({c.origin[0], c.origin[1]}));
+    zoom(c.zoom);
+    std::vector<Pixel> want;
+    if (c.drawn) want = sorted(lineWalk(c.device[0], c.device[1], c.device[2], c.device[3]));
+    clearScreen();
+    line(c.line[0], c.line[1], c.line[2], c.line[3]);
+    EXPECT_EQ(drawn(), want);
+    clearScreen();
+    dashed(c.line[0], c.line[1], c.line[2], c.line[3]);
+    EXPECT_EQ(drawn(), c.drawn ? sorted(dashedWalk(c.device[0], c.device[1], c.device[2], c.device[3]))
+                               : std::vector<Pixel>{});
+    clearScreen();
+    moveTo(c.line[0], c.line[1]);
+    lineRel(c.line[2] - c.line[0], c.line[3] - c.line[1]);
+    EXPECT_EQ(drawn(), want);
+    window(0, 0, 1279, 399);  // where positionIs looks
+    h().call(12, words({0, 0}));
+    zoom(1);
+    EXPECT_TRUE(positionIs(static_cast<int16_t>(c.line[2]), static_cast<int16_t>(c.line[3])));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Clipping (window (0, 0)-(99, 99), zoom 1, origin 0)
 

@@ -143,6 +143,34 @@ TEST_P(RectTest, EveryRectangleMatchesThePixelModel) {
     }
 }
 
+// Every width from 1 to 200 pixels (up to 24 whole bytes between the ends)
+// from a byte edge, from inside a byte and from its last pixel, each
+// rectangle two rows high on rows of its own: narrow rows are written row
+// by row, wider ones column by column, and each pixel exactly once.
+TEST_P(RectTest, EveryWidthAndAlignmentMatchesThePixelModel) {
+  for (Op op : {Op::Clear, Op::Fill, Op::Invert})
+    for (bool xorMode : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << int(op) << (xorMode ? " xor" : " or"));
+      h().call(xorMode ? 46 : 47, {});
+      for (int start : {0, 3, 7}) {
+        paintFrameBuffer(0x5A);
+        Screen model = screenNow();
+        for (int width = 1; width <= 200; ++width) {
+          const int x1 = start + 8 * (width % 5) + 300 * (width % 3), y1 = 2 * (width - 1);
+          const int x2 = x1 + width - 1, y2 = y1 + 1;
+          rect(op, x1, y1, x2, y2);
+          for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) {
+              if (op == Op::Clear) model.clear(x, y);
+              if (op == Op::Invert || (op == Op::Fill && xorMode)) model.toggle(x, y);
+              if (op == Op::Fill && !xorMode) model.set(x, y);
+            }
+        }
+        ASSERT_TRUE(screenIs(model)) << "rectangles from pixel " << start << " of a byte";
+      }
+    }
+}
+
 // Windows bigger than the screen, origins that push it off the screen,
 // corners at the ends of the 16-bit range: what lands on the device is
 // drawn, nothing is written anywhere else.

@@ -215,6 +215,27 @@ TEST_P(BitmapTextTest, CStringConversionExaminesAtMost255Bytes) {
   EXPECT_EQ(setPixels(), 0);
 }
 
+// A string the host keeps in the frame buffer is read a character at a
+// time, each just before its cell is drawn: a cell drawn over a later
+// character's byte changes that character.
+TEST_P(BitmapTextTest, AStringInTheFrameBufferIsReadAsItIsDrawn) {
+  // '#' draws ink in its top row, the row the string's bytes lie in.
+  bitmapText("#", 16, 7);
+  const uint8_t top = fb(2);
+  ASSERT_NE(top, 0);
+  clearScreen();
+  // Count 2, then '#' and 'B' at frame-buffer bytes 1 and 2; the first cell
+  // lies over byte 2, so the second character becomes 'B' | top.
+  h().machine().memory.write8(0xA000, 0, 2);
+  h().machine().memory.write8(0xA000, 1, '#');
+  h().machine().memory.write8(0xA000, 2, 'B');
+  h().call("BitmapText", {0xA000, 0, 16, 7});
+  const std::string second = cell(24, 7);
+  clearScreen();
+  bitmapText(std::string(1, static_cast<char>('B' | top)), 24, 7);
+  EXPECT_EQ(second, cell(24, 7));
+}
+
 TEST_P(BitmapTextTest, HostStringsWrapWithinTheirSegment) {
   // A counted string whose characters run past offset 0xFFFF continue at
   // offset 0 of the same segment, never in the next one.

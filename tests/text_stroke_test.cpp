@@ -225,6 +225,68 @@ TEST_P(StrokeTextTest, HugeSizesWrapWithoutFaulting) {
   }
 }
 
+// Every stroke is the line from the current position along its scaled
+// step, clipped and mapped as DrawLineRel draws it, whether the character
+// lies inside the window or is cut by it, at any zoom and origin; the
+// strokes are combined in the raster mode one after another. The
+// reference draws the same steps with DrawLineRel and MoveRel in XOR
+// mode, where a pixel two strokes share cancels.
+TEST_P(StrokeTextTest, StrokesAreTheLinesDrawLineRelDrawsInAnyWindowAndZoom) {
+  struct Glyph {
+    char code;
+    const char* steps;
+  };
+  const Glyph glyphs[] = {{'A', kStepsA}, {'L', kStepsL}, {'\x05', kChevron}};
+  struct View {
+    int x1, y1, x2, y2, originX, originY, zoom;
+    bool onScreen = true;  // whether the string shows
+  };
+  const View views[] = {
+      {0, 0, 1279, 399, 0, 0, 1},                  // the screen: every character whole
+      {-32768, -32768, 32767, 32767, -32761, -32765, 1},  // the whole plane, shifted by (7, 3)
+      {330, 60, 700, 300, 330, 60, 1},             // the window cuts the first character and the baseline
+      {100, 100, 400, 160, 5, 7, 1},               // a window just around the strokes of the string
+      {-32768, -32768, 32767, 32767, -16384, -16384, 2},  // zoom 2: the mapping halves every point
+      {-32768, 0, 32767, 799, 0, 0, 2, false},            // ... which puts the string far off the screen
+      {0, 0, 2559, 799, 0, 0, 2},
+      {50, 50, 1000, 600, -20, 3, 3},
+  };
+  const std::string text = "ALL\x05" "A";
+  h().call("SetXorMode", {});
+  for (const View& v : views) {
+    SCOPED_TRACE(::testing::Message() << "window " << v.x1 << " " << v.y1 << " " << v.x2 << " " << v.y2 << " zoom "
+                                      << v.zoom);
+    zoom(v.zoom);
+    window(v.x1, v.y1, v.x2, v.y2);
+    origin(v.originX, v.originY);
+    for (int size : {2, 3, -2}) {
+      SCOPED_TRACE(size);
+      const int x = size < 0 ? 336 : 320 + 5 * size, y = 150;
+      clearScreen();
+      strokeText(text, x, y, size);
+      const PixelSet got = drawn();
+      clearScreen();
+      moveTo(x, y);
+      if (size < 0) moveRel(-8 * size, -10 * -size);
+      for (char c : text) {
+        if (size < 0) moveRel(8 * size, 10 * -size);
+        for (const Glyph& g : glyphs) {
+          if (g.code != c) continue;
+          for (const Step& st : parseSteps(g.steps)) {
+            const int scale = size < 0 ? -size : size;
+            if (st.down)
+              lineRel(st.x * scale, st.y * scale);
+            else
+              moveRel(st.x * scale, st.y * scale);
+          }
+        }
+      }
+      EXPECT_EQ(got.empty(), !v.onScreen);
+      EXPECT_TRUE(samePixels(got, drawn()));
+    }
+  }
+}
+
 WY700_HOST_TESTS(StrokeTextTest);
 
 }  // namespace

@@ -270,6 +270,22 @@ TEST_P(TracesTest, FilledRowsAreCutToTheClipWindow) {
   EXPECT_EQ(setPixels(), 0);
 }
 
+// A window at either end of the coordinate range: an edge's pixels beyond
+// it (x past 32,767 or below -32,768) are recorded at the range's end, on
+// the side where they lie, so the rows run out to that window edge and
+// nothing is drawn on the far side.
+TEST_P(TracesTest, RowsPastTheEndsOfTheCoordinateRangeStayOnTheirSide) {
+  window(31488, 0, 32767, 399);  // device x = logical x - 31488
+  trace(32000, 150, 32767, 200, 201, 1);
+  EXPECT_EQ(setPixelsIn(0, 0, 400, 399), 0);
+  EXPECT_EQ(setPixelsIn(1279, 150, 1279, 200), 51);  // rows 150..200 reach the window's last column
+  clearScreen();
+  window(-32768, 0, -31489, 399);  // device x = logical x + 32768
+  trace(-31900, 150, -32768, 200, 201, 1);
+  EXPECT_EQ(setPixelsIn(900, 0, 1279, 399), 0);
+  EXPECT_EQ(setPixelsIn(0, 150, 0, 200), 51);
+}
+
 // Walking only the rows and columns the window shows gives exactly the
 // part of the whole filled trace that lies in it.
 TEST_P(TracesTest, ClippedFilledTracesAreTheWholeTraceCutToTheWindow) {

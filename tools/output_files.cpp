@@ -31,6 +31,17 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Closes `fd` after a write that went `ok`; false with the reason of the
+// first failure, the write's or the close's.
+bool finishWrite(int fd, bool ok, const std::string& path, std::string& error) {
+  const int reason = errno;
+  const bool closed = ::close(fd) == 0;
+  if (ok && closed) return true;
+  errno = ok ? errno : reason;
+  error = "cannot write " + path + ": " + systemReason();
+  return false;
+}
+
 std::optional<FileId> standardOutputId() {
   struct stat st {};
   if (::fstat(1, &st) != 0) return std::nullopt;
@@ -190,15 +201,7 @@ bool OutputFiles::writeTemporary(Output& out, std::string& error) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, out.bytes);
-  const int reason = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!ok || !closed) {
-    errno = ok ? errno : reason;
-    error = "cannot write " + out.path + ": " + systemReason();
-    return false;
-  }
-  return true;
+  return finishWrite(fd, ::fchmod(fd, mode) == 0 && writeAll(fd, out.bytes), out.path, error);
 }
 
 bool OutputFiles::writeDirect(Output& out, std::string& error) {
@@ -214,15 +217,7 @@ bool OutputFiles::writeDirect(Output& out, std::string& error) {
     error = "cannot write " + out.path + ": " + systemReason();
     return false;
   }
-  const bool ok = writeAll(fd, out.bytes);
-  const int reason = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!ok || !closed) {
-    errno = ok ? errno : reason;
-    error = "cannot write " + out.path + ": " + systemReason();
-    return false;
-  }
-  return true;
+  return finishWrite(fd, writeAll(fd, out.bytes), out.path, error);
 }
 
 bool OutputFiles::commit(std::string& error) {

@@ -42,6 +42,29 @@ bool clipSolid(LogicalLine& l, int16_t deltaX, int16_t deltaY) {
                  state.clipXMax);
 }
 
+// The device ends of a line whose two ends lie inside the window at zoom 1,
+// the case of nearly every line a shape or a stroke draws: nothing to clip
+// (ClipLine keeps such a line as it is). Both offsets from the window's
+// minimum lie in 0..extent, and an extent below 0x8000 (a window that is
+// neither inverted nor wider than 32,767) makes the test one unsigned
+// compare per coordinate. The offset plus the origin is taken in 16 bits:
+// where the held 32-bit sum would pass 32,767 the 16-bit one wraps
+// negative, and either way that end is off the device and the writers
+// draw nothing. False (nothing decided) for any other line.
+inline __attribute__((always_inline)) bool unclippedDevicePoints(LogicalLine l, DevicePoint& a, DevicePoint& b) {
+  if (state.zoom != 1) return false;
+  const uint16_t width = static_cast<uint16_t>(state.clipXMax - state.clipXMin);
+  const uint16_t height = static_cast<uint16_t>(state.clipYMax - state.clipYMin);
+  if (static_cast<int16_t>(width | height) < 0) return false;
+  uint16_t x1 = static_cast<uint16_t>(l.x1 - state.clipXMin), x2 = static_cast<uint16_t>(l.x2 - state.clipXMin);
+  if (x1 > width || x2 > width) return false;
+  uint16_t y1 = static_cast<uint16_t>(l.y1 - state.clipYMin), y2 = static_cast<uint16_t>(l.y2 - state.clipYMin);
+  if (y1 > height || y2 > height) return false;
+  a = {static_cast<int16_t>(x1 + state.originX), static_cast<int16_t>(y1 + state.originY)};
+  b = {static_cast<int16_t>(x2 + state.originX), static_cast<int16_t>(y2 + state.originY)};
+  return true;
+}
+
 // Moves the current position to the end point and returns the line from
 // the old position to it.
 LogicalLine advance(int16_t deltaX, int16_t deltaY) {
@@ -52,31 +75,41 @@ LogicalLine advance(int16_t deltaX, int16_t deltaY) {
   return l;
 }
 
-// A solid device line: one pixel when the ends coincide, horizontal and
-// vertical lines in ascending order.
-void putSolid(DevicePoint a, DevicePoint b) {
-  if (a.x == b.x && a.y == b.y) {
-    PutPixel(a.x, a.y);
-    return;
-  }
-  if (a.x == b.x && a.y > b.y) swapValues(a.y, b.y);
-  if (a.y == b.y && a.x > b.x) swapValues(a.x, b.x);
-  PutLine(a.x, a.y, b.x, b.y);
+// A solid device line. The writer takes horizontal and vertical lines in
+// either order and draws a line whose ends coincide as that one pixel, so
+// the ends go to it as they are.
+inline __attribute__((always_inline)) void putSolid(DevicePoint a, DevicePoint b) { PutLine(a.x, a.y, b.x, b.y); }
+
+// The device ends of a solid line that needs clipping (or lies in a window
+// the quick test does not take); false when nothing of it is drawn.
+__attribute__((noinline)) bool clippedDevicePoints(LogicalLine l, DevicePoint& a, DevicePoint& b) {
+  if (!clipSolid(l, static_cast<int16_t>(l.x2 - l.x1), static_cast<int16_t>(l.y2 - l.y1))) return false;
+  a = mapPoint(l.x1, l.y1);
+  b = mapPoint(l.x2, l.y2);
+  return true;
+}
+
+// A solid line from (x1, y1) to (x2, y2); the current position has moved.
+__attribute__((noinline)) void drawSolid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  DevicePoint a, b;
+  if (unclippedDevicePoints({x1, y1, x2, y2}, a, b) || clippedDevicePoints({x1, y1, x2, y2}, a, b)) putSolid(a, b);
 }
 
 }  // namespace
 
 void DrawLineRel(int16_t deltaX, int16_t deltaY) {
-  LogicalLine l = advance(deltaX, deltaY);
-  if (!clipSolid(l, deltaX, deltaY)) return;
-  putSolid(mapPoint(l.x1, l.y1), mapPoint(l.x2, l.y2));
+  const LogicalLine l = advance(deltaX, deltaY);
+  drawSolid(l.x1, l.y1, l.x2, l.y2);
 }
 
-void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  state.curX = x1;
-  state.curY = y1;
-  DrawLineRel(static_cast<int16_t>(x2 - x1), static_cast<int16_t>(y2 - y1));
+// DrawLine itself; the host's call has it inline, the shapes call it.
+inline __attribute__((always_inline)) void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  state.curX = x2;
+  state.curY = y2;
+  drawSolid(x1, y1, x2, y2);
 }
+
+__attribute__((noinline)) void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { drawLine(x1, y1, x2, y2); }
 
 void DashedLineRel(int16_t deltaX, int16_t deltaY) {
   LogicalLine l = advance(deltaX, deltaY);
@@ -96,7 +129,7 @@ void DashedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 uint32_t opDrawLine(const uint16_t* args) {
-  DrawLine(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
+  drawLine(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
   return 0;
 }
 

@@ -27,15 +27,9 @@ uint32_t tableCapacity() {
   return entries < SEGMENT_ENTRIES ? entries : SEGMENT_ENTRIES;
 }
 
-// z entries of 0, z of 1, ... z of g - 1: entry v = v div z.
-void buildZoomTable(uint16_t z, uint16_t g) {
-  uint16_t offset = 0;
-  const uint16_t runBytes = static_cast<uint16_t>(z << 1);
-  for (uint16_t value = 0; value < g; ++value) {
-    platform::farFill16(state.zoomTableSeg, offset, z, value);
-    offset = static_cast<uint16_t>(offset + runBytes);
-  }
-}
+// z entries of 0, z of 1, ... z of g - 1: entry v = v div z. One block
+// store of g runs (g * z <= 0x7FFF entries: one segment).
+void buildZoomTable(uint16_t z, uint16_t g) { platform::farFillSteps16(state.zoomTableSeg, 0, z, g, 0); }
 
 }  // namespace
 

@@ -20,11 +20,9 @@ int16_t readWord(const SpanTable& t, uint16_t off) {
   return static_cast<int16_t>(platform::farRead16(t.segment, off));
 }
 
-void writeWord(const SpanTable& t, uint16_t off, int16_t v) {
-  platform::farWrite16(t.segment, off, static_cast<uint16_t>(v));
-}
-
 int16_t lesser(int16_t a, int16_t b) { return a < b ? a : b; }
+int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t max32(int32_t a, int32_t b) { return a > b ? a : b; }
 int16_t greater(int16_t a, int16_t b) { return a > b ? a : b; }
 
 // A logical y of device row `row`: at zoom 1 the row itself, otherwise the
@@ -51,12 +49,8 @@ SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
   t.rows = static_cast<int16_t>(lastRow - t.firstRow + 1);  // at most 400
   t.rowOfY = static_cast<int32_t>(state.originY) - state.clipYMin - t.firstRow;
   if (t.rows > static_cast<int16_t>(SPAN_TABLE_CAPACITY)) t.rows = SPAN_TABLE_CAPACITY;
-  uint16_t off = t.offset;
-  for (int16_t i = 0; i < t.rows; ++i) {
-    writeWord(t, off, EMPTY_MIN);
-    writeWord(t, static_cast<uint16_t>(off + 2), EMPTY_MAX);
-    off = static_cast<uint16_t>(off + 4);
-  }
+  static_assert(EMPTY_MIN == 0x7FFF && EMPTY_MAX == INT16_MIN, "spanClear writes these");
+  platform::spanClear(t.segment, t.offset, static_cast<uint16_t>(t.rows));
   return t;
 }
 
@@ -127,22 +121,62 @@ SpanFillEnd fillRows(const SpanTable& table) {
 
 }  // namespace
 
+// An inverted window draws nothing: no y lies in its rows, or lo > hi. At
+// zoom 1 the mapping is two additions; the run's ends lie in order, so it
+// is on the screen when its left end is not left of it and its right end
+// not right of it.
 void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
-  if (y < state.clipYMin || y > state.clipYMax || clipWindowInverted()) return;
+  if (y < state.clipYMin || y > state.clipYMax) return;
   const int32_t lo = xFrom > state.clipXMin ? xFrom : state.clipXMin;
   const int32_t hi = xTo < state.clipXMax ? xTo : state.clipXMax;
   if (lo > hi) return;
-  const int16_t a = deviceX(static_cast<int16_t>(lo));
-  const int16_t b = deviceX(static_cast<int16_t>(hi));
-  const int16_t row = deviceY(static_cast<int16_t>(y));
-  if (!onScreen(a, row) || !onScreen(b, row)) return;
+  int32_t a, b, row;
+  if (state.zoom == 1) {
+    const int32_t bias = static_cast<int32_t>(state.originX) - state.clipXMin;
+    a = lo + bias;
+    b = hi + bias;
+    row = y - state.clipYMin + state.originY;
+  } else {
+    a = deviceX(static_cast<int16_t>(lo));
+    b = deviceX(static_cast<int16_t>(hi));
+    row = deviceY(static_cast<int16_t>(y));
+  }
+  if (a < 0 || b > MAX_X || row < 0 || row > MAX_Y) return;
   SelectFrameBuffer();
-  withRasterInk([&](auto ink) { writeRun<decltype(ink)>(RowTable.offset[row], a, b); });
+  const uint16_t start = RowTable.offset[row];
+  const int16_t a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
+  withRasterInk([&](auto ink) { writeRun<decltype(ink)>(start, a16, b16); });
 }
+
+namespace {
+
+// At zoom 1 a row's columns map by one addition, so the whole table is one
+// platform pass: each row cut to the columns that both the window and the
+// screen show (lo..hi), then moved by the bias.
+SpanFillEnd fillDirect(const SpanTable& t) {
+  const int32_t lo = max32(state.clipXMin, static_cast<int32_t>(state.clipXMin) - state.originX);
+  const int32_t hi = min32(state.clipXMax, static_cast<int32_t>(state.clipXMin) - state.originX + MAX_X);
+  if (lo > hi) return {false, 0, 0};
+  const platform::SpanRows rows = {t.offset,
+                                   static_cast<uint16_t>(t.rows),
+                                   RowTable.offset[t.firstRow],
+                                   static_cast<int16_t>(lo),
+                                   static_cast<int16_t>(hi),
+                                   static_cast<int16_t>(state.originX - state.clipXMin)};
+  uint16_t drawn = 0;
+  withRasterInk([&](auto ink) { drawn = platform::fbSpanRows<decltype(ink)::op>(t.segment, rows); });
+  if (drawn == 0) return {false, 0, 0};
+  const uint16_t row = static_cast<uint16_t>(drawn - 1);
+  return {true, readWord(t, static_cast<uint16_t>(t.offset + (row << 2) + 2)),
+          logicalRow(static_cast<int16_t>(t.firstRow + row))};
+}
+
+}  // namespace
 
 SpanFillEnd FillSpanRows(const SpanTable& t) {
   if (t.rows <= 0) return {false, 0, 0};
   SelectFrameBuffer();
+  if (t.direct) return fillDirect(t);
   SpanFillEnd end;
   withRasterInk([&](auto ink) { end = fillRows<decltype(ink)>(t); });
   return end;

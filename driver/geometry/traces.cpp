@@ -16,6 +16,7 @@
 #include "geometry/midpoint.h"
 #include "geometry/ovals.h"
 #include "geometry/pipeline.h"
+#include "geometry/span_edges.h"
 #include "geometry/span_table.h"
 #include "geometry/trace_sqrt.h"
 #include "geometry/wide_lines.h"
@@ -45,15 +46,6 @@ struct Body {
 struct Offset {
   int32_t ox, oy;
 };
-
-// Swaps the ends when `swap` is set, so a walk can always run from a;
-// inlined, as a call would add instructions to every edge walked.
-inline __attribute__((always_inline)) void orderEnds(bool swap, Point& a, Point& b) {
-  if (!swap) return;
-  const Point t = a;
-  a = b;
-  b = t;
-}
 
 // (n / l rounded to nearest) halved.
 int32_t halfQuotient(uint32_t n, uint16_t l) {
@@ -147,139 +139,13 @@ bool missesWindow(const Box& box) {
          box.yMax < state.clipYMin;
 }
 
-// Records the pixels of one edge, the same pixels the line writer draws
-// between its ends, but only those on visible rows and, of x-major edges,
-// only the columns near the window: a run of an edge beside the window is
-// recorded as its rows alone, at the window's edge.
-class EdgeRecorder {
- public:
-  explicit EdgeRecorder(const SpanTable& table)
-      : table_(table),
-        rows_(visibleRows()),
-        left_(state.clipXMin - 1),
-        right_(state.clipXMax + 1),
-        left16_(saturate16(left_)),
-        right16_(saturate16(right_)) {}
-
-  void edge(Point a, Point b) {
-    const int32_t m = abs32(b.x - a.x), n = abs32(b.y - a.y);
-    if (m > 0xFFFF || n > 0xFFFF) return;  // no edge of a trace is this long
-    if (m == n)
-      diagonal(a, b, n);
-    else if (m > n)
-      xMajor(a, b, m, n);
-    else
-      yMajor(a, b, m, n);
-  }
-
- private:
-  // floor((2 minor k + major - 1) / (2 major)): the minor step of pixel k.
-  static int32_t minorAt(uint32_t k, uint32_t major, uint32_t minor) {
-    const uint32_t p = minor * k;
-    return static_cast<int32_t>(p / major + (2 * (p % major) + major - 1) / (2 * major));
-  }
-  // The walk's error term at pixel k, minor step j.
-  static int32_t errorAt(uint32_t k, int32_t j, uint32_t major, uint32_t minor) {
-    const int32_t diff = static_cast<int32_t>(minor * k - major * static_cast<uint32_t>(j));
-    return 2 * diff + 2 * static_cast<int32_t>(minor) - static_cast<int32_t>(major);
-  }
-
-  // x is held just outside the window: the same row is drawn, nothing wraps.
-  int16_t held(int32_t x) const {
-    return x < left_ ? left16_ : x > right_ ? right16_ : static_cast<int16_t>(x);
-  }
-  // Each walk visits a row once (a shallow edge as one run per row).
-  void recordRun(int32_t from, int32_t to, int32_t y) {
-    if (y < INT16_MIN || y > INT16_MAX) return;
-    const int32_t row = SpanRowOf(table_, y);
-    if (row >= 0) WidenSpanRow(table_, row, held(from), held(to));
-  }
-  void record(int32_t x, int32_t y) { recordRun(x, x, y); }
-
-  // Steps k of a walk from row y along direction s that fall on visible rows.
-  midpoint::Range visibleSteps(int32_t y, int32_t s, int32_t last) const {
-    midpoint::Range k = s > 0 ? midpoint::Range{rows_.lo - y, rows_.hi - y}
-                              : midpoint::Range{y - rows_.hi, y - rows_.lo};
-    return midpoint::intersect(k, {0, last});
-  }
-
-  void diagonal(Point a, Point b, int32_t n) {
-    orderEnds(b.y < a.y, a, b);
-    const int32_t step = b.x - a.x == b.y - a.y ? 1 : -1;
-    const midpoint::Range k = visibleSteps(a.y, 1, n);
-    for (int32_t i = k.lo; i <= k.hi; ++i) record(a.x + step * i, a.y + i);
-  }
-
-  // Rows j0..j1 of a walk from row y along s, at column x.
-  void rowsAt(int32_t x, int32_t y, int32_t s, int32_t j0, int32_t j1) {
-    const midpoint::Range j = midpoint::intersect(visibleSteps(y, s, j1), {j0, j1});
-    for (int32_t i = j.lo; i <= j.hi; ++i) record(x, y + s * i);
-  }
-
-  void xMajor(Point a, Point b, int32_t m, int32_t n) {
-    orderEnds(b.x < a.x, a, b);
-    const int32_t s = b.y >= a.y ? 1 : -1;
-    const uint32_t um = static_cast<uint32_t>(m), un = static_cast<uint32_t>(n);
-    const int32_t kA = max32(0, left_ - a.x);   // first column not left of the window
-    const int32_t kB = min32(m, right_ - a.x);  // last column not right of it
-    if (kA > m || kB < 0 || kA > kB) {
-      rowsAt(a.x < left_ ? left_ : right_, a.y, s, 0, n);
-      return;
-    }
-    if (kA > 0) rowsAt(left_, a.y, s, 0, minorAt(static_cast<uint32_t>(kA - 1), um, un));
-    if (kB < m) rowsAt(right_, a.y, s, minorAt(static_cast<uint32_t>(kB + 1), um, un), n);
-    // Pixel by pixel, but each row's pixels are recorded as one run.
-    int32_t j = minorAt(static_cast<uint32_t>(kA), um, un);
-    int32_t e = errorAt(static_cast<uint32_t>(kA), j, um, un);
-    int32_t runStart = kA;
-    for (int32_t k = kA;; ++k) {
-      if (k == kB) {
-        recordRun(a.x + runStart, a.x + k, a.y + s * j);
-        break;
-      }
-      if (e > 0) {
-        recordRun(a.x + runStart, a.x + k, a.y + s * j);
-        runStart = k + 1;
-        ++j;
-        e += 2 * n - 2 * m;
-      } else {
-        e += 2 * n;
-      }
-    }
-  }
-
-  void yMajor(Point a, Point b, int32_t m, int32_t n) {
-    orderEnds(b.y < a.y, a, b);
-    const int32_t s = b.x >= a.x ? 1 : -1;
-    const uint32_t um = static_cast<uint32_t>(m), un = static_cast<uint32_t>(n);
-    const midpoint::Range k = visibleSteps(a.y, 1, n);
-    if (k.empty()) return;
-    int32_t j = minorAt(static_cast<uint32_t>(k.lo), un, um);
-    int32_t e = errorAt(static_cast<uint32_t>(k.lo), j, un, um);
-    for (int32_t i = k.lo;; ++i) {
-      record(a.x + s * j, a.y + i);
-      if (i == k.hi) break;
-      if (e > 0) {
-        ++j;
-        e += 2 * m - 2 * n;
-      } else {
-        e += 2 * m;
-      }
-    }
-  }
-
-  const SpanTable& table_;
-  Rows rows_;
-  int32_t left_, right_;
-  int16_t left16_, right16_;
-};
-
 void recordBody(const SpanTable& table, const Body& b) {
-  EdgeRecorder edges(table);
-  edges.edge(b.p[0], b.p[2]);
-  edges.edge(b.p[0], b.p[1]);
-  edges.edge(b.p[1], b.p[3]);
-  edges.edge(b.p[2], b.p[3]);
+  const SpanPoint p1 = {b.p[0].x, b.p[0].y}, p2 = {b.p[1].x, b.p[1].y};
+  const SpanPoint p3 = {b.p[2].x, b.p[2].y}, p4 = {b.p[3].x, b.p[3].y};
+  RecordSpanEdge(table, p1, p3);
+  RecordSpanEdge(table, p1, p2);
+  RecordSpanEdge(table, p2, p4);
+  RecordSpanEdge(table, p3, p4);
 }
 
 void fillBox(const Body& b) {

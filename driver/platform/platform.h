@@ -15,8 +15,9 @@
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
 //   template <FbOp op> void fbRowSpans(off, rows, stride, first, whole, last);
 //                                  the same span in `rows` rows: a masked
-//                                  first byte (first != 0), `whole` bytes
-//                                  of full ink, a masked last byte (last != 0)
+//                                  first byte, `whole` bytes of full ink,
+//                                  a masked last byte (last == 0: the span
+//                                  is the first byte alone)
 //   template <FbOp op> void fbWalk(FbWalkKind, const FbWalk&);  the inner
 //                                  loop of a line (platform_types.h)
 //   Runs and walks stay inside the frame buffer: the callers see to it.
@@ -26,6 +27,31 @@
 //            its segment
 //   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            the same rows from far memory back into the frame buffer
+//
+//   ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+//   void     farCopyToDriver(seg, off, uint8_t* to, count);  far bytes
+//            into driver memory, the far offsets wrapping in the segment
+//   template <FbOp op> uint8_t fbGlyphRun(off, const uint8_t* characters, n,
+//            const uint8_t* glyphs, count, shift);  n >= 1 cells of glyph
+//            rows side by side from off, one byte column apart: character
+//            c (its bits 0..6; codes 0x00..0x1F draw nothing) draws the
+//            `count` (1..8) bytes from glyphs + 8 * (c - 0x20) of driver
+//            memory, the first at the cell's offset and each next one a
+//            frame-buffer row higher; a shift of 1..7 moves each byte right
+//            by it across that byte and the next. Stops after the first
+//            character with bit 7 set; returns the characters done
+//   template <FbOp op> void fbStrokeDown(off, bit, pixels, side);  a short
+//            walk inline: `pixels` pixels from the one at off (mask bit),
+//            each next one a row down and, when side is 1 or -1, one pixel
+//            right or left (the Column and Diagonal walks of fbWalk)
+//   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
+//            bytes from far memory at any bit offset (platform_types.h)
+//   The callers keep every byte written in the frame buffer.
+//   ByteColumn farReadColumn8(seg, off, stride, count);  count (1..8) far
+//            bytes, each `stride` after the last (offsets wrapping), the
+//            first in the top byte (platform_types.h); the rest are 0
+//   void     farWriteColumn8(seg, off, stride, const ByteColumn&, count);
+//            the first `count` bytes of the column the same way
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h
@@ -37,6 +63,16 @@
 //   void     biosSetCursor(uint8_t page, uint8_t row, uint8_t col); 10h/02h
 //   void     portOut16(uint16_t port, uint16_t value);
 //   void     interruptsOff();  void interruptsOn();
+//
+//   Table fills (the ZoomTable), each one block store with the segment
+//   loaded once; the caller keeps the whole fill inside one segment
+//   (off + 2 * words <= 0x10000, offset even):
+//   void     farFillCounting16(seg, off, words, first);
+//                                  word i = first + i (words: a positive
+//                                  multiple of 4)
+//   void     farFillSteps16(seg, off, runWords, runs, first);
+//                                  `runs` runs of `runWords` equal words,
+//                                  first, first + 1, ...
 //
 //   uint16_t codeSegment();        segment of the driver's own block
 //   uint16_t dataAreaStart();      offset of the data area in that segment
@@ -52,4 +88,18 @@
 #include "realmode/platform_realmode.h"
 #else
 #include "native/platform_native.h"
+#endif
+
+// ---- span-table primitives (platform/span_types.h)
+//   void     spanClear(seg, off, rows);            every row empty
+//   void     spanWalkPixels(seg, const SpanPixelWalk&);  an edge's rows,
+//                                  one pixel each
+//   void     spanWalkRuns(seg, const SpanRunWalk&);      a shallow edge's
+//                                  rows, one run each
+//   template <FbOp op> uint16_t fbSpanRows(seg, const SpanRows&);  draws
+//                                  table rows; 1 + the last row drawn
+#if defined(WY700_REALMODE)
+#include "realmode/span_realmode.h"
+#else
+#include "native/span_native.h"
 #endif

@@ -36,7 +36,10 @@ enum class FbOp : uint8_t {
 //   YMajorLeft    the same, one pixel left
 //   Dashed...     the last three walks, plotting only the pixels the
 //                 pattern selects: at every pixel it rotates left by one,
-//                 and the pixel is plotted when the bit rotated out is 1
+//                 and the pixel is plotted when the bit rotated out is 1.
+//                 The pattern is always 0xCC (two on, two off from the
+//                 first pixel), which the image's x-major walk builds in.
+// A Clear walk (the rectangle writers' columns) is always a Column.
 // The error term: at every step error += straight; when the result is
 // positive the minor axis steps and error -= diagonal. The one-pixel moves
 // shift the mask and pass to the next or previous byte at a byte edge.
@@ -60,7 +63,38 @@ struct FbWalk {
   int16_t error;
   int16_t straight;
   int16_t diagonal;
-  uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8
+  uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8 (0xCC)
+};
+
+// Eight bytes as a 64-bit value in two halves, the first byte in bits
+// 31..24 of `high`, the fifth in bits 31..24 of `low` (farReadColumn8).
+struct ByteColumn {
+  uint32_t high;
+  uint32_t low;
+};
+
+// Rows of bitmap bytes from far memory into the frame buffer (fbBlitRows).
+// Each row reads `count` source bytes from `from` on and writes them from
+// frame-buffer offset `to` on, a byte for a byte; the next row starts
+// `stride` source bytes and one frame-buffer row (160 bytes) further on.
+// With a bit offset (shift 1..7) each frame-buffer byte takes the tail of
+// one source byte and the head of the next: the row starts with the tail
+// of the byte ahead of `from` when `before` is set (nothing otherwise),
+// and `tail` writes the end of the last byte read into one more
+// frame-buffer byte. `words` says that no row's bytes pass offset 0xFFFF
+// of the source segment, so they may be read several at a time; without it
+// each byte is read on its own and the offsets wrap within the segment.
+struct FbBlit {
+  uint16_t to;
+  uint16_t segment;
+  uint16_t from;
+  uint16_t stride;
+  uint16_t rows;   // at least 1
+  uint16_t count;  // at most 161
+  uint8_t shift;
+  bool before;
+  bool tail;
+  bool words;
 };
 
 }  // namespace wy700::platform

@@ -42,13 +42,11 @@ void flipRows(const Source& from, uint16_t rows, const Source& to) {
 }
 
 // An 8 x 8 block of pixels turned into its columns: column i (bit 7 - i of
-// every row) becomes byte i, row 0 in bit 7. Three exchanges of ever larger
-// sub-blocks in two 32-bit words.
-void transpose8(const uint8_t rows[8], uint8_t columns[8]) {
-  uint32_t x = (static_cast<uint32_t>(rows[0]) << 24) | (static_cast<uint32_t>(rows[1]) << 16) |
-               (static_cast<uint32_t>(rows[2]) << 8) | rows[3];
-  uint32_t y = (static_cast<uint32_t>(rows[4]) << 24) | (static_cast<uint32_t>(rows[5]) << 16) |
-               (static_cast<uint32_t>(rows[6]) << 8) | rows[7];
+// every row) becomes byte i, row 0 in bit 7; rows and columns as byte
+// columns, row 0 and column 0 first. Three exchanges of ever larger
+// sub-blocks.
+platform::ByteColumn transpose8(platform::ByteColumn v) {
+  uint32_t x = v.high, y = v.low;
   uint32_t t = (x ^ (x >> 7)) & 0x00AA00AAu;
   x = x ^ t ^ (t << 7);
   t = (y ^ (y >> 7)) & 0x00AA00AAu;
@@ -59,11 +57,7 @@ void transpose8(const uint8_t rows[8], uint8_t columns[8]) {
   y = y ^ t ^ (t << 14);
   t = (x & 0xF0F0F0F0u) | ((y >> 4) & 0x0F0F0F0Fu);
   y = ((x << 4) & 0xF0F0F0F0u) | (y & 0x0F0F0F0Fu);
-  x = t;
-  for (uint8_t i = 0; i < 4; ++i) {
-    columns[i] = static_cast<uint8_t>(x >> (24 - 8 * i));
-    columns[i + 4] = static_cast<uint8_t>(y >> (24 - 8 * i));
-  }
+  return {t, y};
 }
 
 // Quarter turns, eight source rows at a time: the rows that make one byte
@@ -71,28 +65,27 @@ void transpose8(const uint8_t rows[8], uint8_t columns[8]) {
 // the eight pixel columns in those bytes becomes one whole built byte, the
 // top source row in bit 7 (counterclockwise) or the bottom one
 // (clockwise). Rows past the source give zero bits, and source bits past
-// column A make no built row.
+// column A make no built row. The source rows of a block run down
+// (counterclockwise) or up from its first row, and those past the source
+// are its last ones; pixel column x becomes built row x (clockwise) or
+// A - x, so a block's built bytes lie a built row apart.
 void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise, uint16_t segment) {
   const uint16_t builtRowBytes = static_cast<uint16_t>(b / 8 + 1);
+  const uint16_t readStep = clockwise ? static_cast<uint16_t>(0 - from.rowBytes) : from.rowBytes;
+  const uint16_t writeStep = clockwise ? builtRowBytes : static_cast<uint16_t>(0 - builtRowBytes);
   for (uint16_t c = 0; c < builtRowBytes; ++c) {
-    uint16_t rowAt[8];
-    uint8_t present = 0;  // bit r: built bit r has a source row
-    for (uint8_t r = 0; r < 8; ++r) {
-      const int32_t y = clockwise ? static_cast<int32_t>(b) - 8 * c - r : 8 * c + r;
-      if (y < 0 || y > b) continue;
-      present = static_cast<uint8_t>(present | (1u << r));
-      rowAt[r] = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(y) * from.rowBytes);
-    }
-    for (uint16_t j = 0; j < from.rowBytes; ++j) {
-      uint8_t bits[8];
-      for (uint8_t r = 0; r < 8; ++r)
-        bits[r] = (present >> r) & 1 ? platform::farRead8(from.segment, static_cast<uint16_t>(rowAt[r] + j)) : 0;
-      uint8_t columns[8];
-      transpose8(bits, columns);
-      for (uint16_t i = 0, x = static_cast<uint16_t>(8 * j); i < 8 && x <= a; ++i, ++x) {
-        const uint16_t row = clockwise ? x : static_cast<uint16_t>(a - x);
-        platform::farWrite8(segment, static_cast<uint16_t>(row * builtRowBytes + c), columns[i]);
-      }
+    const uint16_t firstRow = static_cast<uint16_t>(clockwise ? b - 8 * c : 8 * c);
+    const uint16_t rowsLeft = static_cast<uint16_t>(b + 1 - 8 * c);
+    const uint8_t rows = rowsLeft < 8 ? static_cast<uint8_t>(rowsLeft) : 8;
+    uint16_t read = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(firstRow) * from.rowBytes);
+    uint16_t write = static_cast<uint16_t>((clockwise ? 0 : a) * builtRowBytes + c);
+    for (uint16_t columnsLeft = static_cast<uint16_t>(a + 1); columnsLeft != 0;) {
+      const uint8_t n = columnsLeft < 8 ? static_cast<uint8_t>(columnsLeft) : 8;
+      platform::farWriteColumn8(segment, write, writeStep,
+                                transpose8(platform::farReadColumn8(from.segment, read, readStep, rows)), n);
+      ++read;
+      write = static_cast<uint16_t>(write + 8 * writeStep);
+      columnsLeft = static_cast<uint16_t>(columnsLeft - n);
     }
   }
 }

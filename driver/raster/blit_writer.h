@@ -62,32 +62,6 @@ inline bool blitSpan(uint16_t rows, uint16_t n, int16_t x, int16_t y, BlitSpan& 
 
 }  // namespace blit
 
-namespace blit {
-
-// One aligned row: each source byte is one frame-buffer byte.
-template <class Ink>
-void alignedRow(uint16_t segment, uint16_t from, uint16_t to, uint16_t count) {
-  for (; count != 0; --count) Ink::apply(to++, platform::farRead8(segment, from++));
-}
-
-// One shifted row. `window` holds the previous source byte and the current
-// one; the frame-buffer byte is the window shifted right by the bit offset.
-// `from` is the first byte read, `before` says whether the byte ahead of it
-// belongs to the row; `tail` writes the end of the last byte into one more
-// frame-buffer byte.
-template <class Ink>
-void shiftedRow(uint16_t segment, uint16_t from, uint16_t to, uint16_t count, uint8_t shift, bool before,
-                bool tail) {
-  uint16_t window = before ? platform::farRead8(segment, static_cast<uint16_t>(from - 1)) : 0;
-  for (; count != 0; --count) {
-    window = static_cast<uint16_t>((window << 8) | platform::farRead8(segment, from++));
-    Ink::apply(to++, static_cast<uint8_t>(window >> shift));
-  }
-  if (tail) Ink::apply(to, static_cast<uint8_t>((window << 8) >> shift));
-}
-
-}  // namespace blit
-
 // BlitRows in the raster mode of Ink: `rows` rows of n source bytes, the
 // first row at device row y, the first byte's bit 7 at device x.
 template <class Ink>
@@ -95,25 +69,23 @@ void blitRowsWith(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x
   blit::BlitSpan s;
   if (!blit::blitSpan(rows, n, x, y, s)) return;
   SelectFrameBuffer();
-  const uint16_t segment = source.segment;
-  const uint16_t stride = source.stride;
-  const uint8_t shift = static_cast<uint8_t>(x & 7);
+  platform::FbBlit b;
+  b.segment = source.segment;
+  b.stride = source.stride;
+  b.shift = static_cast<uint8_t>(x & 7);
   // Source bytes read per row; a shifted row's tail byte holds only the
   // end of source byte n - 1.
-  const bool tail = s.kLast == n;
-  const uint16_t count = static_cast<uint16_t>((tail ? n : s.kLast + 1) - s.kFirst);
-  const bool before = s.kFirst != 0;
-  uint16_t from = static_cast<uint16_t>(source.offset + static_cast<uint32_t>(stride) * s.skipRows + s.kFirst);
-  uint16_t to = static_cast<uint16_t>(RowTable.offset[s.firstRow] + s.column + s.kFirst);
-  for (int16_t row = s.firstRow;; ++row) {
-    if (shift == 0)
-      blit::alignedRow<Ink>(segment, from, to, count);
-    else
-      blit::shiftedRow<Ink>(segment, from, to, count, shift, before, tail);
-    if (row == s.lastRow) break;
-    from = static_cast<uint16_t>(from + stride);
-    to = static_cast<uint16_t>(to + ROW_BYTES);
-  }
+  b.tail = s.kLast == n;
+  b.count = static_cast<uint16_t>((b.tail ? n : s.kLast + 1) - s.kFirst);
+  b.before = s.kFirst != 0;
+  b.rows = static_cast<uint16_t>(s.lastRow - s.firstRow + 1);
+  b.from = static_cast<uint16_t>(source.offset + static_cast<uint16_t>(b.stride * s.skipRows) + s.kFirst);
+  b.to = static_cast<uint16_t>(RowTable.offset[s.firstRow] + s.column + s.kFirst);
+  // Several bytes at a time only when no row runs past the segment's end
+  // and the source is not the frame buffer itself.
+  b.words = static_cast<uint32_t>(b.from) + static_cast<uint32_t>(b.stride) * (b.rows - 1) + b.count <= 0x10000 &&
+            !segmentMayReachFrameBuffer(b.segment);
+  platform::fbBlitRows<Ink::op>(b);
 }
 
 }  // namespace wy700

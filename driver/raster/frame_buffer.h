@@ -17,6 +17,12 @@ extern const uint8_t LeftMask[8];
 extern const uint8_t RightMask[8];
 extern const uint8_t BitMask[8];
 
+// Whether far memory in `segment` may reach the frame buffer (linear
+// 0xA0000..0xAF9FF). A writer that reads ahead of what it writes reads
+// such a source one byte at a time, just before the byte it writes, as if
+// the source could change under it.
+inline bool segmentMayReachFrameBuffer(uint16_t segment) { return segment > 0x9000 && segment < 0xAFA0; }
+
 struct PixelLocation {
   uint16_t offset;  // byte in the frame buffer
   uint8_t index;    // x mod 8: index into the mask tables

@@ -65,10 +65,17 @@ void horizontalRun(int16_t x1, int16_t x2, int16_t y) {
   Ink::apply(static_cast<uint16_t>(offset + whole), RightMask[n & 7]);
 }
 
-// The platform's walk from pixel (x, y), `pixels` pixels long.
+// The platform's walk from pixel (x, y), `pixels` pixels long. The
+// pattern is left for the dashed walks to set: no solid walk reads it.
 WY700_STEP platform::FbWalk walkFrom(int16_t x, int16_t y, uint16_t pixels, uint16_t rowStep) {
   const PixelLocation p = PixelAddress(x, y);
-  return {p.offset, BitMask[p.index], pixels, rowStep, 0, 0, 0, 0};
+  platform::FbWalk walk;
+  walk.offset = p.offset;
+  walk.mask = BitMask[p.index];
+  walk.pixels = pixels;
+  walk.rowStep = rowStep;
+  walk.error = walk.straight = walk.diagonal = 0;
+  return walk;
 }
 
 // Pixels (x, y1) .. (x, y2), y1 <= y2.
@@ -78,52 +85,17 @@ void verticalRun(int16_t x, int16_t y1, int16_t y2) {
                             walkFrom(x, y1, static_cast<uint16_t>(y2 - y1 + 1), ROW_BYTES));
 }
 
-// 45 degrees: one row down per pixel from the end with the smaller y.
-template <class Ink>
-void diagonalRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  if (y2 < y1) swapEnds(x1, y1, x2, y2);
-  platform::fbWalk<Ink::op>(
-      x2 > x1 ? platform::FbWalkKind::DiagonalRight : platform::FbWalkKind::DiagonalLeft,
-      walkFrom(x1, y1, static_cast<uint16_t>(y2 - y1 + 1), ROW_BYTES));
-}
-
-// The Bresenham walk as one walk of the platform, x-major or y-major as
-// the caller says: from the end with the smaller x (x-major) or y
-// (y-major), the error term taken one straight step back so that each
-// step's own addition decides the minor step; the minor axis steps only
-// when the error term is positive, so exact halves stay toward the start.
-struct PlannedWalk {
-  platform::FbWalkKind kind;
-  platform::FbWalk walk;
-};
-
-inline PlannedWalk planSlopedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool xMajor) {
-  using platform::FbWalkKind;
-  const uint16_t w = absDiff(x1, x2), h = absDiff(y1, y2);
-  PlannedWalk p;
-  if (xMajor) {
-    if (x2 < x1) swapEnds(x1, y1, x2, y2);
-    p.walk = walkFrom(x1, y1, static_cast<uint16_t>(w + 1), y2 >= y1 ? ROW_BYTES : ROW_UP);
-    p.walk.error = static_cast<int16_t>(-static_cast<int16_t>(w));
-    p.walk.straight = static_cast<int16_t>(2 * h);
-    p.walk.diagonal = static_cast<int16_t>(2 * w);
-    p.kind = FbWalkKind::XMajor;
-  } else {
-    if (y2 < y1) swapEnds(x1, y1, x2, y2);
-    p.walk = walkFrom(x1, y1, static_cast<uint16_t>(h + 1), ROW_BYTES);
-    p.walk.error = static_cast<int16_t>(-static_cast<int16_t>(h));
-    p.walk.straight = static_cast<int16_t>(2 * w);
-    p.walk.diagonal = static_cast<int16_t>(2 * h);
-    p.kind = x2 >= x1 ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
-  }
-  return p;
-}
-
-// A solid sloped line (w != h, neither 0).
-template <class Ink>
-void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  const PlannedWalk p = planSlopedWalk(x1, y1, x2, y2, absDiff(x1, x2) > absDiff(y1, y2));
-  platform::fbWalk<Ink::op>(p.kind, p.walk);
+// The Bresenham walk from (x, y), `major` steps along its major axis:
+// from the end with the smaller x (x-major) or y (y-major), the error term
+// taken one straight step back so that each step's own addition decides
+// the minor step; the minor axis steps only when the error term is
+// positive, so exact halves stay toward the start.
+WY700_STEP platform::FbWalk bresenhamWalk(int16_t x, int16_t y, uint16_t major, uint16_t minor, uint16_t rowStep) {
+  platform::FbWalk walk = walkFrom(x, y, static_cast<uint16_t>(major + 1), rowStep);
+  walk.error = static_cast<int16_t>(0 - major);
+  walk.straight = static_cast<int16_t>(2 * minor);
+  walk.diagonal = static_cast<int16_t>(2 * major);
+  return walk;
 }
 
 // Two pixels on, two off, counted from the start of the walk: the
@@ -133,6 +105,38 @@ constexpr uint8_t DASH_BITS = 0xCC;
 }  // namespace line_walk
 
 #undef WY700_STEP
+
+// A line that is not horizontal, both ends on the device: put in ascending
+// y first; an x-major line going left then starts from its other end and
+// walks up.
+template <class Ink>
+__attribute__((always_inline)) inline void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  using namespace line_walk;
+  using platform::FbWalkKind;
+  if (y2 < y1) swapEnds(x1, y1, x2, y2);
+  const uint16_t h = static_cast<uint16_t>(y2 - y1);
+  const bool right = x2 >= x1;
+  const uint16_t w = right ? static_cast<uint16_t>(x2 - x1) : static_cast<uint16_t>(x1 - x2);
+  FbWalkKind kind;
+  uint16_t major = h, minor = w, rowStep = ROW_BYTES;
+  if (w > h) {
+    kind = FbWalkKind::XMajor;
+    major = w;
+    minor = h;
+    if (!right) {
+      x1 = x2;
+      y1 = y2;
+      rowStep = ROW_UP;
+    }
+  } else if (w == 0) {
+    kind = FbWalkKind::Column;
+  } else if (w == h) {
+    kind = right ? FbWalkKind::DiagonalRight : FbWalkKind::DiagonalLeft;
+  } else {
+    kind = right ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
+  }
+  platform::fbWalk<Ink::op>(kind, bresenhamWalk(x1, y1, major, minor, rowStep));
+}
 
 // Solid line, both ends included. Horizontal and vertical lines are taken
 // in either order (the callers order them; a reversed one is drawn the same).
@@ -148,33 +152,46 @@ void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
       horizontalRun<Ink>(x2, x1, y1);
     return;
   }
-  if (x1 == x2) {
-    if (y1 <= y2)
-      verticalRun<Ink>(x1, y1, y2);
-    else
-      verticalRun<Ink>(x1, y2, y1);
-    return;
-  }
-  if (absDiff(x1, x2) == absDiff(y1, y2))
-    diagonalRun<Ink>(x1, y1, x2, y2);
-  else
-    slopedRun<Ink>(x1, y1, x2, y2);
+  slopedRun<Ink>(x1, y1, x2, y2);
 }
 
-// Dashed line: the pattern restarts at the walk's start on every call; the
-// walk is x-major when w >= h, y-major otherwise, for every slope.
+// The dashed walk, the same for both inks: x-major when w >= h (from the
+// smaller x), y-major otherwise (from the smaller y), for every slope.
+__attribute__((noinline)) inline platform::FbWalkKind planDashedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                                                   platform::FbWalk& walk) {
+  using namespace line_walk;
+  using platform::FbWalkKind;
+  if (y2 < y1) swapEnds(x1, y1, x2, y2);
+  const uint16_t h = static_cast<uint16_t>(y2 - y1);
+  const bool right = x2 >= x1;
+  const uint16_t w = right ? static_cast<uint16_t>(x2 - x1) : static_cast<uint16_t>(x1 - x2);
+  FbWalkKind kind;
+  uint16_t major = h, minor = w, rowStep = ROW_BYTES;
+  if (w >= h) {
+    kind = FbWalkKind::DashedXMajor;
+    major = w;
+    minor = h;
+    if (!right) {  // from the smaller x, up
+      x1 = x2;
+      y1 = y2;
+      rowStep = ROW_UP;
+    }
+  } else {
+    kind = right ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
+  }
+  walk = bresenhamWalk(x1, y1, major, minor, rowStep);
+  walk.pattern = DASH_BITS;
+  return kind;
+}
+
+// Dashed line: the pattern restarts at the walk's start on every call.
 template <class Ink>
 void putDashedLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  using namespace line_walk;
-  if (!lineOnDevice(x1, y1, x2, y2)) return;
+  if (!line_walk::lineOnDevice(x1, y1, x2, y2)) return;
   SelectFrameBuffer();
-  using platform::FbWalkKind;
-  PlannedWalk p = planSlopedWalk(x1, y1, x2, y2, absDiff(x1, x2) >= absDiff(y1, y2));
-  p.walk.pattern = DASH_BITS;
-  p.kind = p.kind == FbWalkKind::XMajor        ? FbWalkKind::DashedXMajor
-           : p.kind == FbWalkKind::YMajorRight ? FbWalkKind::DashedYMajorRight
-                                               : FbWalkKind::DashedYMajorLeft;
-  platform::fbWalk<Ink::op>(p.kind, p.walk);
+  platform::FbWalk walk;
+  const platform::FbWalkKind kind = planDashedWalk(x1, y1, x2, y2, walk);
+  platform::fbWalk<Ink::op>(kind, walk);
 }
 
 }  // namespace wy700

@@ -6,7 +6,7 @@
 
 namespace wy700 {
 
-void SelectFrameBuffer();
+inline void SelectFrameBuffer() { platform::selectFrameBuffer(); }
 
 // Plots one pixel; the caller has selected the frame buffer. Pixels off the
 // device are dropped so that nothing outside the frame buffer is written.

@@ -8,6 +8,7 @@
 #include "raster/rect_writers.h"
 #include "core/slot_args.h"
 #include "text/glyph_writer.h"
+#include "text/stroke_writer.h"
 
 namespace wy700 {
 
@@ -15,8 +16,8 @@ template <class Ink>
 constexpr RasterWriters writersFor() {
   return {
       putPixelWith<Ink>,      putPixelFastWith<Ink>, putLineWith<Ink>,
-      putDashedLineWith<Ink>, fillRectWith<Ink>,     putGlyphWith<Ink>,
-      blitRowsWith<Ink>,
+      putDashedLineWith<Ink>, fillRectWith<Ink>,     putGlyphsWith<Ink>,
+      blitRowsWith<Ink>,      putStrokesWith<Ink>,
   };
 }
 

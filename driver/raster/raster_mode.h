@@ -17,8 +17,9 @@ struct RasterWriters {
   void (*putLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putDashedLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*fillRect)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-  void (*putGlyph)(uint8_t character, int16_t x, int16_t y);
+  void (*putGlyphs)(const uint8_t* characters, uint8_t n, int16_t x, int16_t y);
   void (*blitRows)(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y);
+  uint32_t (*putStrokes)(const uint16_t* program, uint16_t scale, int16_t x, int16_t y);
 };
 
 extern const RasterWriters orWriters;
@@ -39,8 +40,11 @@ inline void PutDashedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 inline void FillRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   state.writers->fillRect(x1, y1, x2, y2);
 }
-inline void PutGlyph(uint8_t character, int16_t x, int16_t y) {
-  state.writers->putGlyph(character, x, y);
+inline void PutGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y) {
+  state.writers->putGlyphs(characters, n, x, y);
+}
+inline uint32_t PutStrokes(const uint16_t* program, uint16_t scale, int16_t x, int16_t y) {
+  return state.writers->putStrokes(program, scale, x, y);
 }
 inline void BlitRows(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y) {
   state.writers->blitRows(source, rows, n, x, y);

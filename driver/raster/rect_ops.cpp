@@ -18,22 +18,39 @@ struct OffsetRange {
   uint16_t high;
 };
 
-// Cuts lo..hi to the window edges min..max as offsets from min; false when
-// the range is inverted or misses the window.
-bool clampAxis(int16_t lo, int16_t hi, int16_t min, int16_t max, OffsetRange& out) {
-  if (lo > hi || lo > max || hi < min) return false;
+// Cuts lo..hi to the window edges min..max as offsets from min; false
+// when the range is inverted, misses the window or the window is inverted
+// on this axis.
+inline __attribute__((always_inline)) bool clampAxis(int16_t lo, int16_t hi, int16_t min, int16_t max,
+                                                     OffsetRange& out) {
+  if (lo > hi || lo > max || hi < min || min > max) return false;
   out.low = lo > min ? static_cast<uint16_t>(lo - min) : 0;
   out.high = static_cast<uint16_t>((hi < max ? hi : max) - min);
   return true;
 }
 
+// The device range of offsets low <= high. At zoom 1 with high below
+// 0x8000 the offsets are device distances: when high + origin fits 16 bits
+// so does low + origin, and neither is held.
+inline __attribute__((always_inline)) void rangeToDevice(OffsetRange r, int16_t origin, int16_t& low,
+                                                         int16_t& high) {
+  if (state.zoom == 1 && static_cast<int16_t>(r.high) >= 0 &&
+      !__builtin_add_overflow(static_cast<int16_t>(r.high), origin, &high)) {
+    low = static_cast<int16_t>(r.low + origin);
+    return;
+  }
+  low = toDevice(r.low, origin);
+  high = toDevice(r.high, origin);
+}
+
 void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectWriter writer) {
-  if (clipWindowInverted()) return;
   OffsetRange x, y;
   if (!clampAxis(x1, x2, state.clipXMin, state.clipXMax, x)) return;
   if (!clampAxis(y1, y2, state.clipYMin, state.clipYMax, y)) return;
-  writer(toDevice(x.low, state.originX), toDevice(y.low, state.originY),
-         toDevice(x.high, state.originX), toDevice(y.high, state.originY));
+  int16_t left, top, right, bottom;
+  rangeToDevice(x, state.originX, left, right);
+  rangeToDevice(y, state.originY, top, bottom);
+  writer(left, top, right, bottom);
 }
 
 }  // namespace

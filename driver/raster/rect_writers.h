@@ -21,7 +21,7 @@ struct DeviceRect {
 };
 
 // Cuts r to the device; false when nothing of it is left (or it is inverted).
-inline bool clampToDevice(DeviceRect& r) {
+__attribute__((noinline)) inline bool cutToDevice(DeviceRect& r) {
   if (r.x1 > r.x2 || r.y1 > r.y2) return false;
   if (r.x2 < 0 || r.x1 > MAX_X || r.y2 < 0 || r.y1 > MAX_Y) return false;
   if (r.x1 < 0) r.x1 = 0;
@@ -31,32 +31,29 @@ inline bool clampToDevice(DeviceRect& r) {
   return true;
 }
 
-// The masks of one row of pixels x1..x2, the same for every row.
+// The common case, an ordered rectangle on the device, without a call.
+inline __attribute__((always_inline)) bool clampToDevice(DeviceRect& r) {
+  if (static_cast<uint16_t>(r.x1) <= static_cast<uint16_t>(r.x2) && static_cast<uint16_t>(r.x2) <= MAX_X &&
+      static_cast<uint16_t>(r.y1) <= static_cast<uint16_t>(r.y2) && static_cast<uint16_t>(r.y2) <= MAX_Y)
+    return true;
+  return cutToDevice(r);
+}
+
+// The masks of one row of pixels x1..x2, the same for every row: the byte
+// of x1 masked from x1 on (all of it when x1 starts the byte), the whole
+// bytes after it, the byte of x2 masked up to x2. A row inside one byte is
+// that byte alone (`last` = 0).
 struct RowPlan {
-  uint8_t firstMask;   // applied to the first byte when `leading`
-  bool leading;        // the row starts inside a byte
-  bool single;         // the whole row lies in that first byte
-  uint16_t whole;      // 0xFF bytes after the first byte
-  uint8_t lastMask;    // the byte after them, always written unless `single`
+  uint8_t first;
+  uint16_t whole;
+  uint8_t last;
 };
 
-inline RowPlan planRow(int16_t x1, int16_t x2) {
-  RowPlan p{};
-  const uint8_t b = static_cast<uint8_t>(x1 & 7);
-  uint16_t n = static_cast<uint16_t>(x2 - x1);
-  if (b != 0) {
-    p.leading = true;
-    if (n + b <= 7) {
-      p.single = true;
-      p.firstMask = static_cast<uint8_t>(LeftMask[b] & RightMask[n + b]);
-      return p;
-    }
-    p.firstMask = LeftMask[b];
-    n = static_cast<uint16_t>(n + b - 8);
-  }
-  p.whole = static_cast<uint16_t>(n >> 3);
-  p.lastMask = RightMask[n & 7];
-  return p;
+__attribute__((noinline)) inline RowPlan planRow(int16_t x1, int16_t x2) {
+  const uint16_t firstByte = static_cast<uint16_t>(x1) >> 3, lastByte = static_cast<uint16_t>(x2) >> 3;
+  const uint8_t left = LeftMask[x1 & 7], right = RightMask[x2 & 7];
+  if (firstByte == lastByte) return {static_cast<uint8_t>(left & right), 0, 0};
+  return {left, static_cast<uint16_t>(lastByte - firstByte - 1), right};
 }
 
 // Every row has the same masks, so the rows are one call of the platform's
@@ -70,8 +67,7 @@ void writeRows(const DeviceRect& r) {
     return;
   }
   const RowPlan p = planRow(r.x1, r.x2);
-  platform::fbRowSpans<Ink::op>(offset, rows, ROW_BYTES, p.leading ? p.firstMask : 0, p.single ? 0 : p.whole,
-                                p.single ? 0 : p.lastMask);
+  platform::fbRowSpans<Ink::op>(offset, rows, ROW_BYTES, p.first, p.whole, p.last);
 }
 
 // One column, for the writers that do not go through PutLine.

@@ -42,11 +42,20 @@ platform::DosAllocation AllocHigh(uint16_t n) {
 }
 
 // Entry i = i. A table of more than 32,768 entries spans more than one
-// segment, so each entry is addressed from its own paragraph.
+// segment: each 64 KB piece is one block store from its own segment. The
+// entries (maxZoom x 1280, or 32,768) and so the pieces are multiples of 4.
+constexpr uint16_t ENTRIES_PER_SEGMENT = 0x8000;
+constexpr uint16_t PARAGRAPHS_PER_SEGMENT = 0x1000;
+
 void fillIdentity(uint16_t tableSegment, uint16_t entries) {
-  for (uint16_t i = 0; i < entries; ++i)
-    platform::farWrite16(static_cast<uint16_t>(tableSegment + (i >> 3)),
-                         static_cast<uint16_t>((i & 7) << 1), i);
+  uint16_t first = 0;
+  while (entries != 0) {
+    const uint16_t piece = entries < ENTRIES_PER_SEGMENT ? entries : ENTRIES_PER_SEGMENT;
+    platform::farFillCounting16(tableSegment, 0, piece, first);
+    tableSegment = static_cast<uint16_t>(tableSegment + PARAGRAPHS_PER_SEGMENT);
+    first = static_cast<uint16_t>(first + piece);
+    entries = static_cast<uint16_t>(entries - piece);
+  }
 }
 
 void writeStatus(FarArg status, uint8_t value) {

@@ -1,12 +1,13 @@
 // A CountedString as the text operations read it: one count byte n and
 // n character bytes, either in host memory (far pointer; offsets wrap
 // within the host's segment, so nothing past it is read) or in the
-// driver's own TextBuffer.
+// driver's own memory (its TextBuffer).
 #pragma once
 
 #include <stdint.h>
 
 #include "platform/platform.h"
+#include "raster/frame_buffer.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
 
@@ -20,6 +21,16 @@ class CountedText {
   uint8_t count() const { return byteAt(0); }
   // Character i (0 = first), i < count().
   uint8_t character(uint16_t i) const { return byteAt(static_cast<uint16_t>(i + 1)); }
+  // Whether drawing may change the characters (host text in the frame
+  // buffer's segments).
+  bool mayChangeWhileDrawn() const { return local_ == nullptr && segmentMayReachFrameBuffer(segment_); }
+  // Characters first..first + n - 1 in driver memory: where they lie, or
+  // copied into `buffer` (room for n) from host memory.
+  const uint8_t* characters(uint8_t first, uint8_t n, uint8_t* buffer) const {
+    if (local_ != nullptr) return local_ + 1 + first;
+    platform::farCopyToDriver(segment_, static_cast<uint16_t>(offset_ + 1 + first), buffer, n);
+    return buffer;
+  }
 
  private:
   CountedText(const uint8_t* local, uint16_t segment, uint16_t offset)

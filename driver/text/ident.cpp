@@ -13,11 +13,13 @@ constexpr int16_t IDENT_BASELINE = 28;  // cells occupy rows 21..28
 constexpr int16_t IDENT_ADVANCE = 8;
 
 // Writes `text` up to its terminating byte (0 once bit 7 is cleared) from
-// device x; every character advances x, drawn or not (CR and LF draw
-// nothing). Returns the x after the last character.
+// device x, bit 7 of every character cleared; every character advances x,
+// drawn or not (CR and LF draw nothing). Returns the x after the last
+// character.
 int16_t showLine(const char* text, int16_t x) {
   for (; (*text & glyph::CODE_MASK) != 0; ++text, x = static_cast<int16_t>(x + IDENT_ADVANCE)) {
-    PutGlyph(static_cast<uint8_t>(*text & glyph::CODE_MASK), x, IDENT_BASELINE);
+    const uint8_t character = static_cast<uint8_t>(*text & glyph::CODE_MASK);
+    PutGlyphs(&character, 1, x, IDENT_BASELINE);
   }
   return x;
 }

@@ -312,7 +312,25 @@ constexpr StrokeWord Comma[] = {0x0002, 0xFE02, 0x80FF, 0x8100, 0x0106, 0x0000};
 static_assert(programIs('A', CapitalA, 9));
 static_assert(programIs(',', Comma, 6));
 
+constexpr StrokeExtent extentOfFont() {
+  StrokeExtent box{0, 0, 0, 0};
+  for (int e = 0; e < STROKE_FONT_ENTRIES; ++e) {
+    int x = 0, y = 0;
+    for (const StrokeWord* w = &StrokeFont.words[StrokeFont.start[e]]; *w != STROKE_END; ++w) {
+      x += strokeStepX(*w);
+      y += strokeStepY(*w);
+      if (x < box.minX) box.minX = static_cast<int8_t>(x);
+      if (x > box.maxX) box.maxX = static_cast<int8_t>(x);
+      if (y < box.minY) box.minY = static_cast<int8_t>(y);
+      if (y > box.maxY) box.maxY = static_cast<int8_t>(y);
+    }
+  }
+  return box;
+}
+
 }  // namespace
+
+constexpr StrokeExtent StrokeFontExtent = extentOfFont();
 
 const StrokeWord* strokeProgram(uint8_t entry) { return &StrokeFont.words[StrokeFont.start[entry]]; }
 

@@ -24,9 +24,16 @@ constexpr StrokeWord STROKE_END = 0x0000;
 // The program of index entry `entry` (0..159).
 const StrokeWord* strokeProgram(uint8_t entry);
 
-inline bool strokePenDown(StrokeWord w) { return (w & STROKE_PEN_DOWN) != 0; }
-inline int16_t strokeStepX(StrokeWord w) { return static_cast<int8_t>(w & 0xFF); }
-inline int16_t strokeStepY(StrokeWord w) {
+// The box, in font units from the character origin, that holds every
+// point any glyph program passes through.
+struct StrokeExtent {
+  int8_t minX, maxX, minY, maxY;
+};
+extern const StrokeExtent StrokeFontExtent;
+
+constexpr bool strokePenDown(StrokeWord w) { return (w & STROKE_PEN_DOWN) != 0; }
+constexpr int16_t strokeStepX(StrokeWord w) { return static_cast<int8_t>(w & 0xFF); }
+constexpr int16_t strokeStepY(StrokeWord w) {
   const int16_t v = static_cast<int16_t>((w >> 8) & 0x7F);
   return (v & 0x40) != 0 ? static_cast<int16_t>(v - 0x80) : v;
 }

@@ -2,10 +2,12 @@
 
 #include "geometry/lines.h"
 #include "geometry/pipeline.h"
+#include "raster/raster_mode.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_font.h"
+#include "text/stroke_writer.h"
 #include "text/text_buffer.h"
 
 namespace wy700 {
@@ -18,11 +20,7 @@ constexpr uint8_t LAST_BLANK = 0x20;  // one-character strings up to here keep t
 constexpr int16_t ADVANCE = 8;        // font units: cell width, overbar height and length
 constexpr int16_t LINE_PITCH = 10;    // font units between the rows of vertical text
 
-// Products are kept to 16 bits: a scale large enough to overflow wraps.
-int16_t scaled(int16_t units, uint16_t scale) {
-  return static_cast<int16_t>(
-      static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint16_t>(units)) * scale));
-}
+int16_t scaled(int16_t units, uint16_t scale) { return scaledUnits(units, scale); }
 
 bool isAltGlyphMarker(const CountedText& text) {
   return text.count() == 0 && text.character(0) == ALT_GLYPH_MARKER_BYTE;
@@ -68,6 +66,64 @@ void runProgram(const StrokeWord* w, uint16_t scale) {
   }
 }
 
+// Where a character's strokes can go straight to the device: at zoom 1,
+// when the box every glyph program stays in, scaled and placed at the
+// character origin, lies inside the window and on the screen. Then no
+// stroke needs clipping, every point maps by one fixed offset, and the
+// 16-bit sums of the scaled steps are the points themselves, so the
+// strokes are the device lines the clipped path would draw. The origins
+// for which that holds form a range on each axis, worked out once per
+// string.
+struct OriginRange {
+  int16_t low;
+  int16_t high;  // below low: no origin
+  int16_t offset;  // device minus logical
+};
+
+OriginRange originRange(int16_t windowMin, int16_t windowMax, int16_t origin, int8_t unitsMin, int8_t unitsMax,
+                        uint16_t scale, int16_t deviceMax) {
+  const int32_t offset = static_cast<int32_t>(origin) - windowMin;
+  const int32_t boxMin = static_cast<int32_t>(scale) * unitsMin;
+  const int32_t boxMax = static_cast<int32_t>(scale) * unitsMax;
+  int32_t low = windowMin - boxMin;
+  if (-offset - boxMin > low) low = -offset - boxMin;
+  int32_t high = windowMax - boxMax;
+  if (deviceMax - offset - boxMax < high) high = deviceMax - offset - boxMax;
+  OriginRange r{1, 0, static_cast<int16_t>(offset)};
+  // Every origin in the range is a 16-bit value, so low > high never wraps.
+  if (low <= high && low >= INT16_MIN && high <= INT16_MAX) {
+    r.low = static_cast<int16_t>(low);
+    r.high = static_cast<int16_t>(high);
+  }
+  return r;
+}
+
+struct DirectCells {
+  OriginRange x;
+  OriginRange y;
+};
+
+DirectCells directCells(uint16_t scale) {
+  DirectCells d;
+  d.x = originRange(state.clipXMin, state.clipXMax, state.originX, StrokeFontExtent.minX, StrokeFontExtent.maxX,
+                    scale, MAX_X);
+  d.y = originRange(state.clipYMin, state.clipYMax, state.originY, StrokeFontExtent.minY, StrokeFontExtent.maxY,
+                    scale, MAX_Y);
+  if (state.zoom != 1) d.x = {1, 0, 0};
+  return d;
+}
+
+bool inRange(int16_t v, const OriginRange& r) { return v >= r.low && v <= r.high; }
+
+// Runs one glyph program from the current position straight on the
+// device (PutStrokes) and moves the current position to its end.
+void runDirect(const StrokeWord* w, uint16_t scale, const DirectCells& d) {
+  const uint32_t end = PutStrokes(w, scale, static_cast<int16_t>(state.curX + d.x.offset),
+                                  static_cast<int16_t>(state.curY + d.y.offset));
+  state.curX = static_cast<int16_t>(static_cast<uint16_t>(end) - d.x.offset);
+  state.curY = static_cast<int16_t>(static_cast<uint16_t>(end >> 16) - d.y.offset);
+}
+
 void drawCharacters(const CountedText& text, int16_t size) {
   const uint8_t n = text.count();
   if (n == 0 || size == 0) return;
@@ -79,11 +135,16 @@ void drawCharacters(const CountedText& text, int16_t size) {
     stepY = scaled(LINE_PITCH, scale);
     MoveRel(static_cast<int16_t>(-stepX), static_cast<int16_t>(-stepY));
   }
+  const DirectCells direct = directCells(scale);
   for (uint8_t i = 0; i < n; ++i) {
     MoveRel(stepX, stepY);
     const uint8_t c = text.character(i);
     if ((c & OVERBAR_FLAG) != 0) drawOverbar(scale);
-    runProgram(strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK))), scale);
+    const StrokeWord* program = strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK)));
+    if (inRange(state.curX, direct.x) && inRange(state.curY, direct.y))
+      runDirect(program, scale, direct);
+    else
+      runProgram(program, scale);
   }
 }
 

@@ -3,6 +3,8 @@
 // parallel jobs, one process each; after every call both guards and the
 // full comparison (twins.h). A failure is shrunk to the shortest call
 // sequence that still fails the same way and written as a call script.
+// The summary line also names the call that made the image execute the
+// most instructions, as the script line that repeats it.
 //
 //   wy700_fuzz [--calls N] [--jobs J] [--seed S] [--out DIR] [--quiet]
 //   wy700_fuzz --replay FILE.w7
@@ -40,6 +42,13 @@ struct Options {
   std::string out = ".";
   bool quiet = false;
   std::string replay;
+};
+
+// The call that made the image execute the most instructions, as the
+// script line that repeats it.
+struct Largest {
+  uint64_t instructions = 0;
+  std::string call;
 };
 
 struct Counts {
@@ -117,6 +126,7 @@ void runJob(const Options& o, int job, uint64_t quota, int report) {
     if (write(report, l.data(), l.size()) < 0) std::_Exit(3);
   };
   Counts counts;
+  Largest largest;
   bool written = false;
   auto lastReport = Clock::now();
   for (uint64_t episode = 0; counts.calls < quota; ++episode) {
@@ -130,6 +140,12 @@ void runJob(const Options& o, int job, uint64_t quota, int report) {
       const Outcome outcome = twins->apply(made.back());
       ++counts.calls;
       counts.drew += outcome.drew;
+      if (outcome.instructions > largest.instructions) {
+        largest = {outcome.instructions, "(job " + std::to_string(job) + ", episode " + std::to_string(episode) +
+                                             ", call " + std::to_string(made.size()) + ") " + scriptLines(made.back())};
+        for (char& ch : largest.call)
+          if (ch == '\n') ch = ';';
+      }
       if (outcome.verdict == Verdict::Agree) continue;
       counts.add(outcome.verdict);
       std::string message = std::string(verdictName(outcome.verdict)) + " (seed " + std::to_string(o.seed) +
@@ -156,11 +172,20 @@ void runJob(const Options& o, int job, uint64_t quota, int report) {
   }
   say("P " + std::to_string(counts.calls) + " " + std::to_string(counts.mismatches) + " " +
       std::to_string(counts.guards) + " " + std::to_string(counts.faults) + " " + std::to_string(counts.drew));
+  say("L " + std::to_string(largest.instructions) + " " + largest.call);
 }
 
 std::string summary(const Counts& c) {
   return std::to_string(c.calls) + " calls, " + std::to_string(c.mismatches) + " mismatches, " +
          std::to_string(c.guards) + " guard violations, " + std::to_string(c.faults) + " faults";
+}
+
+// "; largest call N image instructions: SCRIPT LINES" for the summary line.
+std::string largestCall(const Largest& l) {
+  if (l.instructions == 0) return "";
+  std::string call = l.call;
+  while (!call.empty() && (call.back() == ';' || call.back() == ' ')) call.pop_back();
+  return "; largest call " + std::to_string(l.instructions) + " image instructions: " + call;
 }
 
 int run(const Options& o) {
@@ -172,6 +197,7 @@ int run(const Options& o) {
     std::string pending;
     bool open = true;
   };
+  Largest largest;
   std::vector<Job> running;
   for (int j = 0; j < jobs; ++j) {
     const uint64_t quota = o.calls / jobs + (static_cast<uint64_t>(j) < o.calls % jobs ? 1 : 0);
@@ -235,6 +261,12 @@ int run(const Options& o) {
         if (line.rfind("P ", 0) == 0) {
           std::istringstream in(line.substr(2));
           in >> j.counts.calls >> j.counts.mismatches >> j.counts.guards >> j.counts.faults >> j.counts.drew;
+        } else if (line.rfind("L ", 0) == 0) {
+          std::istringstream in(line.substr(2));
+          Largest l;
+          in >> l.instructions;
+          std::getline(in >> std::ws, l.call);
+          if (l.instructions > largest.instructions) largest = l;
         } else if (line.rfind("F ", 0) == 0) {
           if (++failureLines <= kShownFailures) std::cerr << "wy700_fuzz: " << line.substr(2) << "\n";
         } else {
@@ -263,7 +295,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "wy700_fuzz: seed %llu, %d jobs, %.1f s, %.0f calls/s, %.1f%% of the calls changed the screen\n",
                  static_cast<unsigned long long>(o.seed), jobs, s, t.calls / s,
                  t.calls ? 100.0 * static_cast<double>(t.drew) / static_cast<double>(t.calls) : 0.0);
-  std::cout << summary(t) << std::endl;
+  std::cout << summary(t) << largestCall(largest) << std::endl;
   if (broken) return 2;
   return t.failures() == 0 ? 0 : 1;
 }

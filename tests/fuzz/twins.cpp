@@ -77,6 +77,7 @@ TwinHosts::TwinHosts() {
   native_ = host::makeHost("native");
   image_ = host::makeHost("image");
   for (host::Host* h : {native_.get(), image_.get()}) h->handshake(0xA55A, 0);
+  image_->countInstructions(true);  // so a run can name its largest call
   const auto& m = native_->machine().memory;
   reference_.assign(m.data(), m.data() + m.size());
 }
@@ -124,7 +125,7 @@ Outcome TwinHosts::apply(const FuzzCall& call) {
   if (std::string stray = strayWrite(call, writableBefore, drew); !stray.empty())
     return {Verdict::GuardViolation, stray};
   if (std::string diff = compare(); !diff.empty()) return {Verdict::Mismatch, diff};
-  return {Verdict::Agree, "", drew};
+  return {Verdict::Agree, "", drew, image_->lastInstructionCount()};
 }
 
 // The memory guard on the native machine (the comparison extends it to the

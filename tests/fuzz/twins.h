@@ -21,6 +21,7 @@ struct Outcome {
   Verdict verdict = Verdict::Agree;
   std::string detail;  // what differed, or the hosts' messages
   bool drew = false;   // the call changed the frame buffer
+  uint64_t instructions = 0;  // what the image executed for the call
 };
 
 class TwinHosts {

@@ -95,6 +95,17 @@ inline void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value
   }
 }
 
+// Table fills (the ZoomTable): the same words the image's block stores write.
+inline void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first) {
+  for (uint16_t i = 0; i < words; ++i) farWrite16(seg, static_cast<uint16_t>(off + 2 * i), static_cast<uint16_t>(first + i));
+}
+inline void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs, uint16_t first) {
+  for (uint16_t r = 0; r < runs; ++r) {
+    farFill16(seg, off, runWords, static_cast<uint16_t>(first + r));
+    off = static_cast<uint16_t>(off + 2 * runWords);
+  }
+}
+
 // The frame buffer as a local pointer: stores through it cannot change the
 // pointer, so runs compile to block stores.
 inline uint8_t* frameBufferBytes() { return nativeMemory + kFrameBufferLinear; }
@@ -275,6 +286,83 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
     case FbWalkKind::DashedXMajor: dashedWalk<op>(w, [](FbWalk& v) { xMajorStep(v); }); return;
     case FbWalkKind::DashedYMajorRight: dashedWalk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
     case FbWalkKind::DashedYMajorLeft: dashedWalk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
+  }
+}
+
+// ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+
+inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i) to[i] = farRead8(seg, static_cast<uint16_t>(off + i));
+}
+
+inline ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
+  uint64_t v = 0;
+  for (uint8_t i = 0; i < 8; ++i, off = static_cast<uint16_t>(off + stride))
+    v = v << 8 | (i < count ? farRead8(seg, off) : 0);
+  return {static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v)};
+}
+
+inline void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
+  uint64_t v = static_cast<uint64_t>(column.high) << 32 | column.low;
+  for (uint8_t i = 0; i < count; ++i, off = static_cast<uint16_t>(off + stride), v <<= 8)
+    farWrite8(seg, off, static_cast<uint8_t>(v >> 56));
+}
+
+template <FbOp op>
+inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n, const uint8_t* glyphs, uint16_t count,
+                          uint8_t shift) {
+  for (uint8_t i = 0; i < n; ++i, ++off) {
+    const uint8_t c = characters[i];
+    if ((c & 0x60) != 0) {
+      const uint8_t* rows = glyphs + 8 * ((c & 0x7F) - 0x20);
+      uint16_t at = off;
+      for (uint16_t r = 0; r < count; ++r, at = static_cast<uint16_t>(at - 160)) {
+        checkFrameBufferRead(at);
+        native_detail::combine(op, frameBufferBytes() + at, static_cast<uint8_t>(rows[r] >> shift));
+        if (shift != 0) {
+          checkFrameBufferRead(static_cast<uint16_t>(at + 1));
+          native_detail::combine(op, frameBufferBytes() + at + 1, static_cast<uint8_t>(rows[r] << (8 - shift)));
+        }
+      }
+    }
+    if ((c & 0x80) != 0) return static_cast<uint8_t>(i + 1);
+  }
+  return n;
+}
+
+template <FbOp op>
+inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+  FbWalk w{off, bit, pixels, 160, 0, 0, 0, 0};
+  if (side == 0)
+    native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v); });
+  else if (side > 0)
+    native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v), native_detail::right(v); });
+  else
+    native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v), native_detail::left(v); });
+}
+
+// Byte by byte through farRead8, so every source byte passes the read
+// guard; `words` changes nothing here.
+template <FbOp op>
+inline void fbBlitRows(const FbBlit& b) {
+  uint8_t* const fb = frameBufferBytes();
+  uint16_t from = b.from, to = b.to;
+  for (uint16_t r = 0; r < b.rows; ++r) {
+    uint16_t s = from;
+    uint8_t* p = fb + to;
+    checkFrameBufferRead(static_cast<uint16_t>(to + b.count + b.tail - 1));
+    if (b.shift == 0) {
+      for (uint16_t k = 0; k < b.count; ++k) native_detail::combine(op, p++, farRead8(b.segment, s++));
+    } else {
+      uint16_t window = b.before ? farRead8(b.segment, static_cast<uint16_t>(s - 1)) : 0;
+      for (uint16_t k = 0; k < b.count; ++k) {
+        window = static_cast<uint16_t>((window << 8) | farRead8(b.segment, s++));
+        native_detail::combine(op, p++, static_cast<uint8_t>(window >> b.shift));
+      }
+      if (b.tail) native_detail::combine(op, p, static_cast<uint8_t>((window << 8) >> b.shift));
+    }
+    from = static_cast<uint16_t>(from + b.stride);
+    to = static_cast<uint16_t>(to + 160);
   }
 }
 

@@ -25,7 +25,7 @@
  */
 #include "shell/banner.h"
 
-#define DRIVER_STACK_BYTES 0x6C0 /* 760 bytes measured + a quarter + 768 for interrupt handlers: tools/measure-driver-stack.sh */
+#define DRIVER_STACK_BYTES 0x6C0 /* 764 bytes measured + a quarter + 768 for interrupt handlers: tools/measure-driver-stack.sh */
 #define MAX_ARGUMENT_WORDS 9
 #define ARGUMENT_BYTES 20 /* MAX_ARGUMENT_WORDS words, rounded up to 4 */
 #define FRAME_BUFFER_SEGMENT 0xA000
@@ -134,20 +134,29 @@ common_entry:
         movw host_ss, %fs
         cld
 
-        /* args[i] = host word at SP + 4 + 2n - 2i, for i = 0 .. n-1 */
+        /*
+         * args[i] = host word at SP + 4 + 2n - 2i, for i = 0 .. n-1: two
+         * at a time, the dword below args[i] holding args[i + 1] low and
+         * args[i] high, so its halves are swapped; an odd last one alone.
+         */
         subl $ARGUMENT_BYTES, %esp
         movw %sp, %di
-        movw host_esp, %si
-        addw %cx, %si
-        addw %cx, %si
-        addw $4, %si
+        movzwl %cx, %ecx
+        movw %cx, %dx                   /* the count, for an odd last word */
+        movzwl host_esp, %esi
+        leal 2(%esi,%ecx,2), %esi       /* the dword of args[0] and args[1] */
+        shrw $1, %cx
         jcxz 2f
-1:      movw %fs:(%si), %ax
-        movw %ax, (%di)
-        addw $2, %di
-        subw $2, %si
+1:      lodsl %fs:(%si), %eax           /* SI moves up by 4 ... */
+        roll $16, %eax
+        stosl
+        subw $8, %si                    /* ... and down to the next pair */
         loop 1b
-2:
+2:      testb $1, %dl
+        jz 3f
+        movw %fs:2(%si), %ax            /* args[n - 1] */
+        stosw
+3:
         movl %esp, %eax                 /* const uint16_t* args, in EAX (regparm) */
         movzwl %bx, %ebx
         calll *%ebx                     /* uint32_t handler(const uint16_t* args) */

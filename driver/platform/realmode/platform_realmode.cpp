@@ -114,6 +114,69 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
   for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride)) fbNot(off, count);
 }
 
+// EDX:EAX is the column. Eight bytes go straight into the byte halves,
+// two words at a time; fewer are shifted in at AL one by one (then 0 for
+// the rest), or out from the top of EDX.
+ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
+  uint32_t high, low, si = off, cx = count | 8u << 8;
+#define WY700_READ_PAIR(h, l)                                          \
+  "movb %%fs:(%%si), %%" h "\n\taddw %w[stride], %%si\n\t"              \
+  "movb %%fs:(%%si), %%" l "\n\taddw %w[stride], %%si\n\t"
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "cmpb $8, %%cl\n\t"
+      "jne 3f\n\t"
+      WY700_READ_PAIR("dh", "dl") "shll $16, %%edx\n\t" WY700_READ_PAIR("dh", "dl")
+      WY700_READ_PAIR("ah", "al") "shll $16, %%eax\n\t" WY700_READ_PAIR("ah", "al")
+      "jmp 4f\n"
+      "3:\n\t"
+      "xorl %%eax, %%eax\n\t"
+      "xorl %%edx, %%edx\n"
+      "1:\n\t"
+      "shldl $8, %%eax, %%edx\n\t"
+      "shll $8, %%eax\n\t"
+      "testb %%cl, %%cl\n\t"
+      "jz 2f\n\t"
+      "movb %%fs:(%%si), %%al\n\t"
+      "addw %w[stride], %%si\n\t"
+      "decb %%cl\n"
+      "2:\n\t"
+      "decb %%ch\n\t"
+      "jnz 1b\n"
+      "4:"
+      : "=d"(high), "=a"(low), "+S"(si), "+c"(cx)
+      : [seg] "r"(seg), [stride] "r"(stride)
+      : "cc");
+#undef WY700_READ_PAIR
+  return {high, low};
+}
+
+void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
+  uint32_t high = column.high, low = column.low, di = off, cx = count, bx;
+#define WY700_WRITE_TOP(r)                                                      \
+  "roll $8, %%e" r "x\n\tmovb %%" r "l, %%fs:(%%di)\n\taddw %[stride], %%di\n\t"
+  asm volatile(
+      "movw %[seg], %%fs\n\t"
+      "cmpb $8, %%cl\n\t"
+      "jne 1f\n\t"
+      WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d")
+      WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a")
+      "jmp 2f\n"
+      "1:\n\t"
+      "movl %%edx, %%ebx\n\t"
+      "shrl $24, %%ebx\n\t"
+      "movb %%bl, %%fs:(%%di)\n\t"
+      "shldl $8, %%eax, %%edx\n\t"
+      "shll $8, %%eax\n\t"
+      "addw %[stride], %%di\n\t"
+      "loopl 1b\n"
+      "2:"
+      : "+d"(high), "+a"(low), "+D"(di), "+c"(cx), "=&b"(bx)
+      : [seg] "m"(seg), [stride] "m"(stride)
+      : "cc", "memory");
+#undef WY700_WRITE_TOP
+}
+
 #undef WY700_STORE_RUN
 #undef WY700_INVERT_RUN
 
@@ -167,33 +230,68 @@ void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint
 
 #undef WY700_COPY_RECT
 
-// Pairs of words as one 32-bit store while the offset is even and the
-// store stays below the end of the segment; the rest a word at a time.
+// The words up to the end of the segment as one block store, then on from
+// offset 0; a word at offset 0xFFFF (which a 386 would fault on) as two
+// bytes.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
-  if ((off & 1) == 0) {
-    uint32_t pairs = words >> 1;
-    const uint32_t room = (0x10000u - off) >> 2;
-    if (pairs > room) pairs = room;
-    if (pairs != 0) {
-      uint32_t at = realmode::ea(off);
-      asm volatile(
-          "movw %w3, %%fs\n\t"
-          "1:\n\t"
-          "movl %2, %%fs:(%0)\n\t"
-          "addl $4, %0\n\t"
-          "loopl 1b"
-          : "+r"(at), "+c"(pairs)
-          : "r"(value * 0x00010001u), "r"(seg)
-          : "cc");
-      const uint32_t done = (at - off) >> 1;
-      off = static_cast<uint16_t>(at);
-      words = static_cast<uint16_t>(words - done);
+  while (words != 0) {
+    if (off == 0xFFFF) {
+      farWrite16(seg, off, value);
+      off = 1;
+      --words;
+      continue;
     }
+    const uint16_t room = static_cast<uint16_t>((0x10000u - off) >> 1);
+    uint16_t n = words < room ? words : room, di = off, cx = n;
+    asm volatile("movw %w[seg], %%es\n\trep stosw\n\tpushw %%ds\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : "a"(value), [seg] "r"(seg)
+                 : "memory");
+    off = di;
+    words = static_cast<uint16_t>(words - n);
   }
-  for (; words != 0; --words) {
-    farWrite16(seg, off, value);
-    off = static_cast<uint16_t>(off + 2);
-  }
+}
+
+// Table fills. DI runs as a 16-bit offset from `off` (the caller keeps the
+// fill inside the segment); ES is the driver's segment again afterwards.
+
+// Two counting words per store, two stores per round (`words` is a
+// multiple of 4).
+void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first) {
+  uint16_t di = off, rounds = static_cast<uint16_t>(words >> 2);
+  uint32_t value = first | (static_cast<uint32_t>(first + 1) << 16);
+  asm volatile(
+      "movw %w[seg], %%es\n"
+      "1:\n\t"
+      "stosl\n\t"
+      "addl %[step], %%eax\n\t"
+      "stosl\n\t"
+      "addl %[step], %%eax\n\t"
+      "loop 1b\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(rounds), "+a"(value)
+      : [seg] "r"(seg), [step] "r"(0x00020002u)
+      : "cc", "memory");
+}
+
+void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs, uint16_t first) {
+  if (runs == 0 || runWords == 0) return;
+  uint16_t di = off, cx, left = runs;
+  uint16_t value = first;
+  asm volatile(
+      "movw %w[seg], %%es\n"
+      "1:\n\t"
+      "movw %[run], %%cx\n\t"
+      "rep stosw\n\t"
+      "incw %%ax\n\t"
+      "decw %[left]\n\t"
+      "jnz 1b\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+D"(di), "=&c"(cx), "+a"(value), [left] "+r"(left)
+      : [seg] "r"(seg), [run] "r"(runWords)
+      : "cc", "memory");
 }
 
 DosAllocation dosAllocate(uint16_t paragraphs) {

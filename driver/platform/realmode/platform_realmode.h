@@ -74,11 +74,19 @@ inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
 // Offsets wrap within the segment.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value);
 
+// ---- table fills (the ZoomTable): ES loaded once, then string stores
+
+// Word i = first + i: two counting words per 32-bit store (`words` is a
+// positive multiple of 4).
+void farFillCounting16(uint16_t seg, uint16_t off, uint16_t words, uint16_t first);
+// `runs` runs of `runWords` equal words with the values first, first + 1, ...
+void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs, uint16_t first);
+
 // ---- the frame buffer: through GS
 
-inline void selectFrameBuffer() {
-  asm volatile("movw %w0, %%gs" : : "r"(realmode::FRAME_BUFFER_SEGMENT));
-}
+// The entry stub loads GS with the frame buffer's segment for the whole
+// call and nothing changes it, so there is nothing left to select.
+inline void selectFrameBuffer() {}
 
 inline uint8_t fbRead(uint16_t off) {
   uint8_t v;
@@ -148,25 +156,62 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // register, so a pixel costs a handful of instructions. A one-pixel move is
 // a mask rotate whose carry steps the offset into the next byte. A Clear
 // walk rotates the inverted mask, whose carry is the other way round.
-#define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e), [p] "+q"(pattern)
-#define WY700_FB_WALK_INPUTS [row] "g"(w.rowStep), [straight] "g"(w.straight), [diagonal] "g"(w.diagonal)
-// The pieces a walk's loop is made of: the plot (of every pixel, or of those
-// whose pattern bit is set), a pixel right or left, a row down, and the
-// error step that makes the minor move when the error term passes zero.
+#define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e)
+#define WY700_FB_WALK_INPUTS [row] "m"(w.rowStep), [straight] "m"(w.straight), [diagonal] "m"(w.diagonal)
+// The pieces a walk's loop is made of: the plot, a pixel right or left, a
+// row down, and the error step that makes the minor move when the error
+// term passes zero.
 #define WY700_WALK_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
 // The raster mode's plot: a site (above) whose OR opcode is rewritten.
 #define WY700_WALK_MODE_PLOT ".byte 0x65\n9:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
-#define WY700_WALK_DASHED_PLOT(plot) "rolb $1, %b[p]\n\tjnc 3f\n\t" WY700_WALK_PLOT(plot) "3:\n\t"
-#define WY700_WALK_DASHED_MODE_PLOT "rolb $1, %b[p]\n\tjnc 3f\n\t" WY700_WALK_MODE_PLOT "3:\n\t"
 #define WY700_WALK_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
 #define WY700_WALK_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
 #define WY700_WALK_DOWN "addw %[row], %%di\n\t"
 #define WY700_WALK_ERROR(minor) "addw %[straight], %w[e]\n\tjle 2f\n\t" minor "subw %[diagonal], %w[e]\n2:\n\t"
 #define WY700_WALK_LOOP(body)                                                                                   \
-  asm volatile("1:\n\t" body "loopl 1b"                                                                         \
-               : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                                \
+  {                                                                                                             \
+    uint32_t n = w.pixels;                                                                                      \
+    asm volatile("1:\n\t" body "loopl 1b"                                                                       \
+                 : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                              \
+  }                                                                                                             \
   return;
-#define WY700_FB_WALK(plot, dashed, right, left)                                                                     \
+// The x-major dashed walk (up to 1,280 pixels) four pixels a round, two
+// plotted and two passed over (so no pixel tests a pattern), then the one
+// or two plotted pixels of a last part round. The step after the last
+// pixel of a round writes nothing.
+#define WY700_WALK_DASHED(plot, step1, step2, step3, step4, step5)                                             \
+  {                                                                                                             \
+  uint32_t n = w.pixels >> 2;                                                                                   \
+  asm volatile("jecxz 5f\n"                                                                                     \
+               "1:\n\t" plot step1 plot step2 step3 step4                     \
+               "loopl 1b\n"                                                                                     \
+               "5:\n\t"                                                                                         \
+               "testb $3, %[rest]\n\t"                                                                         \
+               "jz 6f\n\t" plot                                                                                  \
+               "testb $2, %[rest]\n\t"                                                                         \
+               "jz 6f\n\t" step5 plot "6:"                                                     \
+               : WY700_FB_WALK_OUTPUTS                                                                          \
+               : WY700_FB_WALK_INPUTS, [rest] "m"(w.pixels)                              \
+               : "cc", "memory");                                                                               \
+  }                                                                                                             \
+  return;
+// The y-major dashed walks (at most 400 pixels) test the pattern at every
+// pixel: rotated left by one, the bit rotated out says whether to plot
+// (kept in memory, which leaves the registers to the solid walks).
+#define WY700_WALK_PATTERN_PLOT(plot) "rolb $1, %[p]\n\tjnc 3f\n\t" plot "3:\n\t"
+#define WY700_WALK_PATTERNED(body)                                                                              \
+  {                                                                                                             \
+    uint32_t n = w.pixels;                                                                                      \
+    uint8_t pattern = w.pattern;                                                                                \
+    asm volatile("1:\n\t" body "loopl 1b"                                                                       \
+                 : WY700_FB_WALK_OUTPUTS, [p] "+m"(pattern) : WY700_FB_WALK_INPUTS : "cc", "memory");           \
+  }                                                                                                             \
+  return;
+// Each step's error branch needs a label of its own inside one asm.
+#define WY700_WALK_ERROR_AT(minor, label) \
+  "addw %[straight], %w[e]\n\tjle " label "f\n\t" minor "subw %[diagonal], %w[e]\n" label ":\n\t"
+#define WY700_DASHED_X(right, label) WY700_WALK_RIGHT(right) WY700_WALK_ERROR_AT(WY700_WALK_DOWN, label)
+#define WY700_FB_WALK(plot, right, left)                                                                        \
   switch (kind) {                                                                                               \
     case FbWalkKind::Column:                                                                                    \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                    \
@@ -181,49 +226,105 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
     case FbWalkKind::YMajorLeft:                                                                                \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))            \
     case FbWalkKind::DashedXMajor:                                                                              \
-      WY700_WALK_LOOP(dashed WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))   \
+      WY700_WALK_DASHED(plot, WY700_DASHED_X(right, "7"), WY700_DASHED_X(right, "8"), WY700_DASHED_X(right, "9"), \
+                        WY700_DASHED_X(right, "10"), WY700_DASHED_X(right, "11"))                               \
     case FbWalkKind::DashedYMajorRight:                                                                         \
-      WY700_WALK_LOOP(dashed WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
     case FbWalkKind::DashedYMajorLeft:                                                                          \
-      WY700_WALK_LOOP(dashed WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
   }
 
+// The raster mode's inks walk every kind; Clear (the rectangle writers'
+// columns) walks columns only.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
-  uint32_t di = w.offset, n = w.pixels;
+  uint32_t di = w.offset;
   int16_t e = w.error;
   uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
-  uint8_t pattern = w.pattern;
   if constexpr (op == FbOp::Or) {
-    WY700_FB_WALK(WY700_WALK_PLOT("orb"), WY700_WALK_DASHED_PLOT("orb"), "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,")
   } else if constexpr (op == FbOp::Xor) {
-    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), WY700_WALK_DASHED_PLOT("xorb"), "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,")
   } else if constexpr (op == FbOp::Mode) {
-    WY700_FB_WALK(WY700_WALK_MODE_PLOT, WY700_WALK_DASHED_MODE_PLOT, "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,")
   } else {
-    WY700_FB_WALK(WY700_WALK_PLOT("andb"), WY700_WALK_DASHED_PLOT("andb"), "sbbw $-1,", "adcw $-1,")
+    (void)kind;
+    WY700_WALK_LOOP(WY700_WALK_PLOT("andb") WY700_WALK_DOWN)
   }
 }
 
 #undef WY700_FB_WALK
+#undef WY700_WALK_DASHED
+#undef WY700_WALK_ERROR_AT
+#undef WY700_DASHED_X
+#undef WY700_WALK_PATTERN_PLOT
+#undef WY700_WALK_PATTERNED
 #undef WY700_WALK_LOOP
 #undef WY700_WALK_ERROR
 #undef WY700_WALK_DOWN
 #undef WY700_WALK_LEFT
 #undef WY700_WALK_RIGHT
-#undef WY700_WALK_DASHED_MODE_PLOT
 #undef WY700_WALK_MODE_PLOT
-#undef WY700_WALK_DASHED_PLOT
 #undef WY700_WALK_PLOT
 #undef WY700_FB_WALK_INPUTS
 #undef WY700_FB_WALK_OUTPUTS
 
-// A span in every row: the column of first bytes, the block of whole bytes
-// (ES loaded once for all its rows), the column of last bytes.
+// A narrow filled span in every row: the masked first byte, `whole` bytes
+// of 0xFF (words, then a byte), the masked last byte. ES = the frame
+// buffer for the stores, GS for the masked bytes; DI points past the first
+// byte.
+#define WY700_NARROW_ROWS(combine, tail)                                                                      \
+  asm volatile("movw %w[seg], %%es\n"                                                                         \
+               "1:\n\t" combine " %b[f], %%gs:-1(%%di)\n\t"                                                   \
+               "movw %[words], %%cx\n\t"                                                                      \
+               "rep stosw\n\t" tail combine " %b[l], %%gs:(%%di)\n\t"                                         \
+               "addw %[skip], %%di\n\t"                                                                       \
+               "decw %[left]\n\t"                                                                            \
+               "jnz 1b\n\t"                                                                                  \
+               "pushw %%ds\n\t"                                                                              \
+               "popw %%es"                                                                                   \
+               : "+D"(di), "=&c"(cx), [left] "+rm"(left)                                                     \
+               : "a"(fill), [f] "q"(f), [l] "q"(l), [words] "g"(words), [skip] "g"(skip), [seg] "r"(seg)     \
+               : "cc", "memory")
+
+// An odd byte count has its own loop, so no row tests it.
+inline __attribute__((always_inline)) void fbNarrowRows(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first,
+                                                        uint16_t whole, uint8_t last) {
+  uint16_t di = static_cast<uint16_t>(off + 1), cx, left = rows;
+  const uint16_t skip = static_cast<uint16_t>(stride - whole), seg = realmode::FRAME_BUFFER_SEGMENT;
+  const uint16_t words = static_cast<uint16_t>(whole >> 1), fill = 0xFFFF;
+  const uint8_t f = first, l = last;
+  if (whole & 1)
+    WY700_NARROW_ROWS("orb", "stosb\n\t");
+  else
+    WY700_NARROW_ROWS("orb", "");
+}
+#undef WY700_NARROW_ROWS
+
+// Filled rows of fewer whole bytes than this are stored row by row in one
+// loop (ends and whole bytes together); wider rows, and the other inks,
+// column by column, their whole bytes as aligned 32-bit stores.
+constexpr uint16_t NARROW_ROW_BYTES = 16;
+
+// A span in every row: a masked first byte, `whole` bytes of full ink, a
+// masked last byte (last == 0: the first byte is the whole span).
 template <FbOp op>
 inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
                        uint8_t last) {
-  if (first != 0) {
+  if (last == 0) {
+    fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
+    return;
+  }
+  if constexpr (op == FbOp::Or || op == FbOp::Mode) {
+    // FillRect in OR mode (the image's Mode ink stores like Or then).
+    if (whole < NARROW_ROW_BYTES && (op == FbOp::Or || !rasterModeIsXor())) {
+      fbNarrowRows(off, rows, stride, first, whole, last);
+      return;
+    }
+  }
+  if (first == 0xFF) {
+    ++whole;  // a full first byte joins the whole bytes' aligned stores
+  } else {
     fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
     ++off;
   }
@@ -238,8 +339,250 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
     else
       fbFillRows(off, whole, rows, stride, op == FbOp::Or ? 0xFF : 0x00);
   }
-  if (last != 0) fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
+  fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
 }
+
+// ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
+//
+// The loops keep the source in SI, the frame-buffer offset in DI and the
+// bit offset in CL, so a glyph row or a bitmap byte costs a handful of
+// instructions; the source segment of a blit is loaded into FS once. Each
+// loop is written once over its combination of a byte, word or 32-bit
+// word at GS:DI: OR, XOR, or the raster mode's site.
+#define WY700_OR_B(r) "orb " r ", %%gs:(%%di)\n\t"
+#define WY700_OR_W(r) "orw " r ", %%gs:(%%di)\n\t"
+#define WY700_OR_L(r) "orl %%e" r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_B(r) "xorb " r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_W(r) "xorw " r ", %%gs:(%%di)\n\t"
+#define WY700_XOR_L(r) "xorl %%e" r ", %%gs:(%%di)\n\t"
+#define WY700_MODE_B(r) ".byte 0x65\n9:\torb " r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
+#define WY700_MODE_W(r) ".byte 0x65\n9:\torw " r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+#define WY700_MODE_L(r) ".byte 0x65, 0x66\n9:\torw %%" r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+#define WY700_COMBINED(loop)                        \
+  if constexpr (op == FbOp::Or)                     \
+    loop(WY700_OR_B, WY700_OR_W, WY700_OR_L);       \
+  else if constexpr (op == FbOp::Xor)               \
+    loop(WY700_XOR_B, WY700_XOR_W, WY700_XOR_L);    \
+  else                                              \
+    loop(WY700_MODE_B, WY700_MODE_W, WY700_MODE_L)
+
+// Far byte columns (bitmap quarter turns), out of line.
+ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count);
+void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
+
+// ES is the driver's own segment, so the string move copies from FS; SI
+// wraps within the host's segment.
+inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
+  uint32_t si = off, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), cx = count;
+  asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : "r"(seg)
+               : "memory");
+}
+
+// A shifted glyph row rotates its byte right by CL in a word: the head in
+// the low byte (the byte at DI), the tail in the high one (the byte after).
+// A run of cells one byte column apart: DH the character, BX the next
+// one, DL the characters left; after a cell's rows DI is put back a
+// cell's height down and on one byte.
+#define WY700_GLYPH_RUN(B, W, L)                                                 \
+  asm volatile("1:\n\t"                                                      \
+               "movb (%%bx), %%dh\n\t"                                       \
+               "incw %%bx\n\t"                                               \
+               "testb $0x60, %%dh\n\t"                                       \
+               "jz 4f\n\t"                                                   \
+               "movzbw %%dh, %%si\n\t"                                       \
+               "andw $0x7F, %%si\n\t"                                        \
+               "shlw $3, %%si\n\t"                                           \
+               "addw %[base], %%si\n\t"                                      \
+               "movw %[rows], %%cx\n\t"                                      \
+               "testb %%cl, %%cl\n\t"                                        \
+               "jnz 3f\n\t"                                                  \
+               "movzbl %%ch, %%ecx\n"                                        \
+               "2:\n\t"                                                      \
+               "lodsb (%%si), %%al\n\t" B("%%al")       \
+               "subw $160, %%di\n\t"                                         \
+               "loopl 2b\n\t"                                                \
+               "jmp 5f\n"                                                    \
+               "3:\n\t"                                                      \
+               "lodsb (%%si), %%al\n\t"                                      \
+               "xorb %%ah, %%ah\n\t"                                         \
+               "rorw %%cl, %%ax\n\t" W("%%ax")          \
+               "subw $160, %%di\n\t"                                         \
+               "decb %%ch\n\t"                                               \
+               "jnz 3b\n"                                                    \
+               "5:\n\t"                                                      \
+               "addw %[span], %%di\n"                                        \
+               "4:\n\t"                                                      \
+               "incw %%di\n\t"                                               \
+               "testb %%dh, %%dh\n\t"                                        \
+               "js 6f\n\t"                                                   \
+               "decb %%dl\n\t"                                               \
+               "jnz 1b\n"                                                    \
+               "6:"                                                          \
+               : "+b"(bx), "+d"(dx), "+D"(di)                                \
+               : [base] "m"(base), [rows] "m"(rowsShift), [span] "m"(span)   \
+               : "eax", "ecx", "esi", "cc", "memory")
+
+template <FbOp op>
+__attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n,
+                                                         const uint8_t* glyphs, uint16_t count, uint8_t shift) {
+  const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(characters));
+  uint32_t bx = at, dx = n, di = off;
+  const uint16_t base = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(glyphs) - 8 * 0x20);
+  const uint16_t rowsShift = static_cast<uint16_t>(count << 8 | shift);
+  const uint16_t span = static_cast<uint16_t>(count * 160);
+  WY700_COMBINED(WY700_GLYPH_RUN);
+  return static_cast<uint8_t>(static_cast<uint16_t>(bx) - at);
+}
+
+#undef WY700_GLYPH_RUN
+
+// One blit row after another. An aligned row is its odd bytes one at a
+// time, then 32-bit words. A shifted row keeps the byte before in DL: its
+// odd bytes are (DL:byte) >> CL, and each 32-bit word is read, turned
+// big-endian (a 386 has no bswap: two byte exchanges and a rotate),
+// shifted with the tail of the word before coming in from EDX, and turned
+// back. CH counts the bytes or words of a row.
+#define WY700_BLIT_ALIGNED(B, W, L)                                                  \
+  asm volatile("movw %[seg], %%fs\n"                                             \
+               "0:\n\t"                                                          \
+               "movw %[from], %%si\n\t"                                          \
+               "movw %[to], %%di\n\t"                                            \
+               "movzwl %[bytes], %%ecx\n\t"                                      \
+               "jecxz 2f\n"                                                       \
+               "1:\n\t"                                                          \
+               "lodsb %%fs:(%%si), %%al\n\t" B("%%al")      \
+               "incw %%di\n\t"                                                   \
+               "loopl 1b\n"                                                      \
+               "2:\n\t"                                                          \
+               "movzwl %[longs], %%ecx\n\t"                                      \
+               "jecxz 4f\n"                                                       \
+               "3:\n\t"                                                          \
+               "lodsl %%fs:(%%si), %%eax\n\t" L("ax")    \
+               "addw $4, %%di\n\t"                                               \
+               "loopl 3b\n"                                                      \
+               "4:\n\t"                                                          \
+               "movw %[stride], %%ax\n\t"                                        \
+               "addw %%ax, %[from]\n\t"                                          \
+               "addw $160, %[to]\n\t"                                            \
+               "decw %[rows]\n\t"                                                \
+               "jnz 0b"                                                          \
+               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows)             \
+               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes), \
+                 [longs] "m"(longs)                                              \
+               : "eax", "ecx", "esi", "edi", "cc", "memory")
+
+#define WY700_BLIT_SHIFTED(B, W, L)                                                  \
+  asm volatile("movw %[seg], %%fs\n"                                             \
+               "0:\n\t"                                                          \
+               "movw %[from], %%si\n\t"                                          \
+               "movw %[to], %%di\n\t"                                            \
+               "xorl %%edx, %%edx\n\t"                                           \
+               "testb $1, %[before]\n\t"                                         \
+               "jz 1f\n\t"                                                       \
+               "movb %%fs:-1(%%si), %%dl\n"                                      \
+               "1:\n\t"                                                          \
+               "movb %[bytes], %%ch\n\t"                                         \
+               "testb %%ch, %%ch\n\t"                                            \
+               "jz 3f\n"                                                         \
+               "2:\n\t"                                                          \
+               "lodsb %%fs:(%%si), %%al\n\t"                                     \
+               "movb %%dl, %%ah\n\t"                                             \
+               "movb %%al, %%dl\n\t"                                             \
+               "shrw %%cl, %%ax\n\t" B("%%al")              \
+               "incw %%di\n\t"                                                   \
+               "decb %%ch\n\t"                                                   \
+               "jnz 2b\n"                                                        \
+               "3:\n\t"                                                          \
+               "movb %[longs], %%ch\n\t"                                         \
+               "testb %%ch, %%ch\n\t"                                            \
+               "jz 5f\n"                                                         \
+               "4:\n\t"                                                          \
+               "lodsl %%fs:(%%si), %%eax\n\t"                                    \
+               "xchgb %%al, %%ah\n\t"                                            \
+               "roll $16, %%eax\n\t"                                             \
+               "xchgb %%al, %%ah\n\t"                                            \
+               "movl %%eax, %%ebx\n\t"                                           \
+               "shrdl %%cl, %%edx, %%ebx\n\t"                                    \
+               "movl %%eax, %%edx\n\t"                                           \
+               "xchgb %%bl, %%bh\n\t"                                            \
+               "roll $16, %%ebx\n\t"                                             \
+               "xchgb %%bl, %%bh\n\t" L("bx")            \
+               "addw $4, %%di\n\t"                                               \
+               "decb %%ch\n\t"                                                   \
+               "jnz 4b\n"                                                        \
+               "5:\n\t"                                                          \
+               "testb $1, %[tail]\n\t"                                           \
+               "jz 6f\n\t"                                                       \
+               "movb %%dl, %%ah\n\t"                                             \
+               "xorb %%al, %%al\n\t"                                             \
+               "shrw %%cl, %%ax\n\t" B("%%al")                \
+               "6:\n\t"                                                          \
+               "movw %[stride], %%ax\n\t"                                        \
+               "addw %%ax, %[from]\n\t"                                          \
+               "addw $160, %[to]\n\t"                                            \
+               "decw %[rows]\n\t"                                                \
+               "jnz 0b"                                                          \
+               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows), "+c"(cx)   \
+               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes8), \
+                 [longs] "m"(longs8), [before] "m"(b.before), [tail] "m"(b.tail)  \
+               : "eax", "ebx", "edx", "esi", "edi", "cc", "memory")
+
+template <FbOp op>
+__attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
+  uint16_t from = b.from, to = b.to, rows = b.rows;
+  const uint16_t bytes = b.words ? static_cast<uint16_t>(b.count & 3) : b.count;
+  const uint16_t longs = b.words ? static_cast<uint16_t>(b.count >> 2) : 0;
+  if (b.shift == 0) {
+    WY700_COMBINED(WY700_BLIT_ALIGNED);
+    return;
+  }
+  const uint8_t bytes8 = static_cast<uint8_t>(bytes), longs8 = static_cast<uint8_t>(longs);
+  uint32_t cx = b.shift;
+  WY700_COMBINED(WY700_BLIT_SHIFTED);
+}
+
+// A short stroke straight down or at 45 degrees, inline where it is drawn:
+// the mask in AL, a pixel aside a mask rotate whose carry steps DI.
+#define WY700_STROKE_DOWN(B, W, L, step)                                       \
+  asm volatile("1:\n\t" B("%%al") "addw $160, %%di\n\t" step "loopl 1b"      \
+               : "+D"(di), "+a"(mask), "+c"(n)                                \
+               :                                                              \
+               : "cc", "memory")
+#define WY700_STROKE_STRAIGHT(B, W, L) WY700_STROKE_DOWN(B, W, L, "")
+#define WY700_STROKE_RIGHT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rorb $1, %%al\n\tadcw $0, %%di\n\t")
+#define WY700_STROKE_LEFT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rolb $1, %%al\n\tsbbw $0, %%di\n\t")
+
+template <FbOp op>
+__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+  uint32_t di = off, mask = bit, n = pixels;
+  if (side == 0) {
+    WY700_COMBINED(WY700_STROKE_STRAIGHT);
+  } else if (side > 0) {
+    WY700_COMBINED(WY700_STROKE_RIGHT);
+  } else {
+    WY700_COMBINED(WY700_STROKE_LEFT);
+  }
+}
+
+#undef WY700_STROKE_DOWN
+#undef WY700_STROKE_STRAIGHT
+#undef WY700_STROKE_RIGHT
+#undef WY700_STROKE_LEFT
+
+#undef WY700_BLIT_ALIGNED
+#undef WY700_BLIT_SHIFTED
+#undef WY700_COMBINED
+#undef WY700_OR_B
+#undef WY700_OR_W
+#undef WY700_OR_L
+#undef WY700_XOR_B
+#undef WY700_XOR_W
+#undef WY700_XOR_L
+#undef WY700_MODE_B
+#undef WY700_MODE_W
+#undef WY700_MODE_L
 
 // Frame-buffer rectangles to and from far memory (screen copies), as
 // string moves.

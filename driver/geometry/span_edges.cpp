@@ -1,0 +1,216 @@
+// Edges into the span table, row by row.
+//
+// The line writer's pixels of an edge have closed forms: a steep edge (at
+// least 45 degrees) walked down from its top end has one pixel a row, at
+// column offset J(i) = floor((2mi + n - 1) / 2n) on row i; a shallow edge
+// walked right from its left end has on row j the run of column offsets
+// K(j) .. K(j + 1) - 1, with K(0) = 0, K(n + 1) = m + 1 and otherwise
+// K(j) = ceil((2mj - m + 1) / 2n) (m, n: the edge's extents across and
+// along). So a walk can start at any row: at zoom 1 the platform walks the
+// rows of the table incrementally, and at any other zoom a device row's
+// extremes are the edge's pixels on the first and the last logical row it
+// shows, as both ends of an edge's run move the same way from row to row.
+#include "geometry/span_edges.h"
+
+#include "core/driver_state.h"
+#include "geometry/wide_lines.h"
+#include "platform/platform.h"
+
+namespace wy700 {
+
+namespace {
+
+int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t max32(int32_t a, int32_t b) { return a > b ? a : b; }
+
+// An edge as the line writer walks it.
+struct Edge {
+  int32_t ax, ay;  // the first pixel: the left end of a shallow edge, else the top end
+  int32_t bx;      // x of the last pixel
+  uint32_t m, n;   // extents across and along the walk
+  int32_t s;       // shallow: +1 when the walk goes down, -1 up; steep: the x direction
+  bool shallow;
+};
+
+Edge edgeOf(SpanPoint a, SpanPoint b) {
+  const uint32_t m = static_cast<uint32_t>(a.x < b.x ? b.x - a.x : a.x - b.x);
+  const uint32_t n = static_cast<uint32_t>(a.y < b.y ? b.y - a.y : a.y - b.y);
+  Edge e;
+  e.m = m;
+  e.n = n;
+  e.shallow = m > n;
+  const bool swap = e.shallow ? a.x > b.x : a.y > b.y;
+  if (swap) {
+    const SpanPoint t = a;
+    a = b;
+    b = t;
+  }
+  e.ax = a.x;
+  e.ay = a.y;
+  e.bx = b.x;
+  if (e.shallow)
+    e.s = a.y <= b.y ? 1 : -1;
+  else if (m == n)
+    e.s = b.x - a.x == b.y - a.y ? 1 : -1;
+  else
+    e.s = a.x <= b.x ? 1 : -1;
+  return e;
+}
+
+// m·k = q·n + r without overflow (m, k <= 65,535).
+struct Split {
+  uint32_t q, r;
+};
+Split split(const Edge& e, uint32_t k) {
+  const uint32_t p = e.m * k;
+  return {p / e.n, p % e.n};
+}
+
+// ceil(u / d) for d > 0.
+int32_t ceilDiv(int32_t u, int32_t d) { return u >= 0 ? (u + d - 1) / d : -((-u) / d); }
+
+// Steep edge: the column of row i, and the walk's error term there (as
+// SpanPixelWalk keeps it: before the row's step is added).
+int32_t steepX(const Edge& e, uint32_t i) {
+  if (e.n == 0) return e.ax;
+  const Split p = split(e, i);
+  const uint32_t j = p.q + (2 * p.r + e.n - 1) / (2 * e.n);
+  return e.ax + e.s * static_cast<int32_t>(j);
+}
+int32_t steepError(const Edge& e, uint32_t i) {
+  const Split p = split(e, i);
+  const int32_t c = static_cast<int32_t>((2 * p.r + e.n - 1) / (2 * e.n));
+  return 2 * static_cast<int32_t>(p.r) - static_cast<int32_t>(e.n) - 2 * static_cast<int32_t>(e.n) * c;
+}
+
+// Shallow edge: K(j) for 0 <= j <= n + 1, and for 1 <= j <= n the rest
+// K(j)·2n - (2mj - m + 1) that SpanRunWalk carries.
+struct Cut {
+  int32_t k;
+  int32_t rest;
+};
+Cut shallowCut(const Edge& e, uint32_t j) {
+  if (j == 0) return {0, 0};
+  if (j > e.n) return {static_cast<int32_t>(e.m) + 1, 0};
+  const Split p = split(e, j);
+  const int32_t d = 2 * static_cast<int32_t>(e.n);
+  const int32_t u = 2 * static_cast<int32_t>(p.r) - static_cast<int32_t>(e.m) + 1;
+  const int32_t c = ceilDiv(u, d);
+  return {static_cast<int32_t>(p.q) + c, c * d - u};
+}
+
+// The rows of the edge, top and bottom.
+int32_t topRow(const Edge& e) { return e.shallow && e.s < 0 ? e.ay - static_cast<int32_t>(e.n) : e.ay; }
+int32_t bottomRow(const Edge& e) { return e.shallow && e.s < 0 ? e.ay : e.ay + static_cast<int32_t>(e.n); }
+
+// The least and greatest x of the edge's pixels on rows ya..yb (within the
+// edge's rows).
+struct Extent {
+  int32_t lo, hi;
+};
+Extent extentOf(const Edge& e, int32_t ya, int32_t yb) {
+  if (!e.shallow) {
+    const int32_t x0 = steepX(e, static_cast<uint32_t>(ya - e.ay));
+    const int32_t x1 = steepX(e, static_cast<uint32_t>(yb - e.ay));
+    return {min32(x0, x1), max32(x0, x1)};
+  }
+  const uint32_t j0 = static_cast<uint32_t>(e.s > 0 ? ya - e.ay : e.ay - yb);
+  const uint32_t j1 = static_cast<uint32_t>(e.s > 0 ? yb - e.ay : e.ay - ya);
+  return {e.ax + shallowCut(e, j0).k, e.ax + shallowCut(e, j1 + 1).k - 1};
+}
+
+// x held just outside the window: the same row is drawn, nothing wraps.
+struct Hold {
+  int16_t left, right;
+  int16_t operator()(int32_t x) const { return x < left ? left : x > right ? right : static_cast<int16_t>(x); }
+};
+Hold holdOfWindow() {
+  return {saturate16(static_cast<int32_t>(state.clipXMin) - 1), saturate16(static_cast<int32_t>(state.clipXMax) + 1)};
+}
+
+// Any zoom: each table row the edge reaches, widened to the edge's pixels
+// on the logical rows that row shows.
+void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) {
+  const int32_t zoom = state.zoom;
+  const Hold hold = holdOfWindow();
+  const int32_t yMin = state.clipYMin;
+  // Device row of a logical row in the window: (y - clipYMin) div zoom + originY.
+  const int32_t first = max32((top - yMin) / zoom + state.originY - t.firstRow, 0);
+  const int32_t last = min32((bottom - yMin) / zoom + state.originY - t.firstRow, t.rows - 1);
+  for (int32_t row = first; row <= last; ++row) {
+    const int32_t band = yMin + (row + t.firstRow - state.originY) * zoom;
+    const int32_t ya = max32(band, top), yb = min32(band + zoom - 1, bottom);
+    if (ya > yb) continue;
+    const Extent x = extentOf(e, ya, yb);
+    WidenSpanRow(t, row, hold(x.lo), hold(x.hi));
+  }
+}
+
+// Zoom 1, the edge wholly between the held columns: the platform walks
+// the rows in a loop; the first and last row of a shallow edge, whose runs
+// have no step of the walk, are widened on their own.
+void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) {
+  const uint16_t rowOff = static_cast<uint16_t>(t.offset + ((top + t.rowOfY) << 2));
+  if (!e.shallow) {
+    const uint32_t i = static_cast<uint32_t>(top - e.ay);
+    const platform::SpanPixelWalk w = {rowOff,
+                                       4,
+                                       static_cast<uint16_t>(bottom - top + 1),
+                                       static_cast<int16_t>(steepX(e, i)),
+                                       static_cast<int16_t>(e.s),
+                                       e.n == 0 ? 0 : steepError(e, i),
+                                       2 * static_cast<int32_t>(e.m),
+                                       2 * static_cast<int32_t>(e.n)};
+    platform::spanWalkPixels(t.segment, w);
+    return;
+  }
+  // Walk rows j0..j1 (j along the walk); the walk's table offset moves by s rows.
+  uint32_t j0 = static_cast<uint32_t>(e.s > 0 ? top - e.ay : e.ay - bottom);
+  uint32_t j1 = static_cast<uint32_t>(e.s > 0 ? bottom - e.ay : e.ay - top);
+  const int32_t row0 = e.ay + t.rowOfY;  // table row of walk row 0
+  const auto widenRun = [&](uint32_t j) {
+    const Extent x = extentOf(e, e.ay + e.s * static_cast<int32_t>(j), e.ay + e.s * static_cast<int32_t>(j));
+    WidenSpanRow(t, row0 + e.s * static_cast<int32_t>(j), static_cast<int16_t>(x.lo), static_cast<int16_t>(x.hi));
+  };
+  if (j0 == 0) {
+    widenRun(0);
+    if (j1 == 0) return;
+    j0 = 1;
+  }
+  if (j1 == e.n) {
+    widenRun(e.n);
+    if (j0 == e.n) return;
+    --j1;
+  }
+  const Cut c = shallowCut(e, j0);
+  const platform::SpanRunWalk w = {static_cast<uint16_t>(t.offset + ((row0 + e.s * static_cast<int32_t>(j0)) << 2)),
+                                   static_cast<int16_t>(4 * e.s),
+                                   static_cast<uint16_t>(j1 - j0 + 1),
+                                   static_cast<int16_t>(e.ax + c.k),
+                                   static_cast<int16_t>(e.m / e.n),
+                                   c.rest,
+                                   static_cast<int32_t>(2 * (e.m % e.n)),
+                                   2 * static_cast<int32_t>(e.n)};
+  platform::spanWalkRuns(t.segment, w);
+}
+
+}  // namespace
+
+void RecordSpanEdge(const SpanTable& t, SpanPoint a, SpanPoint b) {
+  if (t.rows <= 0) return;
+  const Edge e = edgeOf(a, b);
+  if (e.m > 0xFFFF || e.n > 0xFFFF) return;  // no edge of a shape is this long
+  // The logical rows the table keeps.
+  const int32_t tableTop = t.direct ? -t.rowOfY : state.clipYMin;
+  const int32_t tableBottom = t.direct ? t.rows - 1 - t.rowOfY : state.clipYMax;
+  const int32_t top = max32(topRow(e), tableTop), bottom = min32(bottomRow(e), tableBottom);
+  if (top > bottom) return;
+  const Hold hold = holdOfWindow();
+  const int32_t xMin = min32(e.ax, e.bx), xMax = max32(e.ax, e.bx);
+  if (t.direct && xMin >= hold.left && xMax <= hold.right)
+    walkDirect(t, e, top, bottom);
+  else
+    recordByRows(t, e, top, bottom);
+}
+
+}  // namespace wy700

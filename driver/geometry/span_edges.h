@@ -1,0 +1,22 @@
+// Straight edges into the SpanTable: every pixel the line writer draws
+// between two points, recorded row by row, each row widened once to the
+// edge's pixels on it. The cost follows the table's rows, not the edge's
+// length.
+#pragma once
+
+#include <stdint.h>
+
+#include "geometry/span_table.h"
+
+namespace wy700 {
+
+struct SpanPoint {
+  int32_t x, y;
+};
+
+// Records the edge from a to b (both ends included) into the table's rows;
+// x is held just outside the window, as RecordSpanPoint32 holds it. An edge
+// longer than 65,535 on either axis is not recorded.
+void RecordSpanEdge(const SpanTable& table, SpanPoint a, SpanPoint b);
+
+}  // namespace wy700

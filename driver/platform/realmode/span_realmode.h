@@ -1,0 +1,172 @@
+// Real-mode span-table primitives (see platform/span_types.h). The table is
+// reached through FS, loaded once per walk; each loop keeps the table
+// offset in SI and the running values in registers.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/span_types.h"
+
+namespace wy700::platform {
+
+// Every row empty (min 32767, max -32768): one string store a row.
+inline void spanClear(uint16_t seg, uint16_t off, uint16_t rows) {
+  uint16_t di = off, n = rows, es;
+  asm volatile(
+      "movw %%es, %w[es]\n\t"
+      "movw %w[seg], %%es\n\t"
+      "rep stosl\n\t"
+      "movw %w[es], %%es"
+      : "+D"(di), "+c"(n), [es] "=&r"(es)
+      : [seg] "r"(seg), "a"(0x80007FFFu)
+      : "memory");
+}
+
+inline void spanWalkPixels(uint16_t seg, const SpanPixelWalk& w) {
+  uint16_t si = w.offset;
+  uint32_t n = w.rows;
+  int16_t x = w.x;
+  int32_t e = w.error;
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "1:\n\t"
+      "cmpw %%fs:(%%si), %w[x]\n\t"
+      "jge 2f\n\t"
+      "movw %w[x], %%fs:(%%si)\n"
+      "2:\n\t"
+      "cmpw %%fs:2(%%si), %w[x]\n\t"
+      "jle 3f\n\t"
+      "movw %w[x], %%fs:2(%%si)\n"
+      "3:\n\t"
+      "addw %w[step], %%si\n\t"
+      "addl %[straight], %[e]\n\t"
+      "jle 4f\n\t"
+      "addw %w[xs], %w[x]\n\t"
+      "subl %[diagonal], %[e]\n"
+      "4:\n\t"
+      "loopl 1b"
+      : "+S"(si), "+c"(n), [x] "+a"(x), [e] "+d"(e)
+      : [seg] "rm"(seg), [step] "rm"(w.rowStep), [xs] "rm"(w.xStep), [straight] "m"(w.straight),
+        [diagonal] "m"(w.diagonal)
+      : "cc", "memory");
+}
+
+inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
+  uint16_t si = w.offset;
+  uint32_t n = w.rows;
+  int16_t cut = w.cut, hi;
+  int32_t rest = w.rest;
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "1:\n\t"
+      "cmpw %%fs:(%%si), %w[cut]\n\t"
+      "jge 2f\n\t"
+      "movw %w[cut], %%fs:(%%si)\n"
+      "2:\n\t"
+      "addw %w[q], %w[cut]\n\t"
+      "subl %[r], %[rest]\n\t"
+      "jge 3f\n\t"
+      "incw %w[cut]\n\t"
+      "addl %[d], %[rest]\n"
+      "3:\n\t"
+      "movw %w[cut], %w[hi]\n\t"
+      "decw %w[hi]\n\t"
+      "cmpw %%fs:2(%%si), %w[hi]\n\t"
+      "jle 4f\n\t"
+      "movw %w[hi], %%fs:2(%%si)\n"
+      "4:\n\t"
+      "addw %w[step], %%si\n\t"
+      "loopl 1b"
+      : "+S"(si), "+c"(n), [cut] "+a"(cut), [rest] "+d"(rest), [hi] "=&b"(hi)
+      : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor)
+      : "cc", "memory");
+}
+
+// The loop of fbSpanRows: the plots combine BL (a row in one byte), BH (the
+// last byte) and BL (the first) into the byte at DI; `whole` writes the CX
+// bytes from DI between the masked ends (ES is the frame buffer). The end masks are shifts: 0xFF >> (a & 7) and the
+// sign-filling 0x80 >> (b & 7).
+#define WY700_SPAN_ROWS(plotOne, plotLast, plotFirst, whole)                                          \
+  asm volatile(                                                                \
+      "movw %w[seg], %%fs\n\t"                                                 \
+      "movw $0xA000, %%ax\n\t"                                                 \
+      "movw %%ax, %%es\n"                                                      \
+      "1:\n\t"                                                                 \
+      "movw %%fs:(%%si), %%ax\n\t"                                             \
+      "movw %%fs:2(%%si), %%dx\n\t"                                            \
+      "cmpw %[lo], %%ax\n\t"                                                   \
+      "jge 2f\n\t"                                                             \
+      "movw %[lo], %%ax\n"                                                     \
+      "2:\n\t"                                                                 \
+      "cmpw %[hi], %%dx\n\t"                                                   \
+      "jle 3f\n\t"                                                             \
+      "movw %[hi], %%dx\n"                                                     \
+      "3:\n\t"                                                                 \
+      "cmpw %%dx, %%ax\n\t"                                                    \
+      "jg 8f\n\t"                                                              \
+      "movw %%si, %[lastRow]\n\t"                                              \
+      "addw %[bias], %%ax\n\t"                                                 \
+      "addw %[bias], %%dx\n\t"                                                 \
+      "movw %%ax, %%bx\n\t"                                                    \
+      "andw $7, %%bx\n\t"                                                      \
+      "movb %c[masks](%%bx), %%cl\n\t"                                         \
+      "movw %%dx, %%bx\n\t"                                                    \
+      "andw $7, %%bx\n\t"                                                      \
+      "movb %c[masks]+8(%%bx), %%ch\n\t"                                       \
+      "shrw $3, %%ax\n\t"                                                      \
+      "shrw $3, %%dx\n\t"                                                      \
+      "movw %[row], %%di\n\t"                                                  \
+      "addw %%di, %%ax\n\t"                                                    \
+      "addw %%dx, %%di\n\t"                                                    \
+      "cmpw %%ax, %%di\n\t"                                                    \
+      "jne 4f\n\t"                                                             \
+      "andb %%ch, %%cl\n\t" plotOne                                           \
+      "jmp 8f\n"                                                               \
+      "4:\n\t" plotLast                                                        \
+      "xchgw %%ax, %%di\n\t" plotFirst                                         \
+      "movw %%ax, %%cx\n\t"                                                    \
+      "incw %%di\n\t"                                                          \
+      "subw %%di, %%cx\n\t"                                                    \
+      "jz 8f\n\t" whole "8:\n\t"                                               \
+      "addw $4, %%si\n\t"                                                      \
+      "addw $160, %[row]\n\t"                                                  \
+      "decw %[count]\n\t"                                                      \
+      "jnz 1b\n\t"                                                             \
+      "movw %%ds, %%ax\n\t"                                                    \
+      "movw %%ax, %%es"                                                        \
+      : "+S"(si), [row] "+m"(row), [count] "+m"(count), [lastRow] "+m"(lastRow) \
+      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [xm] "m"(xorMode),  \
+        [masks] "i"(kSpanEndMasks)                                             \
+      : "ax", "bx", "cx", "dx", "di", "cc", "memory")
+
+// The plot of the raster mode's op: OR or XOR written in, or for the image's
+// one copy (FbOp::Mode) a site that SetXorMode and SetOrMode rewrite.
+#define WY700_SPAN_MODE_PLOT(reg, label) ".byte 0x65\n" label ":\torb " reg ", (%%di)\n\t" WY700_MODE_SITE(label "b", "0x08", "0x30")
+
+// Returns 1 + the number of the last row drawn, 0 when none was. GS must
+// hold the frame buffer (selectFrameBuffer).
+template <FbOp op>
+inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
+  uint16_t si = r.offset, row = r.fbOffset, count = r.rows, lastRow = 0xFFFF;
+  if constexpr (op == FbOp::Mode) {
+    const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;
+    WY700_SPAN_ROWS(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"),
+                    WY700_SPAN_MODE_PLOT("%%cl", "73"),
+                    "testb $1, %[xm]\n\tjnz 5f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n"
+                    "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
+  } else {
+    const uint8_t xorMode = op == FbOp::Xor;
+    if constexpr (op == FbOp::Xor)
+      WY700_SPAN_ROWS("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",
+                      "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
+    else
+      WY700_SPAN_ROWS("orb %%cl, %%gs:(%%di)\n\t", "orb %%ch, %%gs:(%%di)\n\t", "orb %%cl, %%gs:(%%di)\n\t",
+                      "movb $0xFF, %%al\n\trep stosb\n");
+  }
+  return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
+}
+
+#undef WY700_SPAN_MODE_PLOT
+#undef WY700_SPAN_ROWS
+
+}  // namespace wy700::platform
