@@ -140,6 +140,10 @@ for i in $(seq 0 15); do printf 'include f%d.w7\ninclude f%d.w7\n' $((i + 1)) $(
 /usr/bin/time -f "%M" -o bomb/kb "$tool" run bomb/f0.w7 >out.txt 2>&1
 expect_output ": the included scripts add up to more than 256 MB (included from bomb/f14.w7:"
 [ "$measure_memory" = 0 ] || [ "$(tail -1 bomb/kb)" -lt 65536 ] || fail "the include bomb took $(tail -1 bomb/kb) KB"
+printf 'OpenDisplay 1\nsave -\n' >tostdout.w7
+"$tool" run tostdout.w7 >stdout.png 2>out.txt || fail "save - failed: $(cat out.txt)"
+[ "$(png_size stdout.png)" = "1280 400" ] || fail "save - wrote no PNG to standard output"
+expect_status 2 "$tool" run tostdout.w7 -o -
 printf 'include loop.w7\n' >loop.w7
 expect_status 2 "$tool" run loop.w7
 expect_output "loop.w7:1: include cycle: loop.w7 -> loop.w7"

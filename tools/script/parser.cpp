@@ -729,7 +729,7 @@ class Parser {
     if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text) fail("save needs a file name, not " + show(t));
     const std::string file = t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
     if (file.empty()) fail("save needs a file name");
-    const std::string path = resolve(file);
+    const std::string path = file == "-" ? file : resolve(file);  // "-": standard output, as for -o
     if (reading_) out_.script.saves.push_back({path, sources_.back().name, line_});
     return SaveScreen{path};
   }
