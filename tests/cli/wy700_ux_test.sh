@@ -61,6 +61,8 @@ expect_output " of 302 ("
 WY700_PROGRESS_AFTER_MS=0 script -qec "$tool run long.w7 --dosbox" /dev/null >out.txt 2>&1 ||
   fail "run --dosbox under a terminal failed: $(cat out.txt)"
 expect_output "wy700: long.w7 under DOSBox: 0 s of at most 120 s"
+WY700_PROGRESS_AFTER_MS=0 script -qec "$tool run long.w7 --image $build/WY700.DRV --warn" /dev/null >out.txt 2>&1
+! grep -q "statement " out.txt || fail "progress shown beside the lines of --warn: $(head -c 300 out.txt)"
 WY700_PROGRESS_AFTER_MS=0 "$tool" run long.w7 --image "$build/WY700.DRV" >out.txt 2>&1
 [ ! -s out.txt ] || fail "progress shown on a standard error that is no terminal: $(head -c 300 out.txt)"
 

@@ -122,7 +122,9 @@ int runChecked(const RunArgs& args) {
     }
     std::atomic<std::size_t> done{0};
     std::optional<Progress> progress;  // on the emulated CPU a long script takes a while
-    if (!args.image.empty()) {
+    // Lines of --trace, --counts or --warn show the run going on themselves,
+    // and a rewritten line would break into them.
+    if (!args.image.empty() && !args.trace && !args.counts && !args.warn) {
       options.progress = &done;
       progress.emplace(args.script, &done, parsed.script.statements.size());
     }
