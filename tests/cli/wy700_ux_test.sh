@@ -32,6 +32,9 @@ expect_output "  SetXorMode       "
 expect_status 0 "$tool" help DrawArc
 expect_output "DrawArc xc yc xs ys xe ye r width    (slot 17)"
 expect_output "Example"
+expect_status 0 "$tool" help 48
+expect_output "SetXorMode    (slots 46 and 48)"
+expect_status 2 "$tool" help 52
 expect_status 2 "$tool" help DrawTrac
 expect_output "wy700: help: no operation 'DrawTrac'; did you mean DrawTrace?"
 expect_status 2 "$tool" help save

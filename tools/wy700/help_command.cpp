@@ -1,4 +1,6 @@
 // wy700 help [OPERATION] [--markdown]: the operation reference.
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "host/slot_catalog.h"
@@ -22,7 +24,12 @@ int helpCommand(const HelpArgs& args) {
     std::cout << script::helpIndex();
     return 0;
   }
-  if (const script::OperationHelp* op = script::findOperation(args.operation)) {
+  // A slot number names the operation in that slot.
+  std::string name = args.operation;
+  if (!name.empty() && name.size() <= 2 && std::all_of(name.begin(), name.end(), ::isdigit) &&
+      std::stoi(name) < static_cast<int>(host::slotCatalog().size()))
+    name = std::string(host::slotCatalog()[std::stoi(name)].name);
+  if (const script::OperationHelp* op = script::findOperation(name)) {
     std::cout << script::helpText(*op);
     return 0;
   }
