@@ -1,10 +1,12 @@
 // The native driver against cairo's 1-bit image surface (1280 x 400 A1,
 // antialiasing off) drawing the same figures: a full-screen fill, a
-// 1000-pixel general line, a filled circle of radius 50 and a 9-pixel-wide
-// round-capped line 300 pixels long. Built when pkg-config finds cairo.
+// 1000-pixel general line, a filled circle of radius 50, a 9-pixel-wide
+// round-capped line 300 pixels long and a quarter ring of radius 100, 10
+// pixels thick. Built when pkg-config finds cairo.
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 #include <string>
 
@@ -14,7 +16,7 @@ namespace {
 
 using namespace wy700::bench;
 
-constexpr int DRAW_OVAL = 21, DRAW_LINE = 28, DRAW_TRACE = 41, FILL_RECT = 44;
+constexpr int DRAW_ARC = 17, DRAW_OVAL = 21, DRAW_LINE = 28, DRAW_TRACE = 41, FILL_RECT = 44;
 
 // A 1280 x 400 A1 surface with antialiasing off and an opaque source.
 class A1Canvas {
@@ -44,7 +46,7 @@ constexpr double centre(int v) { return v + 0.5; }
 struct Figure {
   const char* name;
   int slot;               // the driver's call
-  std::array<uint16_t, 6> args;
+  std::array<uint16_t, 8> args;
   int words;
   void (*draw)(cairo_t*);  // the same figure in cairo
 };
@@ -77,6 +79,14 @@ const Figure kFigures[] = {
        cairo_line_to(cr, centre(380), centre(208));
        cairo_stroke(cr);
        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+     }},
+    // From due right to due down about (640, 200): radii 100 to 109, 110 rows.
+    {"DrawArc/quarter_r100_w10", DRAW_ARC, {640, 200, 840, 200, 640, 400, 100, 10}, 8,
+     [](cairo_t* cr) {
+       cairo_arc(cr, centre(640), centre(200), 109.5, 0, std::numbers::pi / 2);
+       cairo_arc_negative(cr, centre(640), centre(200), 99.5, std::numbers::pi / 2, 0);
+       cairo_close_path(cr);
+       cairo_fill(cr);
      }},
 };
 

@@ -271,6 +271,112 @@ TEST_P(OvalsTest, FilledCirclesScaleLikeTheirOutlineAtZoom) {
   EXPECT_EQ(setPixelsIn(0, 100, 1279, 100), 21);  // centre row x 190..210
 }
 
+// At a zoom other than 1 every outline point is mapped on its own: offset
+// from the window's minimum, divided by the zoom, plus the origin; a point
+// outside the window or off the screen is dropped, and in XOR a device
+// pixel written an even number of times is left as it was. Windows far
+// larger than the screen and origins off it included.
+TEST_P(OvalsTest, OutlinesAtZoomAreTheirPointsMappedOneByOne) {
+  struct ZoomCase {
+    int zoom, wx1, wy1, wx2, wy2, ox, oy;
+    long x, y, rx, ry;
+  };
+  const ZoomCase cases[] = {
+      {2, 0, 0, 2559, 799, 0, 0, 1280, 400, 398, 398},
+      {3, 100, 50, 3000, 1000, 10, 20, 700, 500, 301, 120},
+      {3, 100, 50, 3000, 1000, 10, 20, 700, 500, 90, 260},
+      {7, -32768, -32768, 32767, 32767, -4000, -4000, 0, 0, 20000, 20000},
+      {5, -3000, -2000, 9000, 6000, 0, 0, 1000, 900, 4000, 4000},
+      {8, 0, 0, 32767, 32767, 300, 100, 2000, 1000, 1500, 700},
+      {2, 0, 0, 1000, 300, 0, 0, 500, 150, 1, 1},
+  };
+  for (const ZoomCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " r " << c.rx << "," << c.ry);
+    window(c.wx1, c.wy1, c.wx2, c.wy2);
+    origin(c.ox, c.oy);
+    zoom(c.zoom);
+    const long r = std::min(c.rx, c.ry), dx = c.rx > c.ry ? c.rx - c.ry : 0, dy = c.ry > c.rx ? c.ry - c.rx : 0;
+    std::map<std::pair<long, long>, int> device;
+    for (auto [p, n] : outlineWrites(c.x, c.y, r, dx, dy)) {
+      if (p.first < c.wx1 || p.first > c.wx2 || p.second < c.wy1 || p.second > c.wy2) continue;
+      const long px = (p.first - c.wx1) / c.zoom + c.ox, py = (p.second - c.wy1) / c.zoom + c.oy;
+      if (px >= 0 && px <= 1279 && py >= 0 && py <= 399) device[{px, py}] += n;
+    }
+    for (bool xorWrites : {false, true}) {
+      std::vector<uint8_t> expected(64000, 0);
+      for (auto [p, n] : device)
+        if (!xorWrites || n % 2) expected[p.second * 160 + p.first / 8] |= static_cast<uint8_t>(0x80 >> (p.first % 8));
+      if (xorWrites)
+        xorMode();
+      else
+        orMode();
+      clearScreen();
+      oval(static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.rx), static_cast<int>(c.ry), 0);
+      if (dx == 0 && dy == 0) EXPECT_TRUE(screen() == expected) << (xorWrites ? "XOR" : "OR");
+      // an obround's sides are lines of their own: its arcs must still be there
+      if (dx != 0 || dy != 0)
+        for (auto [p, n] : device)
+          if (!xorWrites) EXPECT_TRUE(pixel(static_cast<int>(p.first), static_cast<int>(p.second))) << p.first << "," << p.second;
+    }
+    orMode();
+    zoom(1);
+  }
+}
+
+// At a zoom other than 1 a filled circle gives each device row the widest
+// of the logical rows that fall on it (the one nearest the centre), from
+// the column of its left end to that of its right end, cut to the window;
+// XOR writes every device pixel of it once.
+TEST_P(OvalsTest, FilledCirclesAtZoomTakeTheWidestLogicalRowOfEachDeviceRow) {
+  struct FillCase {
+    int zoom, wx1, wy1, wx2, wy2, ox, oy, x, y, r;
+  };
+  const FillCase cases[] = {
+      {3, 0, 0, 3839, 1199, 0, 0, 1900, 600, 500},
+      {2, 100, 40, 2000, 700, 30, 10, 900, 300, 77},
+      {7, -32768, -32768, 32767, 32767, 0, 0, -30000, -31000, 2500},
+      {5, -300, -200, 9000, 6000, -20, -30, 400, 200, 1200},
+      {7, 0, 0, 8959, 2799, 0, 0, 703, 703, 4},  // the centre row in the middle of its device row
+      {4, 0, 0, 5119, 1599, 0, 0, 402, 401, 6},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << c.zoom << " r " << c.r);
+    window(c.wx1, c.wy1, c.wx2, c.wy2);
+    origin(c.ox, c.oy);
+    zoom(c.zoom);
+    // Half-widths of the rows from the outline's walk: the widest point of each row.
+    std::map<long, long> half;
+    for (auto [p, n] : outlineWrites(0, 0, c.r, 0, 0)) half[p.second] = std::max(half[p.second], p.first);
+    std::map<long, std::pair<long, long>> rows;  // device row: least and greatest logical x
+    for (auto [k, hw] : half) {
+      const long y = c.y + k;
+      if (y < c.wy1 || y > c.wy2) continue;
+      const long dy = (y - c.wy1) / c.zoom + c.oy;
+      if (dy < 0 || dy > 399) continue;
+      auto [it, fresh] = rows.try_emplace(dy, c.x - hw, c.x + hw);
+      if (!fresh) it->second = {std::min(it->second.first, c.x - hw), std::max(it->second.second, c.x + hw)};
+    }
+    std::vector<uint8_t> expected(64000, 0);
+    for (auto [dy, span] : rows) {
+      const long lo = std::max<long>(span.first, c.wx1), hi = std::min<long>(span.second, c.wx2);
+      if (lo > hi) continue;
+      const long a = std::max<long>((lo - c.wx1) / c.zoom + c.ox, 0), b = std::min<long>((hi - c.wx1) / c.zoom + c.ox, 1279);
+      for (long px = a; px <= b; ++px) expected[dy * 160 + px / 8] |= static_cast<uint8_t>(0x80 >> (px % 8));
+    }
+    for (bool xorWrites : {false, true}) {
+      if (xorWrites)
+        xorMode();
+      else
+        orMode();
+      clearScreen();
+      oval(c.x, c.y, c.r, c.r, 1);
+      EXPECT_TRUE(screen() == expected) << (xorWrites ? "XOR" : "OR");
+    }
+    orMode();
+    zoom(1);
+  }
+}
+
 }  // namespace
 
 WY700_HOST_TESTS(OvalsTest);

@@ -214,6 +214,35 @@ TEST_P(ThickArcTest, ArcsAreCutToTheWindow) {
   }
 }
 
+// The current position is the right end of the lowest row drawn as the
+// arc has it, also where the window cuts that row. Here the lowest row is
+// logical row 97, where the flat lower end edge runs from x 450 to 487 and
+// the window ends at 470; at zoom 2 the lowest device row also shows row 96,
+// where the edge reaches x 500.
+TEST_P(ThickArcTest, ThePositionIsTheRightEndOfTheLowestRowBeforeTheWindowCutsIt) {
+  const ArcArgs c = {400, 100, 400, 0, 500, 95, 50, 51};
+  const ArcRows rows = arcRows(c);
+  ASSERT_EQ(rows.rbegin()->first, 97);
+  ASSERT_EQ(rows.rbegin()->second, std::make_pair(450, 487));
+  struct Case {
+    int zoom, xMax;
+    int drawnTo;  // the logical x where the lowest device row drawn ends
+    int x, y;     // the position
+  };
+  for (const Case& k : {Case{1, 470, 470, 487, 97}, Case{2, 470, 470, 500, 97}, Case{1, 1279, 487, 487, 97}}) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << k.zoom << ", window to x " << k.xMax);
+    zoom(k.zoom);
+    window(0, 0, k.xMax, 399);
+    clearScreen();
+    arc(c);
+    EXPECT_EQ(setPixelsIn(0, 97 / k.zoom + 1, 1279, 399), 0);
+    EXPECT_EQ(setPixelsIn(k.xMax / k.zoom + 1, 0, 1279, 399), 0);
+    EXPECT_EQ(run(97 / k.zoom), std::make_pair(450 / k.zoom, k.drawnTo / k.zoom));
+    zoom(1);  // the position is logical; the probe draws at zoom 1
+    EXPECT_TRUE(positionIs(k.x, k.y));
+  }
+}
+
 // At zoom z each device row is drawn once, from the least to the greatest
 // column of the logical rows it shows, as for the other filled shapes; so
 // XOR toggles every pixel once at every zoom.

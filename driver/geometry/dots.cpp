@@ -14,16 +14,15 @@
 
 namespace wy700 {
 
-void PlotPoint(int32_t x, int32_t y) {
-  if (x > state.clipXMax || y > state.clipYMax || x < state.clipXMin || y < state.clipYMin) return;
-  PutPixelFast(deviceX(static_cast<int16_t>(x)), deviceY(static_cast<int16_t>(y)));
-}
-
-void PlotDot(int16_t a, int16_t b) {
-  PlotPoint(static_cast<int16_t>(state.curX + a), static_cast<int16_t>(state.curY + b));
-}
-
 namespace {
+
+// Plots the logical point (curX + a, curY + b), wrapping, when it lies in
+// the clip window; the caller has selected the frame buffer.
+void PlotDot(int16_t a, int16_t b) {
+  const int16_t x = static_cast<int16_t>(state.curX + a), y = static_cast<int16_t>(state.curY + b);
+  if (x > state.clipXMax || y > state.clipYMax || x < state.clipXMin || y < state.clipYMin) return;
+  PutPixelFast(deviceX(x), deviceY(y));
+}
 
 // The indices 0..count - 1 of dots first + i * step that land on 0..last.
 struct DotRange {
@@ -48,16 +47,21 @@ uint32_t dotCount(int16_t min, int16_t max, uint16_t offset, uint16_t spacing) {
   return static_cast<uint32_t>(extent) / spacing + 1;
 }
 
-// The dots of columns first..end - 1 on rows first..end - 1, all on the
-// device: per dot one addition, a byte offset and a mask.
+// The dots of `columns` columns and `rows` rows from device (x0, y0), all on
+// the device. Each column of dots is one walk down the frame buffer, `step`
+// rows a pixel, so a dot costs a store, an addition and the loop; the order
+// of the dots changes nothing in either mode.
 template <class Ink>
-void plotLattice(int16_t x0, int16_t y0, uint16_t step, uint32_t columns, uint32_t rows) {
-  int16_t y = y0;
-  for (uint32_t j = 0; j < rows; ++j, y = static_cast<int16_t>(y + step)) {
-    const uint16_t rowStart = RowTable.offset[y];
-    uint16_t x = static_cast<uint16_t>(x0);
-    for (uint32_t i = 0; i < columns; ++i, x = static_cast<uint16_t>(x + step))
-      Ink::apply(static_cast<uint16_t>(rowStart + (x >> 3)), BitMask[x & 7]);
+void plotLattice(uint16_t x0, uint16_t y0, uint16_t step, uint16_t columns, uint16_t rows) {
+  platform::FbWalk walk = {};
+  walk.pixels = rows;
+  walk.rowStep = static_cast<uint16_t>(step * ROW_BYTES);  // only wraps when there is one row
+  const uint16_t top = RowTable.offset[y0];
+  uint16_t x = x0;
+  for (uint16_t i = 0; i < columns; ++i, x = static_cast<uint16_t>(x + step)) {
+    walk.offset = static_cast<uint16_t>(top + (x >> 3));
+    walk.mask = BitMask[x & 7];
+    platform::fbWalk<Ink::op>(platform::FbWalkKind::Column, walk);
   }
 }
 
@@ -87,9 +91,11 @@ void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
   const DotRange lines = onDevice(y0, step, rows, MAX_Y);
   if (cols.first >= cols.end) return;
   if (lines.first >= lines.end) return;
-  const int16_t xFirst = static_cast<int16_t>(x0 + static_cast<int32_t>(cols.first * step));
-  const int16_t yFirst = static_cast<int16_t>(y0 + static_cast<int32_t>(lines.first * step));
-  const uint32_t columnCount = cols.end - cols.first, rowCount = lines.end - lines.first;
+  // At most 1280 columns and 400 rows remain, so 16 bits hold them.
+  const uint16_t xFirst = static_cast<uint16_t>(x0 + static_cast<int32_t>(cols.first * step));
+  const uint16_t yFirst = static_cast<uint16_t>(y0 + static_cast<int32_t>(lines.first * step));
+  const uint16_t columnCount = static_cast<uint16_t>(cols.end - cols.first);
+  const uint16_t rowCount = static_cast<uint16_t>(lines.end - lines.first);
   // The mode picks the loop once for the whole grid.
   withRasterInk([&](auto ink) {
     plotLattice<decltype(ink)>(xFirst, yFirst, step, columnCount, rowCount);

@@ -1,5 +1,6 @@
 // The midpoint circle over one eighth, with a closed form for any column
-// so that a walk can start where the circle meets the clip window.
+// so that a walk can start where the circle meets the clip window (the
+// walks themselves are the platform's arc loops and the filled circles').
 //
 // Columns u run from 0 to lastColumn; row v starts at r and drops by one
 // after a column whose decision value D is >= 0 (ties included), where
@@ -32,13 +33,6 @@ inline Range absolute(int32_t lo, int32_t hi) {
   if (lo > 0) return {lo, hi};
   if (hi < 0) return {-hi, -lo};
   return {0, -lo > hi ? -lo : hi};
-}
-
-// The values a - shift for a in r, those below 0 dropped.
-inline Range shifted(Range r, int32_t shift) {
-  Range s = {r.lo - shift, r.hi - shift};
-  if (s.lo < 0) s.lo = 0;
-  return s;
 }
 
 struct Circle {
@@ -85,53 +79,5 @@ struct Circle {
     return intersect(u, {0, lastColumn});
   }
 };
-
-// Visits the columns of `cols` in order: visit(u, v, rowEnds), rowEnds
-// when v drops after this column (the column is the last of row v).
-template <class Visit>
-void walkColumns(const Circle& c, Range cols, Visit& visit) {
-  cols = intersect(cols, {0, c.lastColumn});
-  if (cols.empty()) return;
-  int32_t u = cols.lo;
-  int32_t v = c.rowOf(u);
-  const uint32_t next = static_cast<uint32_t>(u + 1);
-  int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
-                                   static_cast<uint32_t>(v) - c.r2);
-  for (;;) {
-    visit(u, v, d >= 0);
-    if (u == cols.hi) return;
-    if (d < 0) {
-      d += 2 * u + 3;
-    } else {
-      d += 2 * u - 2 * v + 5;
-      --v;
-    }
-    ++u;
-  }
-}
-
-// Visits every column of a and of b once, however they overlap.
-template <class Visit>
-void walkColumns(const Circle& c, Range a, Range b, Visit& visit) {
-  if (a.empty()) {
-    walkColumns(c, b, visit);
-    return;
-  }
-  if (b.empty()) {
-    walkColumns(c, a, visit);
-    return;
-  }
-  if (b.lo < a.lo) {
-    const Range t = a;
-    a = b;
-    b = t;
-  }
-  if (b.lo <= a.hi + 1) {  // overlapping or touching: one walk
-    walkColumns(c, {a.lo, a.hi > b.hi ? a.hi : b.hi}, visit);
-    return;
-  }
-  walkColumns(c, a, visit);
-  walkColumns(c, b, visit);
-}
 
 }  // namespace wy700::midpoint

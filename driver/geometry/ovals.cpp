@@ -7,7 +7,6 @@
 // the clip window are walked.
 #include "geometry/ovals.h"
 
-#include "geometry/dots.h"
 #include "geometry/midpoint.h"
 #include "geometry/pipeline.h"
 #include "geometry/traces.h"
@@ -15,6 +14,7 @@
 #include "raster/frame_buffer.h"
 #include "raster/ink.h"
 #include "raster/pixel.h"
+#include "raster/raster_mode.h"
 #include "core/slot_args.h"
 
 namespace wy700 {
@@ -24,54 +24,160 @@ namespace {
 using midpoint::Circle;
 using midpoint::Range;
 
-// The clip window as absolute offsets from a centre, per axis.
-Range windowColumns(int32_t x) { return midpoint::absolute(state.clipXMin - x, state.clipXMax - x); }
-Range windowRows(int32_t y) { return midpoint::absolute(state.clipYMin - y, state.clipYMax - y); }
-
-// A logical point in the window at zoom 1, written in the ink of Ink: the
-// mapping is two additions.
-template <class Ink>
-struct DirectDot {
-  int32_t xBias, yBias;
-  void operator()(int32_t px, int32_t py) const {
-    if (px > state.clipXMax || py > state.clipYMax || px < state.clipXMin || py < state.clipYMin) return;
-    const int32_t dx = px + xBias, dy = py + yBias;
-    if (dx < 0 || dx > MAX_X || dy < 0 || dy > MAX_Y) return;
-    Ink::apply(static_cast<uint16_t>(RowTable.offset[dy] + (dx >> 3)), BitMask[dx & 7]);
-  }
+// What the clip window shows on the screen along one axis, at the current
+// zoom: the logical coordinates lo..hi that lie in the window and land on
+// device 0..last, and the device coordinate of the window's minimum. A
+// point outside lo..hi is dropped by every writer, so no walk needs to
+// look at it: the cost of a shape follows the screen, not the window.
+struct Reach {
+  int32_t lo, hi;   // empty when lo > hi
+  int32_t min;      // the window's minimum (offset 0)
+  int16_t origin;   // its device coordinate
 };
 
-// Any other zoom: through the dot plotter and the zoom table.
-struct MappedDot {
-  void operator()(int32_t px, int32_t py) const { PlotPoint(px, py); }
-};
-
-// The eight points of column u in their order; dx (wide) or dy (tall)
-// moves the positive half of the long axis out and the negative half in.
-template <class Dot>
-struct OutlinePoints {
-  Dot dot;
-  int32_t x, y, dx, dy;
-  void operator()(int32_t a, int32_t b, bool) const {
-    dot(x + a + dx, y + b + dy);
-    dot(x + b + dx, y + a + dy);
-    dot(x + b + dx, y - a - dy);
-    dot(x - b - dx, y - a - dy);
-    dot(x - b - dx, y + a + dy);
-    dot(x + a + dx, y - b - dy);
-    dot(x - a - dx, y - b - dy);
-    dot(x - a - dx, y + b + dy);
-  }
-};
-
-template <class Dot>
-void walkOutline(const Circle& c, Range steep, Range shallow, Dot dot, int32_t x, int32_t y, int32_t dx,
-                 int32_t dy) {
-  OutlinePoints<Dot> plot = {dot, x, y, dx, dy};
-  midpoint::walkColumns(c, steep, shallow, plot);
+Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
+  Reach r = {1, 0, min, origin};
+  if (min > max || origin > last) return r;
+  const uint32_t z = state.zoom;
+  const uint32_t window = static_cast<uint32_t>(max - min);
+  // offsets o with 0 <= o div z + origin <= last
+  const uint32_t first = origin < 0 ? static_cast<uint32_t>(-origin) * z : 0;
+  const uint32_t end = static_cast<uint32_t>(last + 1 - origin) * z - 1;
+  if (first > window) return r;
+  r.lo = min + static_cast<int32_t>(first);
+  r.hi = min + static_cast<int32_t>(end < window ? end : window);
+  return r;
 }
 
-void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
+Reach reachX() { return reachOf(state.clipXMin, state.clipXMax, state.originX, MAX_X); }
+Reach reachY() { return reachOf(state.clipYMin, state.clipYMax, state.originY, MAX_Y); }
+
+
+// ---- outlines at zoom 1: each image of the octant one arc walk
+
+// One of the eight images of the octant: coordinate = centre + sign *
+// (w + shift) on each axis, w the column u on one axis and its row v on
+// the other.
+struct Axis {
+  int32_t centre;   // the oval's centre on this axis, shift applied
+  int8_t sign;      // +1 or -1
+  const Reach* reach;
+};
+
+// The values w >= 0 for which centre + sign * w lies in the reach.
+Range valuesIn(const Axis& a) {
+  const Range r = a.sign > 0 ? Range{a.reach->lo - a.centre, a.reach->hi - a.centre}
+                             : Range{a.centre - a.reach->hi, a.centre - a.reach->lo};
+  return {r.lo < 0 ? 0 : r.lo, r.hi};
+}
+
+// The columns u whose point of the image lies in both reaches: u moves
+// the axis pu, its row v (falling as u grows) the axis pv, so the columns
+// form one range.
+Range columnsOnScreen(const Circle& c, const Axis& pu, const Axis& pv) {
+  const Range cols = midpoint::intersect(valuesIn(pu), {0, c.lastColumn});
+  return midpoint::intersect(cols, c.columnsWithRowIn(valuesIn(pv)));
+}
+
+// The eight images in the order of the plot of a column, (a, b) = (u, v):
+// (a, b), (b, a), (b, -a), (-b, -a), (-b, a), (a, -b), (-a, -b), (-a, b).
+constexpr int8_t IMAGE_SIGNS[8][2] = {{1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+constexpr bool imageColumnsOnX(uint8_t i) { return i == 0 || i >= 5; }  // (±u, ±v); the others (±v, ±u)
+
+using ArcWriter = void (*)(platform::FbArcKind, const platform::FbArc&);
+template <class Ink>
+void writeArc(platform::FbArcKind kind, const platform::FbArc& arc) {
+  platform::fbArc<Ink::op>(kind, arc);
+}
+
+// At zoom 1 every image of the octant is a walk of its own through the
+// frame buffer over the columns that put it on the screen: the midpoint
+// steps of the walk are those of the column walk, so each image writes
+// the points the column walk plots, in another order (which neither
+// raster mode sees). Column u moves axis pu, its row v axis pv.
+void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool onX, ArcWriter write) {
+  const int32_t u = cols.lo, v = u == 0 ? c.r : c.rowOf(u);
+  const uint32_t next = static_cast<uint32_t>(u + 1);
+  const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
+                                         static_cast<uint32_t>(v) - c.r2);
+  const int32_t along = pu.centre + pu.sign * u + pu.reach->origin - pu.reach->min;
+  const int32_t across = pv.centre + pv.sign * v + pv.reach->origin - pv.reach->min;
+  const int32_t px = onX ? along : across, py = onX ? across : along;
+  platform::FbArcKind kind;
+  uint16_t rowStep;
+  if (onX) {  // u along x; v falls, so the row moves against pv's sign
+    kind = pu.sign > 0 ? platform::FbArcKind::ColumnsRight : platform::FbArcKind::ColumnsLeft;
+    rowStep = pv.sign > 0 ? static_cast<uint16_t>(0 - ROW_BYTES) : ROW_BYTES;
+  } else {  // u along y; v falls, so the column moves against pv's sign
+    kind = pv.sign > 0 ? platform::FbArcKind::RowsLeft : platform::FbArcKind::RowsRight;
+    rowStep = pu.sign > 0 ? ROW_BYTES : static_cast<uint16_t>(0 - ROW_BYTES);
+  }
+  const platform::FbArc arc = {static_cast<uint16_t>(RowTable.offset[py] + (static_cast<uint16_t>(px) >> 3)),
+                               BitMask[px & 7],
+                               static_cast<uint16_t>(cols.hi - cols.lo + 1),
+                               rowStep,
+                               d,
+                               2 * u + 3,
+                               2 * u - 2 * v + 5};
+  write(kind, arc);
+}
+
+// ---- outlines at any other zoom: runs of points that share a device pixel
+
+// Offset of the coordinate of w from the window's minimum (>= 0 in reach).
+uint32_t offsetOf(const Axis& a, int32_t w) {
+  return static_cast<uint32_t>(a.centre + (a.sign > 0 ? w : -w) - a.reach->min);
+}
+
+// The pixel that `count` points land on, in the raster mode: OR sets it,
+// XOR toggles it once for every point, which an even count undoes.
+void plotPoints(uint32_t count, uint32_t ox, uint32_t oy, const Axis& px, const Axis& py) {
+  if (state.rasterMode == RasterMode::Xor && (count & 1) == 0) return;
+  PutPixelFast(static_cast<int16_t>(ox / state.zoom + px.reach->origin),
+               static_cast<int16_t>(oy / state.zoom + py.reach->origin));
+}
+
+// The points of one image over all columns: column u drives axis `pu`,
+// its row v axis `pv`. The columns where v stays in one device band (v
+// drops by at most one a column, so the band's last column comes from one
+// square root) are cut where u leaves its device band; each run is one
+// pixel written once, so the cost follows the device pixels the image
+// crosses, whatever the zoom and the radius.
+void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool uIsX) {
+  const uint32_t z = state.zoom;
+  int32_t u = cols.lo;
+  int32_t v = c.rowOf(u);
+  for (;;) {
+    const uint32_t ov = offsetOf(pv, v);
+    const uint32_t into = ov % z;
+    // the least row of this band: v falls as u grows
+    const int32_t vMin = v - static_cast<int32_t>(pv.sign > 0 ? into : z - 1 - into);
+    int32_t bandEnd = cols.hi;
+    if (vMin >= 2) {
+      const uint32_t below = static_cast<uint32_t>(vMin) * static_cast<uint32_t>(vMin - 1);
+      const int32_t last = static_cast<int32_t>(floorSqrt(c.r2 - below - 1));
+      if (last < bandEnd) bandEnd = last;
+    }
+    while (u <= bandEnd) {
+      const uint32_t ou = offsetOf(pu, u);
+      const uint32_t left = pu.sign > 0 ? z - 1 - ou % z : ou % z;
+      int32_t runEnd = bandEnd;
+      if (static_cast<uint32_t>(bandEnd - u) > left) runEnd = u + static_cast<int32_t>(left);
+      const uint32_t count = static_cast<uint32_t>(runEnd - u) + 1;
+      if (uIsX)
+        plotPoints(count, ou, ov, pu, pv);
+      else
+        plotPoints(count, ov, ou, pv, pu);
+      u = runEnd + 1;
+    }
+    if (bandEnd >= cols.hi) return;
+    v = vMin - 1;
+  }
+}
+
+// Out of line, as filledCircle: the filled obround calls Oval again through
+// DrawTrace, and neither of their frames should weigh on that.
+__attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   if (dx != 0) {
     DrawLine32(x - dx, y + r, x + dx, y + r);
     DrawLine32(x - dx, y - r, x + dx, y - r);
@@ -79,94 +185,200 @@ void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
     DrawLine32(x + r, y - dy, x + r, y + dy);
     DrawLine32(x - r, y - dy, x - r, y + dy);
   }
+  const Reach rx = reachX(), ry = reachY();
+  if (rx.lo > rx.hi || ry.lo > ry.hi) return;
   SelectFrameBuffer();
   const Circle c(r);
-  // (±(u + dx), ±(v + dy)) can be in the window only for u in `steep`,
-  // (±(v + dx), ±(u + dy)) only for u in `shallow`.
-  const Range cols = midpoint::shifted(windowColumns(x), dx);
-  const Range rows = midpoint::shifted(windowRows(y), dy);
-  const Range steep = midpoint::intersect(cols, c.columnsWithRowIn(rows));
-  const Range shallow = midpoint::intersect(rows, c.columnsWithRowIn(cols));
-  if (state.zoom != 1) {
-    walkOutline(c, steep, shallow, MappedDot{}, x, y, dx, dy);
-    return;
+  ArcWriter write;
+  withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
+  // An oval wholly on the screen needs no image cut.
+  const bool whole = x - c.r - dx >= rx.lo && x + c.r + dx <= rx.hi && y - c.r - dy >= ry.lo && y + c.r + dy <= ry.hi;
+  for (uint8_t i = 0; i < 8; ++i) {
+    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
+    const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
+    const bool onX = imageColumnsOnX(i);
+    const Axis& pu = onX ? ax : ay;
+    const Axis& pv = onX ? ay : ax;
+    const Range cols = whole ? Range{0, c.lastColumn} : columnsOnScreen(c, pu, pv);
+    if (cols.empty()) continue;
+    if (state.zoom == 1)
+      arcImage(c, cols, pu, pv, onX, write);
+    else
+      bandedImage(c, cols, pu, pv, onX);
   }
-  // The raster mode picks the ink once for the whole outline.
-  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
-  const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
-  withRasterInk([&](auto ink) {
-    walkOutline(c, steep, shallow, DirectDot<decltype(ink)>{xBias, yBias}, x, y, dx, dy);
-  });
 }
 
-// The rows of the filled circle: row ±u at half-width v for every column,
-// and row ±v at half-width u for the last column of each row v (the
-// midpoint order, which draws the centre row twice).
-template <class Row>
-struct FilledRows {
-  Row& row;
-  void operator()(int32_t u, int32_t v, bool rowEnds) {
-    row(v, u);
-    if (rowEnds && u < v) row(u, v);
-  }
-};
+// ---- filled circles
 
-template <class Row>
-void walkFilledRows(int32_t y, const Circle& c, Row& row) {
-  const Range rows = windowRows(y);
-  FilledRows<Row> visit = {row};
-  midpoint::walkColumns(c, midpoint::intersect(rows, {0, c.lastColumn}), c.columnsWithRowIn(rows),
-                        visit);
+// The platform's loop for the rows of circles that the window or the
+// screen cuts, reached through the ink's writer (the cut circles are not
+// the ones drawn again and again).
+using SpanPairWriter = void (*)(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows);
+template <class Ink>
+void writeSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+  platform::fbSpanPair<Ink::op>(a, b, rowA, rowB, rows);
 }
 
-// At zoom 1 each row pair is two clipped rows, lower row first, each
-// written on its own (the centre row twice).
-struct LinePair {
-  int32_t x, y;
-  void operator()(int32_t h, int32_t k) const {
-    DrawSpanRow(x - h, x + h, y + k);
-    DrawSpanRow(x - h, x + h, y - k);
-  }
+// The last column of a circle's octant and its row: where the last row
+// pair of a filled circle leaves the position.
+struct LastColumn {
+  int32_t u, v;
 };
 
-struct RecordPair {
-  const SpanTable& table;
-  int32_t x, y;
-  void operator()(int32_t h, int32_t k) const {
-    RecordSpanPoint32(table, x - h, y + k);
-    RecordSpanPoint32(table, x + h, y + k);
-    RecordSpanPoint32(table, x - h, y - k);
-    RecordSpanPoint32(table, x + h, y - k);
+// A circle whose rows all lie on the screen and in the window, uncut: the
+// midpoint walk in 16 bits (its radius is below 200), the four rows of a
+// column moved by a row each step rather than looked up, until the column
+// passes its row.
+template <class Ink>
+__attribute__((noinline)) LastColumn wholeFilledCircle(int16_t r, int16_t x, int16_t y, bool xorInk) {
+  int16_t u = 0, v = r;
+  int16_t d = static_cast<int16_t>(1 - v);
+  uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
+  uint16_t low = RowTable.offset[y + v], high = RowTable.offset[y - v];  // rows y + v, y - v
+  // The pair to write: half-width h on rows `first` and `second`. The
+  // first is the centre row, which comes twice: once in OR, and XOR would
+  // undo itself.
+  int16_t h = v;
+  uint16_t first = below, second = below;
+  uint8_t rows = 1;
+  bool lastOfRow = false;  // the pair is row ±v at the last column of row v
+  bool write = !xorInk;
+  for (;;) {
+    if (write)  // one call site, so the platform's loop is inlined once
+      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - h), static_cast<uint16_t>(x + h), first, second, rows);
+    write = true;
+    if (!lastOfRow && d >= 0 && u < v) {
+      lastOfRow = true;
+      h = u, first = low, second = high, rows = 2;
+      continue;
+    }
+    lastOfRow = false;
+    int16_t next = v;
+    if (d < 0) {
+      d = static_cast<int16_t>(d + 2 * u + 3);
+    } else {
+      d = static_cast<int16_t>(d + 2 * (u - v) + 5);
+      --next;
+      low = static_cast<uint16_t>(low - ROW_BYTES);
+      high = static_cast<uint16_t>(high + ROW_BYTES);
+    }
+    if (u + 1 > next) return {u, v};
+    ++u;
+    v = next;
+    below = static_cast<uint16_t>(below + ROW_BYTES);
+    above = static_cast<uint16_t>(above - ROW_BYTES);
+    h = v, first = below, second = above, rows = 2;
   }
-};
+}
 
-// At zoom 1 the rows are lines of their own; at any other zoom several
-// logical rows share a device row, so the rows go through the span table
-// and each device row is drawn once, scaled like the outline.
-void filledCircle(int32_t x, int32_t y, uint16_t r) {
+// The half-width of the circle's row k (0 <= k <= r): for k up to the last
+// column, the row of column k; beyond it, the last column whose row is k.
+int32_t halfWidth(const Circle& c, int32_t k) {
+  if (k <= c.lastColumn) return c.rowOf(k);
+  const uint32_t uk = static_cast<uint32_t>(k);
+  return static_cast<int32_t>(floorSqrt(c.r2 - uk * (uk - 1) - 1));
+}
+
+// A circle the window or the screen cuts, at zoom 1: each of its device
+// rows once, from x - h to x + h cut to the window, with h the half-width
+// the midpoint order gives the row (by its closed form); a row is drawn
+// only when both its cut ends lie on the screen, as a clipped line would
+// be. The centre row, which that order draws twice, is drawn once in OR
+// and not at all in XOR.
+void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
+  const bool xorInk = state.rasterMode == RasterMode::Xor;
+  SpanPairWriter write;
+  withRasterInk([&](auto ink) { write = writeSpanPair<decltype(ink)>; });
+  const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
+  const int32_t cx = x + xBias, cy = y + yBias;
+  const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
+  int32_t from = ry.lo + yBias, to = ry.hi + yBias;  // the device rows to visit
+  if (from < cy - c.r) from = cy - c.r;
+  if (to > cy + c.r) to = cy + c.r;
+  for (int32_t row = from; row <= to; ++row) {
+    const int32_t k = row < cy ? cy - row : row - cy;
+    if (k == 0 && xorInk) continue;
+    const int32_t h = halfWidth(c, k);
+    const int32_t a = cx - h > left ? cx - h : left;
+    const int32_t b = cx + h < right ? cx + h : right;
+    if (a < 0 || b > MAX_X || a > b) continue;
+    const uint16_t start = RowTable.offset[row];
+    write(static_cast<uint16_t>(a), static_cast<uint16_t>(b), start, start, 1);
+  }
+}
+
+// Every row of the span table gets the widest logical row of the circle
+// it shows: of the logical rows in the window that fall on the device row,
+// the one nearest the centre. That is what recording every logical row
+// leaves, one row of work per device row instead of one per logical row.
+void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius) {
+  const Circle c(radius);
+  const int32_t top = y - c.r, bottom = y + c.r;
+  for (int16_t i = 0; i < t.rows; ++i) {
+    int32_t from, to;
+    if (t.direct) {
+      from = to = i - t.rowOfY;
+    } else {
+      const uint32_t band = static_cast<uint32_t>(t.firstRow + i - state.originY) * state.zoom;
+      const uint32_t window = static_cast<uint32_t>(state.clipYMax - state.clipYMin);
+      if (band > window) continue;
+      from = state.clipYMin + static_cast<int32_t>(band);
+      to = state.clipYMin + static_cast<int32_t>(band + state.zoom - 1 < window ? band + state.zoom - 1 : window);
+    }
+    if (from < state.clipYMin) from = state.clipYMin;
+    if (to > state.clipYMax) to = state.clipYMax;
+    if (from < top) from = top;
+    if (to > bottom) to = bottom;
+    if (from > to) continue;
+    const int32_t nearest = y < from ? from : (y > to ? to : y);
+    const int32_t h = halfWidth(c, nearest < y ? y - nearest : nearest - y);
+    RecordSpanRun32(t, x - h, x + h, nearest);
+  }
+}
+
+// Where the last row pair of the whole circle leaves the position.
+void leavePosition(int32_t x, int32_t y, LastColumn last) {
+  state.curX = static_cast<int16_t>(x + (last.u == last.v ? last.v : last.u));
+  state.curY = static_cast<int16_t>(y - (last.u == last.v ? last.u : last.v));
+}
+
+// At zoom 1 the rows are written straight to the device; at any other zoom
+// several logical rows share a device row, so the rows go through the span
+// table and each device row is drawn once, scaled like the outline.
+__attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
+  if (state.zoom == 1) {
+    const Reach rx = reachX(), ry = reachY();
+    if (x - r >= rx.lo && x + r <= rx.hi && y - r >= ry.lo && y + r <= ry.hi) {
+      // wholly on the screen: no cut, and no square root for the last column
+      SelectFrameBuffer();
+      const bool xorInk = state.rasterMode == RasterMode::Xor;
+      const int16_t cx = static_cast<int16_t>(x + rx.origin - rx.min), cy = static_cast<int16_t>(y + ry.origin - ry.min);
+      LastColumn last;
+      withRasterInk([&](auto ink) { last = wholeFilledCircle<decltype(ink)>(static_cast<int16_t>(r), cx, cy, xorInk); });
+      leavePosition(x, y, last);
+      return;
+    }
+  }
   const Circle c(r);
   if (state.zoom == 1) {
-    LinePair pair = {x, y};
-    walkFilledRows(y, c, pair);
+    const Reach ry = reachY();
+    if (ry.lo <= ry.hi) {
+      SelectFrameBuffer();
+      cutFilledCircle(c, ry, x, y);
+    }
   } else {
     const SpanTable table = ResetSpanTable(y - r, y + r);
-    RecordPair pair = {table, x, y};
-    walkFilledRows(y, c, pair);
+    recordCircleRows(table, x, y, r);
     FillSpanRows(table);
   }
-  // Where the last row pair of the whole circle leaves the position.
-  const int32_t u = c.lastColumn;
-  const int32_t v = c.rowOf(u);
-  state.curX = static_cast<int16_t>(x + (u == v ? v : u));
-  state.curY = static_cast<int16_t>(y - (u == v ? u : v));
+  leavePosition(x, y, {c.lastColumn, c.rowOf(c.lastColumn)});
 }
 
 }  // namespace
 
 void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r) {
   if (r == 0) return;
-  RecordPair pair = {table, x, y};
-  walkFilledRows(y, Circle(r), pair);
+  recordCircleRows(table, x, y, r);
 }
 
 void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {

@@ -8,6 +8,12 @@
 // only those that can hold its extremes; a flat end edge finds where it
 // leaves each device row by search instead of stepping every column. So
 // the cost follows what lies on the screen.
+//
+// At zoom 1, where every row is a device row, the circles are walked row by
+// row with no square root: the column moves by whole steps as an error
+// term says (see SpanCircle), which lands on the same nearest root. The
+// smaller circle's rows are written first, as they are fresh; the larger
+// circle goes last and each of its rows is drawn as soon as it is widened.
 #include "geometry/thick_arc.h"
 
 #include "geometry/arc_math.h"
@@ -49,6 +55,59 @@ Direction direction(int32_t dx, int32_t dy) {
   }
 }
 
+// A flat edge (x-major): the row of column x is y1 + (dx * dy + D/2) / D,
+// truncated toward zero, with dx = x - x1 and D = x2 - x1 > 0. It moves by
+// at most one row per column and only one way.
+struct FlatEdge {
+  int32_t x1, y1, dy, d;
+  int32_t rowAt(int32_t x) const { return y1 + ((x - x1) * dy + (d >> 1)) / d; }
+  // Whether the edge at column x lies beyond row `row` (below it when it
+  // runs down, above it when it runs up).
+  bool past(int32_t x, int32_t row) const { return dy >= 0 ? rowAt(x) > row : rowAt(x) < row; }
+  // The row before `row` in the edge's direction.
+  int32_t before(int32_t row) const { return dy >= 0 ? row - 1 : row + 1; }
+  // The first column of from..to at which the edge lies beyond `row`;
+  // to + 1 when it never does.
+  int32_t firstPast(int32_t from, int32_t to, int32_t row) const {
+    int32_t lo = from, hi = to + 1;
+    while (lo < hi) {
+      const int32_t mid = lo + ((hi - lo) >> 1);
+      if (past(mid, row))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+  // The same from a column x that is not beyond `row`, searching outward
+  // in doubling steps first: the cost grows with the distance found, not
+  // with the length of the edge.
+  int32_t nextPast(int32_t x, int32_t to, int32_t row) const {
+    int32_t lo = x, hi;
+    for (int32_t step = 1;; step <<= 1) {
+      hi = lo + step;
+      if (hi > to) {
+        hi = to + 1;
+        break;
+      }
+      if (past(hi, row)) break;
+      lo = hi;
+    }
+    return firstPast(lo + 1, hi - 1, row);
+  }
+};
+
+// An end edge, from its inner to its outer end (offsets from the centre).
+struct Edge {
+  int32_t x1, y1, x2, y2;
+};
+
+// The rows of one circle that the table keeps, as offsets from the centre.
+struct CircleRows {
+  int32_t rho, from, to;
+  int32_t count() const { return from <= to ? to - from + 1 : 0; }
+};
+
 // The walks of one arc: its centre, side and the rows and columns that can
 // reach the table.
 //
@@ -62,34 +121,33 @@ struct ArcWalk {
   SpanTable table;
   int32_t xc, yc;
   bool left;
+  bool direct;           // zoom 1 and every column within 16 bits: rows stepped by the platform
   int32_t rowLo, rowHi;  // offsets from yc of the rows the table keeps
   int32_t colLo, colHi;  // offsets from xc of the columns just outside the window
   int32_t zoom;
   int32_t blockStart;    // offset from yc of a logical row that starts a device row
+  Edge edge[2];
+  CircleRows circle[2];
+  int16_t* probe;        // when set, the walks widen this max instead of the table
+
+  uint16_t rowOffset(int32_t row) const { return static_cast<uint16_t>(table.offset + (row << 2)); }
+  // The table row of row offset y at zoom 1.
+  int32_t index(int32_t y) const { return yc + y + table.rowOfY; }
 
   void record(int32_t x, int32_t y) const {
     const int32_t row = SpanRowOf(table, yc + y);
-    if (row < 0) return;
     const int16_t column = saturate16(xc + x);
-    WidenSpanRow(table, row, column, column);
+    if (row < 0) return;
+    if (!probe)
+      platform::spanWiden(table.segment, rowOffset(row), column);
+    else if (column > *probe)
+      *probe = column;
   }
 
   // The first and the last row offset of the device row that holds row
   // offset y.
-  int32_t blockFirst(int32_t y) const { return y - (y - blockStart) % zoom; }
+  int32_t blockFirst(int32_t y) const { return zoom == 1 ? y : y - (y - blockStart) % zoom; }
   int32_t blockEnd(int32_t y) const { return blockFirst(y) + zoom - 1; }
-
-  // The rows from y1 to y2 (either order) that the table keeps, a device
-  // row at a time: f(first, last) for each.
-  template <class F>
-  void forEachBlock(int32_t y1, int32_t y2, F f) const {
-    const int32_t to = lesser(greater(y1, y2), rowHi);
-    for (int32_t y = greater(lesser(y1, y2), rowLo); y <= to;) {
-      const int32_t last = lesser(blockEnd(y), to);
-      f(y, last);
-      y = last + 1;
-    }
-  }
 
   // The circle of radius rho at row offset y, on the arc's side.
   int32_t arcX(int32_t rho, int32_t y) const {
@@ -98,79 +156,39 @@ struct ArcWalk {
     return left ? -x : x;
   }
 
-  // One point of the circle on each row from y1 to y2.
-  void walkArcRows(int32_t rho, int32_t y1, int32_t y2) const {
-    forEachBlock(y1, y2, [&](int32_t first, int32_t last) {
-      record(arcX(rho, first), first);
-      if (last != first) record(arcX(rho, last), last);
-      if (first < 0 && last > 0) record(arcX(rho, 0), 0);
-    });
+  // One point of the circle on each of its rows, a device row at a time:
+  // the first, the last and the centre's row of each.
+  void walkArcRows(const CircleRows& c) const {
+    for (int32_t first = c.from; first <= c.to;) {
+      const int32_t last = lesser(blockEnd(first), c.to);
+      record(arcX(c.rho, first), first);
+      if (last != first) record(arcX(c.rho, last), last);
+      if (first < 0 && last > 0) record(arcX(c.rho, 0), 0);
+      first = last + 1;
+    }
   }
 
-  void walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+  void walkRadialEdge(const Edge& edge) const;
+  platform::SpanCircle circleWalk(const CircleRows& c) const;
+  SpanFillEnd fillAtZoomOne();
+  int16_t rightEnd(int16_t x, int16_t y);
 };
 
-// A flat edge (x-major): the row of column x is y1 + (dx * dy + D/2) / D,
-// truncated toward zero, with dx = x - x1 and D = x2 - x1 > 0. It moves by
-// at most one row per column and only one way.
-struct FlatEdge {
-  int32_t x1, y1, dy, d;
-  int32_t rowAt(int32_t x) const { return y1 + ((x - x1) * dy + (d >> 1)) / d; }
-  // Whether the edge at column x has passed row `row`: lies below it when
-  // it runs down, above it when it runs up; `inclusive` counts the row.
-  bool past(int32_t x, int32_t row, bool inclusive) const {
-    const int32_t y = rowAt(x);
-    if (dy >= 0) return inclusive ? y >= row : y > row;
-    return inclusive ? y <= row : y < row;
-  }
-  // The first column of from..to at which the edge has passed `row`;
-  // to + 1 when it never does.
-  int32_t firstPast(int32_t from, int32_t to, int32_t row, bool inclusive) const {
-    int32_t lo = from, hi = to + 1;
-    while (lo < hi) {
-      const int32_t mid = lo + ((hi - lo) >> 1);
-      if (past(mid, row, inclusive))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
-  }
-  // The same from a column x that has not passed `row`, searching outward
-  // in doubling steps first: the cost grows with the distance found, not
-  // with the length of the edge.
-  int32_t nextPast(int32_t x, int32_t to, int32_t row) const {
-    int32_t lo = x, hi = x;
-    for (int32_t step = 1;; step <<= 1) {
-      hi = lo + step;
-      if (hi > to) {
-        hi = to + 1;
-        break;
-      }
-      if (past(hi, row, false)) break;
-      lo = hi;
-    }
-    return firstPast(lo + 1, hi - 1, row, false);
-  }
-};
-
-void ArcWalk::walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
-  if (magnitude(x2 - x1) > magnitude(y2 - y1)) {
-    if (x2 < x1) {
-      const int32_t x = x1, y = y1;
-      x1 = x2, y1 = y2, x2 = x, y2 = y;
-    }
+void ArcWalk::walkRadialEdge(const Edge& edge) const {
+  if (magnitude(edge.x2 - edge.x1) > magnitude(edge.y2 - edge.y1)) {
+    const bool swap = edge.x2 < edge.x1;
+    const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
+    const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
     const FlatEdge e = {x1, y1, y2 - y1, x2 - x1};
     // Columns whose row the table keeps: from the first one on the near
     // row to the last one before the far row is passed.
     const int32_t nearRow = e.dy >= 0 ? rowLo : rowHi, farRow = e.dy >= 0 ? rowHi : rowLo;
-    const int32_t first = e.firstPast(x1, x2, nearRow, true);
-    const int32_t last = e.firstPast(x1, x2, farRow, false) - 1;
+    const int32_t last = e.firstPast(x1, x2, farRow) - 1;
     // The columns on one device row run from the first to the last before
     // the edge leaves that row's logical rows; only those two can be its
     // extremes. A column beyond the window is held just outside it, which
     // draws the same row.
-    for (int32_t x = first; x <= last;) {
+    for (int32_t x = e.firstPast(x1, x2, e.before(nearRow)); x <= last;) {
       const int32_t row = e.rowAt(x);
       const int32_t next = e.nextPast(x, last, e.dy >= 0 ? blockEnd(row) : blockFirst(row));
       record(lesser(greater(x, colLo), colHi), row);
@@ -179,17 +197,97 @@ void ArcWalk::walkRadialEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) con
     }
     return;
   }
-  if (y2 < y1) {
-    const int32_t x = x1, y = y1;
-    x1 = x2, y1 = y2, x2 = x, y2 = y;
-  }
+  const bool swap = edge.y2 < edge.y1;
+  const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
+  const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
   const int32_t d = y2 > y1 ? y2 - y1 : 1;
-  const int32_t dx = x2 - x1;
-  const auto columnAt = [&](int32_t y) { return x1 + ((y - y1) * dx + (d >> 1)) / d; };
-  forEachBlock(y1, y2, [&](int32_t first, int32_t last) {
-    record(columnAt(first), first);
-    if (last != first) record(columnAt(last), last);
-  });
+  const int32_t dx = x2 - x1, h = d >> 1;
+  const int32_t to = lesser(y2, rowHi);
+  const int32_t from = greater(y1, rowLo);
+  if (direct && from <= to) {
+    // Row y's column is x1 + (k * dx + d / 2) / d toward zero, k = y - y1:
+    // x1 plus or minus m / d toward zero with m = k * |dx| +- d / 2, where m
+    // never falls to -d, so the quotient is 0 while m < 0 and m's floor
+    // quotient after. The platform's pixel walk steps it: its error term
+    // m - q * d - d + 1 passes 0 where the column moves (|dx| <= d).
+    const int32_t a = magnitude(dx), m = (from - y1) * a + (dx < 0 ? -h : h);
+    const int32_t q = m > 0 ? m / d : 0;
+    platform::spanWalkPixels(table.segment, {rowOffset(index(from)), 4, static_cast<uint16_t>(to - from + 1),
+                                             static_cast<int16_t>(xc + x1 + (dx < 0 ? -q : q)),
+                                             static_cast<int16_t>(dx < 0 ? -1 : 1), m - q * d - d + 1, a, d});
+    return;
+  }
+  for (int32_t first = from; first <= to;) {
+    const int32_t last = lesser(blockEnd(first), to);
+    record(x1 + ((first - y1) * dx + h) / d, first);
+    if (last != first) record(x1 + ((last - y1) * dx + h) / d, last);
+    first = last + 1;
+  }
+}
+
+// Circle c walked from its first row (see SpanCircle): the one root there.
+platform::SpanCircle ArcWalk::circleWalk(const CircleRows& c) const {
+  const uint32_t s = static_cast<uint32_t>(c.rho * c.rho - c.from * c.from);
+  const int32_t a = ArcSqrt(s);
+  return {rowOffset(index(c.from)), static_cast<uint16_t>(c.count()), static_cast<int16_t>(left ? xc - a : xc + a),
+          static_cast<int32_t>(s - static_cast<uint32_t>(a * a) + a), 2 * c.from + 1, 2 * a};
+}
+
+// A zoom-1 arc whose columns all fit 16 bits (no column is held): both
+// circles row by row with no root, each row of the larger one drawn as
+// soon as its last point is in.
+__attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
+  const bool innerFirst = circle[1].count() > circle[0].count();
+  const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
+  const CircleRows& last = circle[innerFirst ? 1 : 0];
+  if (fresh.count() > 0) platform::spanCircleRows(table.segment, circleWalk(fresh), left);
+  for (const Edge& e : edge) walkRadialEdge(e);
+
+  // Logical columns lo..hi land on the device at x + bias (none when lo >
+  // hi: the walks still record).
+  const int32_t bias = static_cast<int32_t>(state.originX) - state.clipXMin;
+  const int32_t shownFrom = greater(state.clipXMin, -bias), shownTo = lesser(state.clipXMax, MAX_X - bias);
+  const int16_t lo = static_cast<int16_t>(shownFrom <= shownTo ? shownFrom : INT16_MAX);
+  const int16_t hi = static_cast<int16_t>(shownFrom <= shownTo ? shownTo : INT16_MIN);
+  // The rows anything records: the edges join the circles' ends, so the
+  // rows from the first circle row to the last.
+  const int32_t used = index(lesser(circle[0].from, circle[1].from));
+  const int32_t usedLast = index(greater(circle[0].to, circle[1].to));
+  const bool walked = last.count() > 0;
+  const int32_t from = walked ? index(last.from) : usedLast + 1, to = walked ? index(last.to) : usedLast;
+  const platform::SpanFill fill = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
+                                   static_cast<int16_t>(bias)};
+  if (walked)
+    platform::spanCircleFill(state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or,
+                             table.segment, circleWalk(last), fill, left);
+  // The rows beyond the last circle's are drawn as the table has them, from
+  // the bottom up; the first that shows is the lowest row drawn.
+  SpanFillEnd end = {false, 0, 0};
+  for (int32_t i = usedLast; i >= used; --i) {
+    if (end.drawn && i <= to && i > from) i = from;  // the circle's rows, drawn already
+    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, rowOffset(i)));
+    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
+    if (greater(min, lo) > lesser(max, hi)) continue;
+    if (!end.drawn) end = {true, max, static_cast<int16_t>(i - table.rowOfY)};
+    if (i < from || i > to) DrawSpanRow(greater(min, lo), lesser(max, hi), i - table.rowOfY);
+  }
+  return end;
+}
+
+// The greatest column of the row a fill drew last, logical row y: its
+// recorded max x, or further right where a flat edge ran past the window
+// on that row (the walk kept such columns just outside it). The edges are
+// walked again over that row alone, with no column held, into a probe.
+__attribute__((noinline)) int16_t ArcWalk::rightEnd(int16_t x, int16_t y) {
+  if (x != saturate16(colHi + xc)) return x;
+  rowLo = greater(blockFirst(y - yc), rowLo);
+  rowHi = lesser(blockEnd(y - yc), rowHi);
+  colLo = INT32_MIN;
+  colHi = INT32_MAX;
+  direct = false;
+  probe = &x;
+  for (const Edge& e : edge) walkRadialEdge(e);
+  return x;
 }
 
 // The side of the arc from the x offsets a, p and the y offsets b, q of the
@@ -222,38 +320,46 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
 
   ArcWalk walk;
   walk.table = ResetSpanTable(yc - reach, yc + reach);  // only the arc's rows
-  if (walk.table.rows <= 0) return;
+  SpanTable& t = walk.table;
+  if (t.rows <= 0) return;
   walk.xc = xc;
   walk.yc = yc;
   walk.left = side == 1;
+  walk.probe = nullptr;
   // Logical rows of the table's device rows, as offsets from the centre.
   const int32_t z = state.zoom;
-  const int32_t firstLogical = state.clipYMin + (walk.table.firstRow - state.originY) * z;
-  const int32_t lastLogical =
-      lesser(state.clipYMax, state.clipYMin + (walk.table.firstRow + walk.table.rows - state.originY) * z - 1);
+  const int32_t firstLogical = state.clipYMin + (t.firstRow - state.originY) * z;
+  const int32_t lastLogical = lesser(state.clipYMax, state.clipYMin + (t.firstRow + t.rows - state.originY) * z - 1);
   walk.rowLo = greater(firstLogical - yc, -reach);
   walk.rowHi = lesser(lastLogical - yc, reach);
   walk.zoom = z;
   walk.blockStart = firstLogical - yc;
   walk.colLo = state.clipXMin - 1 - walk.xc;
   walk.colHi = state.clipXMax + 1 - walk.xc;
+  walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
+  if (walk.rowLo > walk.rowHi) return;
 
   const Direction start = direction(a, b), end = direction(p, q);
-  const uint16_t inner = static_cast<uint16_t>(r), outerR = static_cast<uint16_t>(outer);
-  const int32_t yIS = ScaleRound(start.dy, inner, start.length);
-  const int32_t yIE = ScaleRound(end.dy, inner, end.length);
-  const int32_t yOS = ScaleRound(start.dy, outerR, start.length);
-  const int32_t yOE = ScaleRound(end.dy, outerR, end.length);
   // Only the row offsets are scaled; each column comes from its circle.
-  if (walk.rowLo <= walk.rowHi) {
-    walk.walkRadialEdge(walk.arcX(r, yIS), yIS, walk.arcX(outer, yOS), yOS);
-    walk.walkRadialEdge(walk.arcX(r, yIE), yIE, walk.arcX(outer, yOE), yOE);
-    walk.walkArcRows(r, yIS, yIE);
-    walk.walkArcRows(outer, yOS, yOE);
+  for (int i = 0; i < 2; ++i) {
+    const uint16_t rho = static_cast<uint16_t>(i ? outer : r);
+    const int32_t ys1 = ScaleRound(start.dy, rho, start.length), ye1 = ScaleRound(end.dy, rho, end.length);
+    walk.circle[i] = {rho, greater(lesser(ys1, ye1), walk.rowLo), lesser(greater(ys1, ye1), walk.rowHi)};
+    (i ? walk.edge[0].x2 : walk.edge[0].x1) = walk.arcX(rho, ys1);
+    (i ? walk.edge[0].y2 : walk.edge[0].y1) = ys1;
+    (i ? walk.edge[1].x2 : walk.edge[1].x1) = walk.arcX(rho, ye1);
+    (i ? walk.edge[1].y2 : walk.edge[1].y1) = ye1;
   }
-  const SpanFillEnd drawn = FillSpanRows(walk.table);
+  SpanFillEnd drawn;
+  if (walk.direct) {
+    drawn = walk.fillAtZoomOne();
+  } else {
+    for (const Edge& e : walk.edge) walk.walkRadialEdge(e);
+    for (const CircleRows& c : walk.circle) walk.walkArcRows(c);
+    drawn = FillSpanRows(t);
+  }
   if (drawn.drawn) {
-    state.curX = drawn.x;
+    state.curX = walk.rightEnd(drawn.x, drawn.y);
     state.curY = drawn.y;
   }
 }

@@ -53,6 +53,14 @@
 //   void     farWriteColumn8(seg, off, stride, const ByteColumn&, count);
 //            the first `count` bytes of the column the same way
 //
+//   ---- shape rows and arcs (filled circles, outlines)
+//   template <FbOp op> void fbSpanPair(a, b, rowA, rowB, rows);   device
+//                                  columns a..b (a <= b) of one row or two
+//                                  (rows 1 or 2), given by the offsets of
+//                                  their first bytes
+//   template <FbOp op> void fbArc(FbArcKind, const FbArc&);   the walk of
+//                                  an eighth of a circle (platform_types.h)
+//
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h
 //   void     dosResize(uint16_t segment, uint16_t paras);   DOS 4Ah
@@ -80,6 +88,22 @@
 //                                  counted from the data area's start
 //
 // Offsets are always 16-bit: a far access never reaches past its segment.
+//
+// Span-table rows of thick arcs (the table in far memory, 4 bytes a row:
+// min then max; its rows lie within 0xFFFF of seg:0; cleared by spanClear):
+//
+//   void spanWiden(seg, off, x);             the row at off holds x
+//   void spanCircleRows(seg, SpanCircle&, left);   a circle's column as
+//                                  min and max of consecutive rows, which
+//                                  nothing else has recorded yet
+//   void spanCircleFill(FbOp op, seg, SpanCircle&, SpanFill&, left);
+//                                  each row of the walk widened to hold the
+//                                  circle's column, then drawn as one run
+//                                  (platform_types.h); op is the raster
+//                                  mode's Or or Xor (the image's loop has
+//                                  the mode in its sites)
+//   The walks step the column toward the centre when a falls (left: +1)
+//   and away when it grows. The fill selects the frame buffer itself.
 #pragma once
 
 #include "platform/platform_types.h"
@@ -103,3 +127,11 @@
 #else
 #include "native/span_native.h"
 #endif
+
+namespace wy700::platform {
+
+// ---- span-table rows (see above): out of line in both builds.
+void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left);
+void spanCircleFill(FbOp op, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left);
+
+}  // namespace wy700::platform

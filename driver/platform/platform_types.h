@@ -97,4 +97,53 @@ struct FbBlit {
   bool words;
 };
 
+// ---- arcs: the walks of the eighth of a circle (shape rows and arcs)
+
+// An arc walk, one pixel per step, steered by the midpoint circle's
+// decision value d: at every step, when d < 0, d += e and s += 2;
+// otherwise d += s, s += 4 and the minor axis steps; then e += 2.
+//   ColumnsRight/Left  every step one pixel right / left; offset +=
+//                      rowStep when the minor axis steps
+//   RowsRight/Left     every step offset += rowStep; one pixel right /
+//                      left when the minor axis steps
+enum class FbArcKind : uint8_t { ColumnsRight, ColumnsLeft, RowsRight, RowsLeft };
+
+struct FbArc {
+  uint16_t offset;   // byte of the first pixel
+  uint8_t mask;      // the first pixel's bit (one bit set)
+  uint16_t pixels;   // pixels plotted, at least 1
+  uint16_t rowStep;  // 160 down, 0 - 160 up
+  int32_t d, e, s;
+};
+
+}  // namespace wy700::platform
+
+namespace wy700::platform {
+
+// ---- span-table rows of thick arcs (spanCircleRows, spanCircleFill): the
+// table is 4 bytes a row, min then max.
+
+// A circle walked down consecutive rows of a span table. On each row its
+// offset from the centre is a, the a >= 1 with a*a - a <= S < a*a + a for
+// S = rho*rho - y*y (the nearest root of S); f = S - a*a + a stays in
+// 0 .. 2a - 1. From one row to the next S falls by t = 2y + 1, and a moves
+// by as many steps as bring f back into its range.
+struct SpanCircle {
+  uint16_t offset;  // table offset of the first row
+  uint16_t rows;    // rows walked, at least 1; |y| <= rho on all of them
+  int16_t column;   // centre + a (centre - a on the left) on the first row
+  int32_t f;        // S - a*a + a on the first row
+  int32_t t;        // 2y + 1 on the first row
+  int32_t twoA;     // 2a on the first row
+};
+
+// How spanCircleFill draws each row: min..max cut to lo..hi (logical
+// columns; lo > hi draws nothing), at device column x + bias, in the
+// frame-buffer row at rowStart and 160 bytes further for each next row.
+struct SpanFill {
+  uint16_t rowStart;
+  int16_t lo, hi;
+  int16_t bias;
+};
+
 }  // namespace wy700::platform

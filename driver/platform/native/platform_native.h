@@ -171,6 +171,70 @@ inline void fbNot(uint16_t off, uint16_t count) {
   invertRun(frameBufferBytes() + off, count);
 }
 
+// ---- shape rows
+
+template <FbOp op>
+inline void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+  const uint16_t first = a >> 3, last = b >> 3;
+  const uint8_t head = static_cast<uint8_t>(0xFF >> (a & 7)), tail = static_cast<uint8_t>(0xFF80 >> (b & 7));
+  for (uint16_t row = rowA; rows != 0; --rows, row = rowB) {
+    const uint16_t at = static_cast<uint16_t>(row + first), end = static_cast<uint16_t>(row + last);
+    if (first == last) {
+      checkFrameBufferRead(at);
+      native_detail::combine(op, frameBufferBytes() + at, static_cast<uint8_t>(head & tail));
+      continue;
+    }
+    checkFrameBufferRead(at);
+    checkFrameBufferRead(end);
+    native_detail::combine(op, frameBufferBytes() + at, head);
+    native_detail::combine(op, frameBufferBytes() + end, tail);
+    const uint16_t whole = static_cast<uint16_t>(last - first - 1);
+    if constexpr (op == FbOp::Xor)
+      fbNot(static_cast<uint16_t>(at + 1), whole);
+    else
+      fbFill(static_cast<uint16_t>(at + 1), whole, op == FbOp::Or ? 0xFF : 0x00);
+  }
+}
+
+template <FbOp op>
+inline void fbArc(FbArcKind kind, const FbArc& a) {
+  uint8_t* const fb = frameBufferBytes();
+  uint16_t off = a.offset;
+  uint8_t mask = a.mask;
+  int32_t d = a.d, e = a.e, s = a.s;
+  const bool columns = kind == FbArcKind::ColumnsRight || kind == FbArcKind::ColumnsLeft;
+  const bool rightward = kind == FbArcKind::ColumnsRight || kind == FbArcKind::RowsRight;
+  auto sideways = [&] {
+    if (rightward) {
+      mask = static_cast<uint8_t>(mask >> 1);
+      if (mask == 0) mask = 0x80, ++off;
+    } else {
+      mask = static_cast<uint8_t>(mask << 1);
+      if (mask == 0) mask = 0x01, --off;
+    }
+  };
+  for (uint16_t n = a.pixels; n != 0; --n) {
+    checkFrameBufferRead(off);
+    native_detail::combine(op, fb + off, mask);
+    if (columns)
+      sideways();
+    else
+      off = static_cast<uint16_t>(off + a.rowStep);
+    if (d < 0) {
+      d += e;
+      s += 2;
+    } else {
+      d += s;
+      s += 4;
+      if (columns)
+        off = static_cast<uint16_t>(off + a.rowStep);
+      else
+        sideways();
+    }
+    e += 2;
+  }
+}
+
 // One pass over each row: the masked ends lie in the cache lines the run
 // fills (platform_native.cpp).
 void spanRows(FbOp op, uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last);
@@ -386,6 +450,14 @@ inline void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow,
 inline void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
                               uint16_t farOff) {
   fbCopyRect<false>(off, stride, bytesPerRow, rows, seg, farOff);
+}
+
+// ---- span-table rows
+
+inline void spanWiden(uint16_t seg, uint16_t off, int16_t x) {
+  if (x < static_cast<int16_t>(farRead16(seg, off))) farWrite16(seg, off, static_cast<uint16_t>(x));
+  const uint16_t maxOff = static_cast<uint16_t>(off + 2);
+  if (x > static_cast<int16_t>(farRead16(seg, maxOff))) farWrite16(seg, maxOff, static_cast<uint16_t>(x));
 }
 
 void portOut16(uint16_t port, uint16_t value);

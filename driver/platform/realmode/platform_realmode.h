@@ -342,6 +342,156 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
 }
 
+// ---- shape rows
+
+// The span of device columns a..b in one or two rows (the rows of a filled
+// circle come in pairs), worked out once in registers: the masks from the
+// bit positions, the byte columns, then each row as its masked first
+// byte, the whole bytes and its masked last byte (or one byte holding
+// both ends). OR and Clear store the whole bytes with ES loaded once for
+// both rows, 32 bits at a time and then bytes; XOR inverts them through
+// GS, 32 bits at a time.
+#define WY700_SPAN_MASKS                                                          \
+  "movw %%bx, %%cx\n\tandb $7, %%cl\n\tmovb $0xFF, %%al\n\tshrb %%cl, %%al\n\t"    \
+  "movw %%dx, %%cx\n\tandb $7, %%cl\n\tmovb $0x80, %%ah\n\tsarb %%cl, %%ah\n\t"    \
+  "shrw $3, %%bx\n\tshrw $3, %%dx\n\taddw %%bx, %%di\n\taddw %%bx, %%si\n\t"        \
+  "subw %%bx, %%dx\n\tjnz 5f\n\tandb %%ah, %%al\n"
+#define WY700_SPAN_SINGLE(apply) "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
+#define WY700_SPAN_OPERANDS                                                      \
+  : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), [rows] "+m"(rows), "=&a"(ax), "=&c"(cx) \
+  :                                                                              \
+  : "cc", "memory"
+template <FbOp op>
+inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+  uint32_t ax, cx;
+  if constexpr (op == FbOp::Mode) {
+    // the raster mode's ends and whole bytes, picked once a pair by a site
+    // of its own (one instruction, where a call would cost ten)
+    uint8_t xorMode;
+    asm volatile("movb $0, %0\n1:\n\t" WY700_MODE_SITE("1b - 1", "0", "1") : "=q"(xorMode));
+    if (xorMode != 0)
+      fbSpanPair<FbOp::Xor>(a, b, rowA, rowB, rows);
+    else
+      fbSpanPair<FbOp::Or>(a, b, rowA, rowB, rows);
+  } else if constexpr (op == FbOp::Xor) {
+    asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
+                 "5:\n\t"
+                 "decw %%dx\n\t"
+                 "movw %%ax, %%bx\n"
+                 "1:\n\t"
+                 "xorb %%bl, %%gs:(%%di)\n\t"
+                 "incw %%di\n\t"
+                 "movzwl %%dx, %%ecx\n\t"
+                 "shrw $2, %%cx\n\t"
+                 "jz 3f\n"
+                 "2:\n\t"
+                 "notl %%gs:(%%di)\n\t"
+                 "addw $4, %%di\n\t"
+                 "loopl 2b\n"
+                 "3:\n\t"
+                 "movw %%dx, %%cx\n\t"
+                 "andw $3, %%cx\n\t"
+                 "jz 7f\n"
+                 "6:\n\t"
+                 "notb %%gs:(%%di)\n\t"
+                 "incw %%di\n\t"
+                 "loopl 6b\n"
+                 "7:\n\t"
+                 "xorb %%bh, %%gs:(%%di)\n\t"
+                 "movw %%si, %%di\n\t"
+                 "decb %[rows]\n\t"
+                 "jnz 1b\n"
+                 "9:"
+                 WY700_SPAN_OPERANDS);
+  } else {
+#define WY700_SPAN_STORES(apply, invert, fill)                                 \
+  asm volatile(WY700_SPAN_MASKS invert WY700_SPAN_SINGLE(apply)               \
+               "5:\n\t" invert                                                \
+               "decw %%dx\n\t"                                                \
+               "movw %%ax, %%bx\n\t"                                          \
+               "movl $" fill ", %%eax\n\t"                                     \
+               "movw $0xA000, %%cx\n\t"                                       \
+               "movw %%cx, %%es\n"                                            \
+               "1:\n\t" apply " %%bl, %%gs:(%%di)\n\t"                       \
+               "incw %%di\n\t"                                                \
+               "movzwl %%dx, %%ecx\n\t"                                       \
+               "shrw $2, %%cx\n\t"                                            \
+               "rep stosl\n\t"                                                \
+               "movw %%dx, %%cx\n\t"                                          \
+               "andw $3, %%cx\n\t"                                            \
+               "rep stosb\n\t" apply " %%bh, %%gs:(%%di)\n\t"                \
+               "movw %%si, %%di\n\t"                                          \
+               "decb %[rows]\n\t"                                             \
+               "jnz 1b\n\t"                                                   \
+               "pushw %%ds\n\t"                                               \
+               "popw %%es\n"                                                  \
+               "9:" WY700_SPAN_OPERANDS)
+    if constexpr (op == FbOp::Clear)
+      WY700_SPAN_STORES("andb", "notw %%ax\n\t", "0");
+    else
+      WY700_SPAN_STORES("orb", "", "-1");
+#undef WY700_SPAN_STORES
+  }
+}
+#undef WY700_SPAN_MASKS
+#undef WY700_SPAN_SINGLE
+#undef WY700_SPAN_OPERANDS
+
+// The arc walks keep the offset in DI, the mask in AL, the decision value
+// and its two increments in EDX, ESI and EBX: about ten instructions a
+// pixel. The one-pixel moves are those of the line walks.
+#define WY700_ARC_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
+// The raster mode's plot: a site whose OR opcode is rewritten.
+#define WY700_ARC_MODE_PLOT ".byte 0x65\n9:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
+#define WY700_ARC_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
+#define WY700_ARC_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
+#define WY700_ARC_DOWN "addw %[row], %%di\n\t"
+#define WY700_ARC_DECIDE(minor)                                                                   \
+  "testl %%edx, %%edx\n\tjns 2f\n\taddl %%esi, %%edx\n\taddl $2, %%ebx\n\tjmp 3f\n"              \
+  "2:\n\taddl %%ebx, %%edx\n\taddl $4, %%ebx\n\t" minor "3:\n\taddl $2, %%esi\n\t"
+#define WY700_ARC_LOOP(body)                                                                      \
+  asm volatile("1:\n\t" body "loopl 1b"                                                           \
+               : "+D"(di), [m] "+a"(mask), "+c"(n), "+d"(d), "+S"(e), "+b"(s)                   \
+               : [row] "m"(row)                                                                   \
+               : "cc", "memory");                                                                 \
+  return;
+#define WY700_FB_ARC(plot, right, left)                                                           \
+  switch (kind) {                                                                                 \
+    case FbArcKind::ColumnsRight:                                                                 \
+      WY700_ARC_LOOP(plot WY700_ARC_RIGHT(right) WY700_ARC_DECIDE(WY700_ARC_DOWN))                \
+    case FbArcKind::ColumnsLeft:                                                                  \
+      WY700_ARC_LOOP(plot WY700_ARC_LEFT(left) WY700_ARC_DECIDE(WY700_ARC_DOWN))                  \
+    case FbArcKind::RowsRight:                                                                    \
+      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_RIGHT(right)))                \
+    case FbArcKind::RowsLeft:                                                                     \
+      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_LEFT(left)))                  \
+  }
+
+template <FbOp op>
+inline void fbArc(FbArcKind kind, const FbArc& a) {
+  uint32_t di = a.offset, n = a.pixels;
+  uint32_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~a.mask) : a.mask;
+  int32_t d = a.d, e = a.e, s = a.s;
+  const uint16_t row = a.rowStep;  // on the stack: every register is taken
+  if constexpr (op == FbOp::Or) {
+    WY700_FB_ARC(WY700_ARC_PLOT("orb"), "adcw $0,", "sbbw $0,")
+  } else if constexpr (op == FbOp::Xor) {
+    WY700_FB_ARC(WY700_ARC_PLOT("xorb"), "adcw $0,", "sbbw $0,")
+  } else if constexpr (op == FbOp::Mode) {
+    WY700_FB_ARC(WY700_ARC_MODE_PLOT, "adcw $0,", "sbbw $0,")
+  } else {
+    WY700_FB_ARC(WY700_ARC_PLOT("andb"), "sbbw $-1,", "adcw $-1,")
+  }
+}
+
+#undef WY700_FB_ARC
+#undef WY700_ARC_LOOP
+#undef WY700_ARC_DECIDE
+#undef WY700_ARC_DOWN
+#undef WY700_ARC_LEFT
+#undef WY700_ARC_RIGHT
+#undef WY700_ARC_MODE_PLOT
+#undef WY700_ARC_PLOT
 // ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
 //
 // The loops keep the source in SI, the frame-buffer offset in DI and the
@@ -590,6 +740,19 @@ void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16
                      uint16_t farOff);
 void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
                        uint16_t farOff);
+
+// ---- span-table rows: the table through FS
+
+// Widens the row at off to hold x: two compares, a store where it grows.
+inline void spanWiden(uint16_t seg, uint16_t off, int16_t x) {
+  asm volatile(
+      "movw %w0, %%fs\n\t"
+      "cmpw %%fs:(%1), %w2\n\tjge 1f\n\tmovw %w2, %%fs:(%1)\n1:\n\t"
+      "cmpw %%fs:2(%1), %w2\n\tjle 2f\n\tmovw %w2, %%fs:2(%1)\n2:"
+      :
+      : "r"(seg), "r"(realmode::ea(off)), "r"(x)
+      : "cc", "memory");
+}
 
 // ---- DOS (int 21h) and BIOS video (int 10h): platform/services.h
 
