@@ -125,6 +125,9 @@ class Host {
 
   // Instructions the last call executed (image host); 0 where not counted.
   virtual uint64_t lastInstructionCount() const { return 0; }
+  // Of those, the divisions (div, idiv) and multiplications (mul, imul).
+  virtual uint64_t lastDivisionCount() const { return 0; }
+  virtual uint64_t lastMultiplicationCount() const { return 0; }
   virtual void countInstructions(bool) {}
 
  protected:

@@ -142,19 +142,26 @@ ImageHost::ImageHost(const std::string& path) : image_(readMzImage(path)) {
   check(uc_hook_add(uc_, &outHook_, UC_HOOK_INSN, reinterpret_cast<void*>(&ImageHost::onOut), this, 1, 0,
                     UC_X86_INS_OUT),
         "out hook");
-  check(uc_hook_add(uc_, &helperHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInterruptHelper), this,
-                    base + image_layout::kInterruptsOff, base + image_layout::kInterruptsOn),
-        "interrupt helper hook");
   // Writes to the host's stack block show how much of it a call needs.
   const uint32_t hostStack = pc::linear(hostStack_, 0);
   check(uc_hook_add(uc_, &stackHook_, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&ImageHost::onHostStackWrite),
                     this, hostStack, hostStack + kHostStackTop - 1),
         "host stack hook");
   checker_ = std::make_unique<RealModeChecker>(memory, machine_.memory.size());
-  // One code hook counts instructions, keeps the budget and checks memory
-  // accesses. (A memory-read hook would be the obvious way to watch reads,
-  // but in unicorn 2.0.1 any such hook corrupts the IP a 16-bit far return
-  // has just popped.)
+  // Long rep stos and rep movs run in one step of the check (every element
+  // checked as the emulator would step them), except into the host's stack,
+  // whose writes the hook above watches. Off for good once the check has
+  // been off: code the emulator translated meanwhile is not known to it.
+  checker_->setWatched({{hostStack, hostStack + kHostStackTop}});
+  checker_->runInOneStep(!std::getenv("WY700_IMAGE_STEP_STRINGS"));
+  // One code hook counts instructions, keeps the budget, watches the
+  // interrupt helpers, checks memory accesses and feeds the profile: the
+  // emulator walks its list of code hooks before every instruction, so
+  // there is only the one. (A memory-read hook would be the obvious way to
+  // watch reads, but in unicorn 2.0.1 any such hook corrupts the IP a 16-bit
+  // far return has just popped.)
+  interruptsOff_ = base + image_layout::kInterruptsOff;
+  interruptsOn_ = base + image_layout::kInterruptsOn;
   check(uc_hook_add(uc_, &instructionHook_, UC_HOOK_CODE, reinterpret_cast<void*>(&ImageHost::onInstruction), this,
                     1, 0),
         "instruction hook");
@@ -174,9 +181,14 @@ ImageHost::~ImageHost() {
 void ImageHost::countInstructions(bool on) {
   counting_ = on;
   lastCount_ = 0;
+  lastDivisions_ = 0;
+  lastMultiplications_ = 0;
 }
 
-void ImageHost::checkMemoryAccesses(bool on) { checking_ = on; }
+void ImageHost::checkMemoryAccesses(bool on) {
+  checking_ = on;
+  if (!on) checker_->runInOneStep(false);
+}
 
 uint16_t ImageHost::tableEntry(int slot) const {
   return machine_.memory.read16(driverSegment_, static_cast<uint16_t>(image_layout::kDispatchTable + 2 * slot));
@@ -184,10 +196,12 @@ uint16_t ImageHost::tableEntry(int slot) const {
 
 CallResult ImageHost::rawEntry(FarPtr block) {
   const uint16_t words[2] = {block.segment, block.offset};
+  profileSlot_ = image_layout::kSlots;  // the handshake's own row
   return farCall(callName(-1), image_layout::kEntryJump, words);
 }
 
 CallResult ImageHost::rawCall(int slot, std::span<const uint16_t> args) {
+  profileSlot_ = slot;
   return farCall(callName(slot), tableEntry(slot), args);
 }
 
@@ -243,6 +257,8 @@ CallResult ImageHost::farCall(const std::string& what, uint16_t ip, std::span<co
   problem_.clear();
   problemNamesInstruction_ = false;
   lastCount_ = 0;
+  lastDivisions_ = 0;
+  lastMultiplications_ = 0;
   stoppedAt_.reset();
   checker_->setReadable(driverReadableRanges());
   const uint64_t begin = pc::linear(driverSegment_, ip);
@@ -344,13 +360,6 @@ void ImageHost::onOut(uc_struct*, uint32_t port, int size, uint32_t value, void*
                                                   static_cast<uint8_t>(size));
 }
 
-void ImageHost::onInterruptHelper(uc_struct*, uint64_t address, uint32_t, void* self) {
-  auto* h = static_cast<ImageHost*>(self);
-  const uint64_t base = pc::linear(h->driverSegment_, 0);
-  if (address == base + image_layout::kInterruptsOff) h->machine_.setInterrupts(false);
-  else if (address == base + image_layout::kInterruptsOn) h->machine_.setInterrupts(true);
-}
-
 void ImageHost::onHostStackWrite(uc_struct*, int, uint64_t address, int, int64_t, void* self) {
   auto* h = static_cast<ImageHost*>(self);
   const uint32_t offset = static_cast<uint32_t>(address - pc::linear(h->hostStack_, 0));
@@ -359,16 +368,54 @@ void ImageHost::onHostStackWrite(uc_struct*, int, uint64_t address, int, int64_t
 
 void ImageHost::onInstruction(uc_struct* uc, uint64_t address, uint32_t, void* self) {
   auto* h = static_cast<ImageHost*>(self);
-  if (++h->lastCount_ > h->budget_) {
+  if (++h->lastCount_ > h->budget_) [[unlikely]] {
     h->stoppedAt_ = address;  // the emulator's IP is not reliable inside the hook
     uc_emu_stop(uc);
     return;
   }
-  if (!h->checking_) return;
+  if (address == h->interruptsOff_) [[unlikely]]
+    h->machine_.setInterrupts(false);
+  else if (address == h->interruptsOn_) [[unlikely]]
+    h->machine_.setInterrupts(true);
+  if (!h->checking_ && !h->counting_ && !h->profiling_) return;
   try {
-    if (auto problem = h->checker_->check(uc, address)) h->stopWith(*problem, true);
+    RealModeChecker::Arithmetic kind;
+    uint64_t repeated = 0;
+    if (!h->checker_->step(uc, address, h->checking_, kind, h->stepProblem_, h->budget_ - h->lastCount_, repeated))
+        [[unlikely]] {
+      h->stopWith(h->stepProblem_, true);
+      return;
+    }
+    // Elements of a string instruction run in this one step count as the
+    // steps the emulator would have made.
+    h->lastCount_ += repeated;
+    if (h->counting_) {
+      h->lastDivisions_ += kind == RealModeChecker::Arithmetic::Division;
+      h->lastMultiplications_ += kind == RealModeChecker::Arithmetic::Multiplication;
+    }
+    if (h->profiling_) h->profileInstruction(address, 1 + repeated);
   } catch (const std::exception& e) {  // nothing may unwind through the emulator
     h->stopWith(std::string("the access check failed: ") + e.what());
+  }
+}
+
+void ImageHost::profile(bool on) {
+  profiling_ = on;
+  if (on && profile_.empty()) profile_.assign(std::size_t{1} << 16, 0);
+}
+
+void ImageHost::profileInstruction(uint64_t address, uint64_t times) {
+  const uint64_t base = pc::linear(driverSegment_, 0);
+  if (address < base || address - base > 0xFFFF) {
+    profileOutside_ += times;
+    return;
+  }
+  const uint16_t offset = static_cast<uint16_t>(address - base);
+  profile_[offset] += times;
+  if (profileSlot_ >= 0) {
+    std::vector<uint64_t>& bySlot = profileBySlot_[static_cast<std::size_t>(profileSlot_)];
+    if (bySlot.empty()) bySlot.assign(std::size_t{1} << 16, 0);
+    bySlot[offset] += times;
   }
 }
 

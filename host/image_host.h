@@ -13,6 +13,7 @@
 // emulator faults.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -75,7 +76,18 @@ class ImageHost final : public Host {
   bool guardsReads() const override { return checking_; }
 
   uint64_t lastInstructionCount() const override { return counting_ ? lastCount_ : 0; }
+  // Divisions (div, idiv) and multiplications (mul, imul) among them.
+  uint64_t lastDivisionCount() const override { return counting_ ? lastDivisions_ : 0; }
+  uint64_t lastMultiplicationCount() const override { return counting_ ? lastMultiplications_ : 0; }
   void countInstructions(bool on) override;
+
+  // The profile: instructions executed at each offset of the driver's
+  // segment since it was turned on, in all and per slot (the handshake is
+  // row kSlots), and those executed outside the segment.
+  void profile(bool on);
+  const std::vector<uint64_t>& profileCounts() const { return profile_; }
+  const std::vector<uint64_t>& profileCounts(int slot) const { return profileBySlot_.at(static_cast<std::size_t>(slot)); }
+  uint64_t profileOutside() const { return profileOutside_; }
 
   // A call that executes more instructions than this fails.
   void setInstructionBudget(uint64_t instructions) { budget_ = instructions; }
@@ -113,9 +125,9 @@ class ImageHost final : public Host {
 
   static void onInterrupt(uc_struct* uc, uint32_t number, void* self);
   static void onOut(uc_struct* uc, uint32_t port, int size, uint32_t value, void* self);
-  static void onInterruptHelper(uc_struct* uc, uint64_t address, uint32_t size, void* self);
   static void onHostStackWrite(uc_struct* uc, int type, uint64_t address, int size, int64_t value, void* self);
   static void onInstruction(uc_struct* uc, uint64_t address, uint32_t size, void* self);
+  void profileInstruction(uint64_t address, uint64_t times);
   void serveDos();
   void serveBios();
   // A problem that names its instruction itself gets no "at CS:IP" (the
@@ -124,7 +136,6 @@ class ImageHost final : public Host {
 
   MzImage image_;
   uc_struct* uc_ = nullptr;
-  std::size_t helperHook_ = 0;
   std::size_t intHook_ = 0;
   std::size_t outHook_ = 0;
   std::size_t instructionHook_ = 0;
@@ -134,7 +145,17 @@ class ImageHost final : public Host {
   std::unique_ptr<RealModeChecker> checker_;
   uint64_t budget_ = kDefaultInstructionBudget;
   uint64_t lastCount_ = 0;
+  uint64_t lastDivisions_ = 0;
+  uint64_t lastMultiplications_ = 0;
+  uint64_t interruptsOff_ = 0;  // linear addresses of the interrupt helpers
+  uint64_t interruptsOn_ = 0;
+  bool profiling_ = false;
+  int profileSlot_ = -1;
+  std::vector<uint64_t> profile_;
+  std::array<std::vector<uint64_t>, image_layout::kSlots + 1> profileBySlot_;
+  uint64_t profileOutside_ = 0;
   std::string problem_;  // set by a hook that stopped the emulator
+  std::string stepProblem_;
   bool problemNamesInstruction_ = false;
   std::optional<uint64_t> stoppedAt_;  // where the instruction hook stopped a call over budget
   bool programRun_ = false;

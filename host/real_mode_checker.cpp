@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kSegmentLimit = 0xFFFF;
 constexpr std::size_t kMaxInstructionBytes = 15;
+constexpr std::size_t kMaxRegisters = 16;
 
 enum class Segment : uint8_t { ES, CS, SS, DS, FS, GS };
 constexpr std::array<const char*, 6> kSegmentNames = {"ES", "CS", "SS", "DS", "FS", "GS"};
@@ -90,6 +91,9 @@ uint32_t readRegister(uc_struct* uc, int id) {
   return value;
 }
 
+const char* verb(bool reads, bool writes) { return reads && writes ? "reads and writes" : writes ? "writes" : "reads"; }
+std::string bytesText(int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 std::string hex(uint64_t v, int digits) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%0*llX", digits, static_cast<unsigned long long>(v));
@@ -98,19 +102,25 @@ std::string hex(uint64_t v, int digits) {
 
 }  // namespace
 
-// One memory access of an instruction, as the 386 forms its offset.
+// One memory access of an instruction, as the 386 forms its offset. The
+// registers it needs are slots into the values the check reads for the
+// instruction in one batch (kNoSlot: none).
+// kNoSlot names a value that is always 0, so that an offset is formed
+// without a test per register.
+constexpr int8_t kNoSlot = 16;
 struct MemoryAccess {
   Segment segment = Segment::DS;
-  int base = UC_X86_REG_INVALID;
-  int index = UC_X86_REG_INVALID;
-  int scale = 1;
-  int64_t displacement = 0;
-  int bitOffset = UC_X86_REG_INVALID;  // bt family: the register bit offset
-  int bitOffsetBytes = 0;              // its width
+  int8_t base = kNoSlot;
+  int8_t index = kNoSlot;
+  int8_t segmentValue = kNoSlot;  // the segment register, read for reads only
+  int8_t bitOffset = kNoSlot;     // bt family: the register bit offset
+  uint8_t bitOffsetBytes = 0;     // its width
+  uint8_t scale = 1;
   uint8_t bytes = 0;
   bool address32 = false;
   bool reads = false;
   bool writes = false;
+  int64_t displacement = 0;
 };
 
 // Elements on the stack, each `bytes` wide: pushed below SP, popped from
@@ -119,25 +129,62 @@ struct StackAccess {
   enum class Kind : uint8_t { None, Push, Pop, PopAtBp } kind = Kind::None;
   uint8_t elements = 0;
   uint8_t bytes = 0;
+  int8_t top = kNoSlot;           // SP or BP
+  int8_t segmentValue = kNoSlot;  // SS, read for pops
 };
 
 struct RealModeChecker::Decoded {
+  // What the check of every execution reads first: the first eight code
+  // bytes with the mask of those that belong to the instruction.
+  uint64_t head = 0;
+  uint64_t headMask = 0;
   uint8_t length = 0;
+  bool quiet = false;  // no access to check
+  Arithmetic arithmetic = Arithmetic::None;
+  uint8_t accessCount = 0;
+  std::array<MemoryAccess, 3> memory{};
+  StackAccess stack;
+  int8_t repeatCount = kNoSlot;  // CX or ECX of a repeated string instruction
+  // rep stos and rep movs, which a long count may run in one step.
+  enum class Run : uint8_t { None, Store, Move } run = Run::None;
+  uint8_t runBytes = 0;            // element size
+  bool runAddress32 = false;
+  Segment runSource = Segment::DS;  // of a move
+  // The registers the check reads (unicorn ids), in slot order.
+  uint8_t registerCount = 0;
+  std::array<int, kMaxRegisters> registers{};
   std::array<uint8_t, kMaxInstructionBytes> code{};
   std::string text;
-  std::vector<MemoryAccess> memory;
-  StackAccess stack;
-  int repeatCount = UC_X86_REG_INVALID;  // CX or ECX of a repeated string instruction
-  std::string unsupported;               // what the checker cannot model, if anything
+  std::string unsupported;  // what the checker cannot model, if anything
+
+  // The slot of unicorn register `id`, added if new.
+  int8_t slot(int id) {
+    if (id == UC_X86_REG_INVALID) return kNoSlot;
+    static_assert(kNoSlot >= kMaxRegisters);
+    for (uint8_t i = 0; i < registerCount; ++i)
+      if (registers[i] == id) return static_cast<int8_t>(i);
+    if (registerCount == registers.size()) throw std::logic_error("real-mode check: too many registers");
+    registers[registerCount] = id;
+    return static_cast<int8_t>(registerCount++);
+  }
+  void add(const MemoryAccess& a) {
+    if (accessCount == memory.size()) {
+      unsupported = "an instruction with more memory operands than the checker models";
+      return;
+    }
+    memory[accessCount++] = a;
+  }
 };
 
-RealModeChecker::RealModeChecker(const uint8_t* memory, std::size_t size)
-    : memory_(memory), size_(size), pages_((size >> kPageBits) + 1) {
+RealModeChecker::RealModeChecker(uint8_t* memory, std::size_t size)
+    : memory_(memory), size_(size), pages_((size >> kPageBits) + 1), codePages_((size >> kPageBits) + 2) {
   csh handle = 0;
   if (cs_open(CS_ARCH_X86, CS_MODE_16, &handle) != CS_ERR_OK)
     throw std::runtime_error("capstone: cannot open a 16-bit x86 disassembler");
   cs_option(handle, CS_OPT_DETAIL, CS_OPT_ON);
   capstone_ = handle;
+  static_assert(std::size(decltype(values_){}) >= kMaxRegisters);
+  for (std::size_t i = 0; i < kMaxRegisters; ++i) into_[i] = &values_[i];
 }
 
 RealModeChecker::~RealModeChecker() {
@@ -147,22 +194,26 @@ RealModeChecker::~RealModeChecker() {
 
 // Whether the bytes at `address` are still those `d` was decoded from; most
 // instructions fit one 8-byte comparison.
-bool RealModeChecker::sameCode(const Decoded& d, uint32_t address) const {
-  if (d.length > 8 || address + 8 > size_) return std::memcmp(d.code.data(), memory_ + address, d.length) == 0;
-  uint64_t was = 0, is = 0;
-  std::memcpy(&was, d.code.data(), 8);
+[[gnu::always_inline]] inline bool RealModeChecker::sameCode(const Decoded& d, uint32_t address) const {
+  if (d.length > 8 || address + 8 > size_) [[unlikely]]
+    return std::memcmp(d.code.data(), memory_ + address, d.length) == 0;
+  uint64_t is = 0;
   std::memcpy(&is, memory_ + address, 8);
-  const uint64_t mask = d.length == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * d.length)) - 1;
-  return ((was ^ is) & mask) == 0;
+  return ((d.head ^ is) & d.headMask) == 0;
 }
 
-const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
+[[gnu::always_inline]] inline const RealModeChecker::Decoded& RealModeChecker::decode(uint32_t address) {
   std::unique_ptr<Page>& page = pages_[address >> kPageBits];
   if (!page) page = std::make_unique<Page>();
   Decoded*& entry = (*page)[address & ((1u << kPageBits) - 1)];
-  if (entry == nullptr || !sameCode(*entry, address)) {
+  if (entry == nullptr || !sameCode(*entry, address)) [[unlikely]] {
     decoded_.push_back(disassemble(address));
     entry = decoded_.back().get();
+    // The emulator translates code by pages, and a block it translates may
+    // reach into the next page with instructions that never ran: a run
+    // writes to neither.
+    codePages_[address >> kPageBits] = true;
+    codePages_[(address >> kPageBits) + 1] = true;
   }
   return *entry;
 }
@@ -181,6 +232,8 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
   }
   d->length = static_cast<uint8_t>(insn->size);
   std::memcpy(d->code.data(), insn->bytes, insn->size);
+  std::memcpy(&d->head, d->code.data(), 8);
+  d->headMask = d->length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * d->length)) - 1;
   d->text = insn->mnemonic;
   if (insn->op_str[0] != 0) d->text += std::string(" ") + insn->op_str;
 
@@ -191,18 +244,34 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
   const bool address32 = x.addr_size == 4;
 
   switch (id) {
+    case X86_INS_DIV: case X86_INS_IDIV: d->arithmetic = Arithmetic::Division; break;
+    case X86_INS_MUL: case X86_INS_IMUL: d->arithmetic = Arithmetic::Multiplication; break;
+    default: break;
+  }
+
+  bool unknownRegister = false;
+  auto slotOf = [&](x86_reg r) -> int8_t {
+    const int u = unicornRegister(r);
+    if (u == kUnknownRegister) {
+      unknownRegister = true;
+      return kNoSlot;
+    }
+    return d->slot(u);
+  };
+  std::vector<MemoryAccess> accesses;
+  switch (id) {
     case X86_INS_LEA:
     case X86_INS_NOP:
       break;  // an address, no access
     case X86_INS_XLATB: {
       MemoryAccess a;
       a.segment = overrideSegment(x.prefix[1]);
-      a.base = address32 ? UC_X86_REG_EBX : UC_X86_REG_BX;
-      a.index = UC_X86_REG_AL;
+      a.base = d->slot(address32 ? UC_X86_REG_EBX : UC_X86_REG_BX);
+      a.index = d->slot(UC_X86_REG_AL);
       a.bytes = 1;
       a.address32 = address32;
       a.reads = true;
-      d->memory.push_back(a);
+      accesses.push_back(a);
       break;
     }
     default:
@@ -213,15 +282,15 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
         a.segment = op.mem.segment != X86_REG_INVALID ? segmentOf(op.mem.segment)
                     : isStackBase(op.mem.base)        ? Segment::SS
                                                       : Segment::DS;
-        a.base = unicornRegister(op.mem.base);
-        a.index = unicornRegister(op.mem.index);
-        a.scale = op.mem.scale;
+        a.base = slotOf(op.mem.base);
+        a.index = slotOf(op.mem.index);
+        a.scale = static_cast<uint8_t>(op.mem.scale);
         a.displacement = op.mem.disp;
         a.bytes = op.size;
         a.address32 = address32;
         a.reads = (op.access & CS_AC_READ) != 0;
         a.writes = (op.access & CS_AC_WRITE) != 0;
-        d->memory.push_back(a);
+        accesses.push_back(a);
       }
   }
 
@@ -232,34 +301,41 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
     case X86_INS_SETNO: case X86_INS_SETNP: case X86_INS_SETNS: case X86_INS_SETO: case X86_INS_SETP:
     case X86_INS_SETS:
     case X86_INS_INSB: case X86_INS_INSW: case X86_INS_INSD:
-      for (MemoryAccess& a : d->memory) a.reads = false, a.writes = true;
+      for (MemoryAccess& a : accesses) a.reads = false, a.writes = true;
       break;
     case X86_INS_OUTSB: case X86_INS_OUTSW: case X86_INS_OUTSD:
-      for (MemoryAccess& a : d->memory) a.reads = true, a.writes = false;
+      for (MemoryAccess& a : accesses) a.reads = true, a.writes = false;
       break;
     // Far-pointer loads read an offset and a segment word.
     case X86_INS_LDS: case X86_INS_LES: case X86_INS_LFS: case X86_INS_LGS: case X86_INS_LSS:
-      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(word + 2);
+      for (MemoryAccess& a : accesses) a.bytes = static_cast<uint8_t>(word + 2);
       break;
     case X86_INS_LCALL: case X86_INS_LJMP:
-      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(word + 2);
+      for (MemoryAccess& a : accesses) a.bytes = static_cast<uint8_t>(word + 2);
       break;
     // With a register bit offset the bit may lie anywhere around the operand.
     case X86_INS_BT: case X86_INS_BTS: case X86_INS_BTR: case X86_INS_BTC:
       if (x.op_count == 2 && x.operands[0].type == X86_OP_MEM && x.operands[1].type == X86_OP_REG) {
-        d->memory[0].bitOffset = unicornRegister(x.operands[1].reg);
-        d->memory[0].bitOffsetBytes = x.operands[1].size;
+        accesses[0].bitOffset = slotOf(x.operands[1].reg);
+        accesses[0].bitOffsetBytes = x.operands[1].size;
       }
       break;
     case X86_INS_BOUND:
-      for (MemoryAccess& a : d->memory) a.bytes = static_cast<uint8_t>(2 * word);
+      for (MemoryAccess& a : accesses) a.bytes = static_cast<uint8_t>(2 * word);
       break;
     default: break;
+  }
+  // The segment's value is needed for the linear address of a read.
+  for (MemoryAccess& a : accesses) {
+    if (a.reads) a.segmentValue = d->slot(kSegmentRegisters[static_cast<int>(a.segment)]);
+    d->add(a);
   }
 
   using K = StackAccess::Kind;
   auto stack = [&](K kind, int elements, int bytes) {
-    d->stack = {kind, static_cast<uint8_t>(elements), static_cast<uint8_t>(bytes)};
+    d->stack.kind = kind;
+    d->stack.elements = static_cast<uint8_t>(elements);
+    d->stack.bytes = static_cast<uint8_t>(bytes);
   };
   switch (id) {
     case X86_INS_PUSH: case X86_INS_PUSHF: case X86_INS_PUSHFD: case X86_INS_CALL: stack(K::Push, 1, word); break;
@@ -279,85 +355,260 @@ std::unique_ptr<RealModeChecker::Decoded> RealModeChecker::disassemble(uint32_t 
       break;
     default: break;
   }
+  if (d->stack.kind != K::None) {
+    d->stack.top = d->slot(d->stack.kind == K::PopAtBp ? UC_X86_REG_BP : UC_X86_REG_SP);
+    if (d->stack.kind != K::Push) d->stack.segmentValue = d->slot(UC_X86_REG_SS);
+  }
 
   if (isString(id) && (x.prefix[0] == 0xF3 || x.prefix[0] == 0xF2))
-    d->repeatCount = address32 ? UC_X86_REG_ECX : UC_X86_REG_CX;
+    d->repeatCount = d->slot(address32 ? UC_X86_REG_ECX : UC_X86_REG_CX);
+  if (x.prefix[0] == 0xF3 && accesses.size() >= 1) {
+    switch (id) {
+      case X86_INS_STOSB: case X86_INS_STOSW: case X86_INS_STOSD:
+        d->run = Decoded::Run::Store;
+        break;
+      case X86_INS_MOVSB: case X86_INS_MOVSW: case X86_INS_MOVSD:
+        d->run = Decoded::Run::Move;
+        for (const MemoryAccess& a : accesses)
+          if (a.reads) d->runSource = a.segment;
+        break;
+      default: break;
+    }
+    d->runBytes = accesses[0].bytes;
+    d->runAddress32 = address32;
+  }
 
-  for (const MemoryAccess& a : d->memory)
-    if (a.base == kUnknownRegister || a.index == kUnknownRegister || a.bitOffset == kUnknownRegister)
-      d->unsupported = "an address with a register the checker does not read";
+  if (unknownRegister) d->unsupported = "an address with a register the checker does not read";
+  d->quiet = d->unsupported.empty() && d->accessCount == 0 && d->stack.kind == K::None;
 
   cs_free(insn, 1);
   return d;
 }
 
-std::optional<uint32_t> RealModeChecker::firstUnreadable(uint32_t begin, uint32_t end) const {
-  // Range by range, so a read across two adjacent ranges passes.
-  while (begin < end) {
-    const auto in = std::find_if(readable_.begin(), readable_.end(), [&](const MemoryRange& r) { return r.contains(begin); });
-    if (in == readable_.end()) return begin;
-    begin = in->end;
+bool RealModeChecker::step(uc_struct* uc, uint64_t address, bool checkAccesses, Arithmetic& kind, std::string& problem,
+                           uint64_t budget, uint64_t& repeated) {
+  repeated = 0;
+  if (address >= size_) [[unlikely]] {
+    kind = Arithmetic::None;
+    if (!checkAccesses) return true;
+    problem = *check(uc, address);
+    return false;
   }
+  const Decoded& d = decode(static_cast<uint32_t>(address));
+  kind = d.arithmetic;
+  if (!checkAccesses || d.quiet) return true;
+  if (allowed(uc, d)) [[likely]] {
+    if (d.run != Decoded::Run::None && runsInOneStep_) repeated = runInOneStep(uc, d, budget);
+    return true;
+  }
+  // The full check says what is wrong (the registers are as they were).
+  auto outcome = check(uc, address, d);
+  if (!outcome) return true;
+  problem = std::move(*outcome);
+  return false;
+}
+
+void RealModeChecker::setReadable(std::vector<MemoryRange> ranges) {
+  // Sorted and merged, so that a read across two adjacent ranges is one
+  // lookup.
+  std::sort(ranges.begin(), ranges.end(), [](const MemoryRange& a, const MemoryRange& b) { return a.begin < b.begin; });
+  readable_.clear();
+  for (const MemoryRange& r : ranges) {
+    if (r.begin >= r.end) continue;
+    if (!readable_.empty() && r.begin <= readable_.back().end) readable_.back().end = std::max(readable_.back().end, r.end);
+    else readable_.push_back(r);
+  }
+  checkingReads_ = !ranges.empty();
+  lastReadable_ = 0;
+}
+
+std::optional<uint32_t> RealModeChecker::firstUnreadable(uint32_t begin, uint32_t end) {
+  if (lastReadable_ < readable_.size() && readable_[lastReadable_].begin <= begin && end <= readable_[lastReadable_].end)
+    return std::nullopt;
+  const auto after = std::upper_bound(readable_.begin(), readable_.end(), begin,
+                                      [](uint32_t at, const MemoryRange& r) { return at < r.begin; });
+  if (after == readable_.begin()) return begin;
+  const auto in = after - 1;
+  if (!in->contains(begin)) return begin;
+  if (end > in->end) return in->end;  // merged: nothing readable follows directly
+  lastReadable_ = static_cast<std::size_t>(in - readable_.begin());
   return std::nullopt;
+}
+
+// The check of an instruction that is allowed, the path nearly every
+// instruction takes: the same arithmetic as check() below, no message.
+[[gnu::always_inline]] inline bool RealModeChecker::allowed(uc_struct* uc, const Decoded& d) {
+  if (!d.unsupported.empty()) return false;
+  uint64_t* const v = values_;
+  for (uint8_t i = 0; i < d.registerCount; ++i) v[i] = 0;
+  if (d.registerCount > 0) uc_reg_read_batch(uc, const_cast<int*>(d.registers.data()), into_, d.registerCount);
+  if (d.repeatCount != kNoSlot && static_cast<uint32_t>(v[d.repeatCount]) == 0) return true;
+  auto fits = [&](uint64_t offset, unsigned bytes, bool reads, int8_t segment) {
+    if (offset + bytes - 1 > kSegmentLimit) return false;
+    if (!reads || !checkingReads_) return true;
+    const uint32_t linear = (static_cast<uint32_t>(v[segment]) << 4) + static_cast<uint32_t>(offset);
+    if (lastReadable_ < readable_.size() && readable_[lastReadable_].begin <= linear &&
+        linear + bytes <= readable_[lastReadable_].end)
+      return true;
+    return !firstUnreadable(linear, linear + bytes);
+  };
+  for (uint8_t k = 0; k < d.accessCount; ++k) {
+    const MemoryAccess& a = d.memory[k];
+    int64_t offset = static_cast<int64_t>(static_cast<uint32_t>(v[a.base])) +
+                     static_cast<int64_t>(static_cast<uint32_t>(v[a.index])) * a.scale + a.displacement;
+    if (a.bitOffset != kNoSlot) return false;  // the full check works out the bit's word
+    const uint64_t wrapped = static_cast<uint64_t>(offset) & (a.address32 ? 0xFFFFFFFFu : 0xFFFFu);
+    if (!fits(wrapped, a.bytes, a.reads, a.segmentValue)) return false;
+  }
+  if (d.stack.kind != StackAccess::Kind::None) {
+    const bool push = d.stack.kind == StackAccess::Kind::Push;
+    const uint32_t top = static_cast<uint32_t>(v[d.stack.top]);
+    for (int k = 0; k < d.stack.elements; ++k) {
+      const uint32_t offset = push ? (top - d.stack.bytes * (k + 1)) & 0xFFFF : (top + d.stack.bytes * k) & 0xFFFF;
+      if (!fits(offset, d.stack.bytes, !push, d.stack.segmentValue)) return false;
+    }
+  }
+  return true;
+}
+
+// A rep stos or rep movs whose every element the check allows, run here in
+// one step instead of one emulator step per element: the elements stored
+// one after the other as the 386 stores them (so overlapping moves repeat
+// as they do there), then the count register at 0 and the index registers
+// where the last element leaves them; the emulator then executes the
+// instruction with nothing left to do. Only when every element lies
+// within the segment limit without wrapping, every source byte may be
+// read, no destination byte lies on a page that holds code the emulator
+// may have translated or in a watched range, and the elements fit the
+// instruction budget; otherwise the emulator steps as usual and the check
+// stops at the first offending element. Returns the elements run.
+uint64_t RealModeChecker::runInOneStep(uc_struct* uc, const Decoded& d, uint64_t budget) {
+  constexpr uint64_t kShortest = 16;  // shorter runs are not worth the set-up
+  int ids[8] = {UC_X86_REG_ECX, UC_X86_REG_EDI, UC_X86_REG_ESI, UC_X86_REG_EAX, UC_X86_REG_EFLAGS, UC_X86_REG_ES,
+                kSegmentRegisters[static_cast<int>(d.runSource)], 0};
+  uint64_t r[7] = {};
+  void* into[7];
+  for (int i = 0; i < 7; ++i) into[i] = &r[i];
+  if (uc_reg_read_batch(uc, ids, into, 7) != UC_ERR_OK) return 0;
+  const uint64_t mask = d.runAddress32 ? 0xFFFFFFFFu : 0xFFFFu;
+  const uint64_t count = r[0] & mask;
+  if (count < kShortest || count > budget) return 0;
+  const int64_t bytes = d.runBytes;
+  const bool down = (r[4] & 0x400) != 0;
+  const int64_t span = static_cast<int64_t>(count - 1) * bytes;
+  // The lowest and highest offsets touched, or nothing when they leave the segment.
+  auto extent = [&](uint64_t index, int64_t& low) {
+    const int64_t first = static_cast<int64_t>(index & mask);
+    low = down ? first - span : first;
+    return low >= 0 && low + span + bytes - 1 <= static_cast<int64_t>(kSegmentLimit);
+  };
+  int64_t dstLow = 0, srcLow = 0;
+  if (!extent(r[1], dstLow)) return 0;
+  const bool move = d.run == Decoded::Run::Move;
+  if (move && !extent(r[2], srcLow)) return 0;
+  const uint32_t dstBegin = static_cast<uint32_t>(((r[5] & 0xFFFF) << 4) + dstLow);
+  const uint32_t dstEnd = dstBegin + static_cast<uint32_t>(span + bytes);
+  const uint32_t srcBegin = static_cast<uint32_t>(((r[6] & 0xFFFF) << 4) + srcLow);
+  const uint32_t srcEnd = srcBegin + static_cast<uint32_t>(span + bytes);
+  if (dstEnd > size_ || (move && srcEnd > size_)) return 0;
+  if (move && checkingReads_ && firstUnreadable(srcBegin, srcEnd)) return 0;
+  for (uint32_t page = dstBegin >> kPageBits; page <= (dstEnd - 1) >> kPageBits; ++page)
+    if (codePages_[page]) return 0;
+  for (const MemoryRange& w : watched_)
+    if (dstBegin < w.end && w.begin < dstEnd) return 0;
+
+  const int64_t step = down ? -bytes : bytes;
+  uint8_t* const memory = memory_;
+  const uint32_t dstFirst = static_cast<uint32_t>(((r[5] & 0xFFFF) << 4) + (r[1] & mask));
+  const uint32_t srcFirst = static_cast<uint32_t>(((r[6] & 0xFFFF) << 4) + (r[2] & mask));
+  uint8_t value[4];
+  std::memcpy(value, &r[3], 4);  // AL, AX or EAX, little-endian
+  for (uint64_t k = 0; k < count; ++k) {
+    uint8_t* to = memory + static_cast<int64_t>(dstFirst) + static_cast<int64_t>(k) * step;
+    if (move) std::memmove(to, memory + static_cast<int64_t>(srcFirst) + static_cast<int64_t>(k) * step, static_cast<std::size_t>(bytes));
+    else std::memcpy(to, value, static_cast<std::size_t>(bytes));
+  }
+  const int64_t moved = static_cast<int64_t>(count) * step;
+  const uint64_t zero = 0;
+  if (d.runAddress32) {
+    const uint64_t edi = static_cast<uint32_t>(r[1] + moved), esi = static_cast<uint32_t>(r[2] + moved);
+    uc_reg_write(uc, UC_X86_REG_ECX, &zero);
+    uc_reg_write(uc, UC_X86_REG_EDI, &edi);
+    if (move) uc_reg_write(uc, UC_X86_REG_ESI, &esi);
+  } else {
+    const uint16_t di = static_cast<uint16_t>(r[1] + moved), si = static_cast<uint16_t>(r[2] + moved), cx = 0;
+    uc_reg_write(uc, UC_X86_REG_CX, &cx);
+    uc_reg_write(uc, UC_X86_REG_DI, &di);
+    if (move) uc_reg_write(uc, UC_X86_REG_SI, &si);
+  }
+  return count;
 }
 
 std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address) {
   if (address >= size_) return "the instruction at linear " + hex(address, 6) + " lies outside memory";
-  const Decoded& d = decode(static_cast<uint32_t>(address));
+  return check(uc, address, decode(static_cast<uint32_t>(address)));
+}
 
-  auto describe = [&](const std::string& problem) {
-    const uint32_t cs = readRegister(uc, UC_X86_REG_CS);
-    const uint64_t ip = address - (static_cast<uint64_t>(cs) << 4);
-    return "the instruction at " + hex(cs, 4) + ":" + hex(ip, 4) + " (" + d.text + ") " + problem;
-  };
-  if (!d.unsupported.empty()) return describe("is " + d.unsupported + ", which the real-mode check cannot follow");
-  if (d.repeatCount != UC_X86_REG_INVALID && readRegister(uc, d.repeatCount) == 0) return std::nullopt;
+std::optional<std::string> RealModeChecker::check(uc_struct* uc, uint64_t address, const Decoded& d) {
+  if (!d.unsupported.empty()) return failure(uc, address, d, "is " + d.unsupported + ", which the real-mode check cannot follow");
 
-  auto verb = [](bool reads, bool writes) {
-    return reads && writes ? "reads and writes" : writes ? "writes" : "reads";
-  };
-  auto bytesText = [](int n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); };
+  // Every register the instruction's accesses need, in one read; 8- and
+  // 16-bit registers fill the low bytes.
+  uint64_t* const values = values_;
+  for (uint8_t i = 0; i < d.registerCount; ++i) values[i] = 0;
+  if (d.registerCount > 0) uc_reg_read_batch(uc, const_cast<int*>(d.registers.data()), into_, d.registerCount);
+  auto value = [&](int8_t slot) -> uint32_t { return slot == kNoSlot ? 0 : static_cast<uint32_t>(values[slot]); };
+
+  if (d.repeatCount != kNoSlot && value(d.repeatCount) == 0) return std::nullopt;
+
   // One access at `offset`, already reduced to the address size.
-  auto access = [&](Segment segment, uint64_t offset, int bytes, bool address32, bool reads,
+  auto access = [&](Segment segment, int8_t segmentValue, uint64_t offset, int bytes, bool address32, bool reads,
                     bool writes) -> std::optional<std::string> {
-    const char* name = kSegmentNames[static_cast<int>(segment)];
-    if (offset + bytes - 1 > kSegmentLimit)
-      return describe(std::string(verb(reads, writes)) + " " + bytesText(bytes) + " at " + name + ":" +
-                      hex(offset, address32 ? 8 : 4) + ", past the real-mode segment limit FFFF");
-    if (reads && !readable_.empty()) {
-      const uint32_t linear =
-          (readRegister(uc, kSegmentRegisters[static_cast<int>(segment)]) << 4) + static_cast<uint32_t>(offset);
-      if (const auto stray = firstUnreadable(linear, linear + bytes))
-        return describe("reads " + bytesText(bytes) + " at " + name + ":" + hex(offset, 4) + ", linear " +
-                        hex(*stray, 5) + ", outside the memory it owns or was handed");
+    if (offset + bytes - 1 > kSegmentLimit) [[unlikely]]
+      return failure(uc, address, d,
+                     std::string(verb(reads, writes)) + " " + bytesText(bytes) + " at " +
+                         kSegmentNames[static_cast<int>(segment)] + ":" + hex(offset, address32 ? 8 : 4) +
+                         ", past the real-mode segment limit FFFF");
+    if (reads && checkingReads_) {
+      const uint32_t linear = (value(segmentValue) << 4) + static_cast<uint32_t>(offset);
+      if (const auto stray = firstUnreadable(linear, linear + bytes)) [[unlikely]]
+        return failure(uc, address, d,
+                       "reads " + bytesText(bytes) + " at " + kSegmentNames[static_cast<int>(segment)] + ":" +
+                           hex(offset, 4) + ", linear " + hex(*stray, 5) + ", outside the memory it owns or was handed");
     }
     return std::nullopt;
   };
 
-  for (const MemoryAccess& a : d.memory) {
-    int64_t offset = static_cast<int64_t>(readRegister(uc, a.base)) +
-                     static_cast<int64_t>(readRegister(uc, a.index)) * a.scale + a.displacement;
-    if (a.bitOffset != UC_X86_REG_INVALID) {
-      const uint32_t raw = readRegister(uc, a.bitOffset);
+  for (uint8_t k = 0; k < d.accessCount; ++k) {
+    const MemoryAccess& a = d.memory[k];
+    int64_t offset = static_cast<int64_t>(value(a.base)) + static_cast<int64_t>(value(a.index)) * a.scale + a.displacement;
+    if (a.bitOffset != kNoSlot) {
+      const uint32_t raw = value(a.bitOffset);
       const int64_t bit = a.bitOffsetBytes == 4 ? static_cast<int32_t>(raw) : static_cast<int16_t>(raw);
       const int64_t operandBits = 8 * a.bytes;
       offset += (bit >= 0 ? bit / operandBits : -((-bit + operandBits - 1) / operandBits)) * a.bytes;
     }
     const uint64_t wrapped = static_cast<uint64_t>(offset) & (a.address32 ? 0xFFFFFFFFu : 0xFFFFu);
-    if (auto problem = access(a.segment, wrapped, a.bytes, a.address32, a.reads, a.writes)) return problem;
+    if (auto problem = access(a.segment, a.segmentValue, wrapped, a.bytes, a.address32, a.reads, a.writes)) return problem;
   }
 
   // The stack pointer is SP: in real mode the stack segment is a 16-bit one.
   if (d.stack.kind != StackAccess::Kind::None) {
-    using K = StackAccess::Kind;
-    const bool push = d.stack.kind == K::Push;
-    const uint32_t top = readRegister(uc, d.stack.kind == K::PopAtBp ? UC_X86_REG_BP : UC_X86_REG_SP);
+    const bool push = d.stack.kind == StackAccess::Kind::Push;
+    const uint32_t top = value(d.stack.top);
     for (int k = 0; k < d.stack.elements; ++k) {
       const uint32_t offset = push ? (top - d.stack.bytes * (k + 1)) & 0xFFFF : (top + d.stack.bytes * k) & 0xFFFF;
-      if (auto problem = access(Segment::SS, offset, d.stack.bytes, false, !push, push)) return problem;
+      if (auto problem = access(Segment::SS, d.stack.segmentValue, offset, d.stack.bytes, false, !push, push))
+        return problem;
     }
   }
   return std::nullopt;
+}
+
+std::string RealModeChecker::failure(uc_struct* uc, uint64_t address, const Decoded& d, const std::string& problem) {
+  const uint32_t cs = readRegister(uc, UC_X86_REG_CS);
+  const uint64_t ip = address - (static_cast<uint64_t>(cs) << 4);
+  return "the instruction at " + hex(cs, 4) + ":" + hex(ip, 4) + " (" + d.text + ") " + problem;
 }
 
 }  // namespace wy700::host

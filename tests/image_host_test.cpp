@@ -269,6 +269,150 @@ TEST_F(ImageHostTest, AStringStoreIsStoppedAtTheFirstElementPastTheLimit) {
   EXPECT_EQ(std::vector<uint8_t>(memory + end, memory + end + 4), beyond);
 }
 
+// Long rep stos and rep movs (the image host may run them in one step):
+// every element as the 386 stores it, the registers where it leaves them,
+// and the instruction counted once per element and once more for the
+// final step with a count of 0, as when the emulator steps them.
+TEST_F(ImageHostTest, LongStringRunsStoreAndMoveAsTheProcessorDoes) {
+  // Saves ES, ESI, EDI; ES = DS (the host's data block); runs `body`;
+  // returns DI in AX and SI in DX; restores.
+  auto planted = [&](const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> code = {0x06, 0x66, 0x56, 0x66, 0x57, 0x1E, 0x07};  // push es, esi, edi, ds; pop es
+    code.insert(code.end(), body.begin(), body.end());
+    const std::vector<uint8_t> tail = {0x89, 0xF8, 0x89, 0xF2, 0x66, 0x5F, 0x66, 0x5E, 0x07, 0xFC, 0xCB};
+    code.insert(code.end(), tail.begin(), tail.end());  // mov ax, di; mov dx, si; pop edi, esi, es; cld; retf
+    return withPlantedGetColor(code);
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> body;
+    uint16_t di, si;
+    uint64_t instructions;
+    std::function<void(const uint8_t*)> expectMemory;  // the host's data block
+  };
+  const Case cases[] = {
+      {"100 words forward",
+       {0xBF, 0x00, 0x01,  // mov di, 0x100
+        0xB9, 0x64, 0x00,  // mov cx, 100
+        0xB8, 0x34, 0x12,  // mov ax, 0x1234
+        0xFC, 0xF3, 0xAB}, // cld; rep stosw
+       0x01C8, 0x5151, 5 + 4 + 101 + 7,
+       [](const uint8_t* m) {
+         for (int i = 0; i < 200; i += 2) ASSERT_TRUE(m[0x100 + i] == 0x34 && m[0x101 + i] == 0x12) << i;
+         EXPECT_EQ(m[0x1C8], 0x00);
+       }},
+      {"40 bytes backward",
+       {0xBF, 0x00, 0x03,  // mov di, 0x300
+        0xB9, 0x28, 0x00,  // mov cx, 40
+        0xB0, 0x77,        // mov al, 0x77
+        0xFD, 0xF3, 0xAA}, // std; rep stosb
+       0x02D8, 0x5151, 5 + 4 + 41 + 7,
+       [](const uint8_t* m) {
+         for (int a = 0x2D9; a <= 0x300; ++a) ASSERT_EQ(m[a], 0x77) << a;
+         EXPECT_EQ(m[0x2D8], 0x00);
+         EXPECT_EQ(m[0x301], 0x00);
+       }},
+      {"an overlapping byte move repeats its first byte",
+       {0xBE, 0x00, 0x04,  // mov si, 0x400
+        0xBF, 0x01, 0x04,  // mov di, 0x401
+        0xB9, 0x40, 0x00,  // mov cx, 64
+        0xFC, 0xF3, 0xA4}, // cld; rep movsb
+       0x0441, 0x0440, 5 + 4 + 65 + 7,
+       [](const uint8_t* m) {
+         for (int a = 0x400; a <= 0x440; ++a) ASSERT_EQ(m[a], 0x5A) << a;
+         EXPECT_EQ(m[0x441], 0x00);
+       }},
+      {"32 dwords with 32-bit addresses",
+       {0x66, 0xBE, 0x00, 0x10, 0x00, 0x00,  // mov esi, 0x1000
+        0x66, 0xBF, 0x00, 0x20, 0x00, 0x00,  // mov edi, 0x2000
+        0x66, 0xB9, 0x20, 0x00, 0x00, 0x00,  // mov ecx, 32
+        0xFC, 0xF3, 0x67, 0x66, 0xA5},       // cld; rep movsd [esi] -> [edi]
+       0x2080, 0x1080, 5 + 4 + 33 + 7,
+       [](const uint8_t* m) {
+         for (int i = 0; i < 128; ++i) ASSERT_EQ(m[0x2000 + i], static_cast<uint8_t>(i)) << i;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file("planted", planted(c.body));
+    host::ImageHost h(file.path);
+    std::vector<uint8_t> zeros(0x3000, 0);
+    h.placeAt(0, zeros);
+    h.placeAt(0x400, std::vector<uint8_t>{0x5A});
+    std::vector<uint8_t> counting(128);
+    for (int i = 0; i < 128; ++i) counting[i] = static_cast<uint8_t>(i);
+    h.placeAt(0x1000, counting);
+    h.countInstructions(true);
+    const host::CallResult r = h.call("GetColor", {});
+    EXPECT_EQ(r.ax, c.di);
+    EXPECT_EQ(r.dx, c.si);
+    EXPECT_EQ(h.lastInstructionCount(), c.instructions);
+    c.expectMemory(h.machine().memory.data() + pc::linear(h.hostDataSegment(), 0));
+  }
+}
+
+// A long run that reaches past the limit, reads memory it was not handed or
+// overwrites code about to run is stepped element by element as before.
+TEST_F(ImageHostTest, LongStringRunsAreCheckedElementByElement) {
+  {
+    SCOPED_TRACE("256 dwords from FF00: the 65th lies at 10000");
+    const TempFile file("planted", withPlantedGetColor({
+                                       0x1E, 0x07, 0xFC,                    // push ds; pop es; cld
+                                       0x66, 0xBF, 0x00, 0xFF, 0x00, 0x00,  // mov edi, 0xFF00
+                                       0x66, 0xB9, 0x00, 0x01, 0x00, 0x00,  // mov ecx, 256
+                                       0xF3, 0x67, 0x66, 0xAB,              // rep stosd [edi]
+                                       0xCB,
+                                   }));
+    host::ImageHost h(file.path);
+    const uint8_t* memory = h.machine().memory.data();
+    const uint32_t end = pc::linear(h.hostDataSegment(), 0) + 0x10000;
+    const std::vector<uint8_t> beyond(memory + end, memory + end + 4);
+    const std::string error = failureOf([&] { h.call("GetColor", {}); });
+    EXPECT_NE(error.find("writes 4 bytes at ES:00010000, past the real-mode segment limit"), std::string::npos) << error;
+    for (uint32_t a = end - 256; a < end; ++a) ASSERT_EQ(memory[a], 0x9C) << a;
+    EXPECT_EQ(std::vector<uint8_t>(memory + end, memory + end + 4), beyond);
+  }
+  {
+    SCOPED_TRACE("64 bytes moved from free memory");
+    const TempFile file("planted", withPlantedGetColor({
+                                       0x06, 0x1E, 0x1E, 0x07,        // push es; push ds; push ds; pop es
+                                       0xB8, 0x00, 0x90, 0x8E, 0xD8,  // mov ax, 0x9000; mov ds, ax
+                                       0x31, 0xF6, 0x31, 0xFF,        // xor si, si; xor di, di
+                                       0xB9, 0x40, 0x00,              // mov cx, 64
+                                       0xFC, 0xF3, 0xA4,              // cld; rep movsb
+                                       0x1F, 0x07, 0xCB,              // pop ds; pop es
+                                   }));
+    host::ImageHost h(file.path);
+    h.placeAt(0, std::vector<uint8_t>(64, 0x11));
+    const std::string error = failureOf([&] { h.call("GetColor", {}); });
+    EXPECT_NE(error.find("(rep movsb byte ptr es:[di], byte ptr [si]) reads 1 byte at DS:0000, linear 90000, outside"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(h.read8({h.hostDataSegment(), 0}), 0x11) << "nothing was moved";
+  }
+  {
+    SCOPED_TRACE("32 bytes of int3 overwritten with nop, then run");
+    std::vector<uint8_t> code = {
+        0x06, 0x57, 0x0E, 0x07,  // push es; push di; push cs; pop es
+        0xBF, 0x00, 0x00,        // mov di, TARGET (patched below)
+        0xB9, 0x20, 0x00,        // mov cx, 32
+        0xB0, 0x90, 0xFC,        // mov al, 0x90 (nop); cld
+        0xF3, 0xAA,              // rep stosb
+        0x5F, 0x07,              // pop di; pop es
+    };
+    const std::size_t target = code.size();
+    code.insert(code.end(), 32, 0xCC);  // int3, unless overwritten
+    code.push_back(0xCB);               // retf
+    const std::size_t at = ((file_.size() + 15) & ~std::size_t{15}) - moduleStart();
+    code[5] = static_cast<uint8_t>(at + target);
+    code[6] = static_cast<uint8_t>((at + target) >> 8);
+    const TempFile file("planted", withPlantedGetColor(code));
+    host::ImageHost h(file.path);
+    EXPECT_EQ(failureOf([&] { h.call("GetColor", {}); }), "(no error)");
+    EXPECT_EQ(failureOf([&] { h.call("GetColor", {}); }), "(no error)") << "and again, with the code translated";
+  }
+}
+
 TEST_F(ImageHostTest, SixteenBitWrapsWithinASegmentAreLegal) {
   struct Case {
     const char* name;
@@ -361,6 +505,12 @@ TEST_F(ImageHostTest, ReadsOutsideTheMemoryACallMayReadAreRefused) {
         0x26, 0xA1, 0xFE, 0xFF,              // mov ax, es:[0xFFFE]
         0x07, 0xCB},                         // pop es
        ""},
+      {"a word past the frame buffer right after a read inside it",
+       {0xB8, 0x00, 0xA0, 0x8E, 0xC0,  // mov ax, 0xA000; mov es, ax
+        0x26, 0xA0, 0x00, 0x00,        // mov al, es:[0]: the frame buffer, readable
+        0x26, 0xA1, 0xFF, 0xF9,        // mov ax, es:[63999]: its last byte and one past it
+        0xCB},
+       "reads 2 bytes at ES:F9FF, linear AFA00, outside"},
       {"the driver's own code", {0x2E, 0xA0, 0x00, 0x00, 0xCB}, ""},  // mov al, cs:[0]
       {"the host's data block", {0xA0, 0xFF, 0xFF, 0xCB}, ""},        // mov al, [0xFFFF]
   };
@@ -465,6 +615,34 @@ TEST_F(ImageHostTest, InstructionsAreCountedOnRequest) {
   h.countInstructions(false);
   h.call("GetColor", {});
   EXPECT_EQ(h.lastInstructionCount(), 0u);
+}
+
+// Divisions and multiplications of every operand size and form are counted
+// with the instructions, repeated ones each time they run.
+TEST_F(ImageHostTest, DivisionsAndMultiplicationsAreCountedPerCall) {
+  const TempFile file("planted", withPlantedGetColor({
+                                     0xB8, 0x07, 0x00,        // mov ax, 7
+                                     0xBB, 0x03, 0x00,        // mov bx, 3
+                                     0xB9, 0x02, 0x00,        // mov cx, 2
+                                     0x31, 0xD2,              // xor dx, dx
+                                     0xF7, 0xF3,              // div bx         (loop: twice)
+                                     0x66, 0xF7, 0xEB,        // imul ebx       (twice)
+                                     0x31, 0xD2,              // xor dx, dx
+                                     0xE2, 0xF7,              // loop back to div
+                                     0xF6, 0xFB,              // idiv bl
+                                     0x6B, 0xC0, 0x05,        // imul ax, ax, 5
+                                     0xF6, 0xE3,              // mul bl
+                                     0xCB,
+                                 }));
+  host::ImageHost h(file.path);
+  h.countInstructions(true);
+  h.call("GetColor", {});
+  EXPECT_EQ(h.lastDivisionCount(), 3u);
+  EXPECT_EQ(h.lastMultiplicationCount(), 4u);
+  EXPECT_EQ(h.lastInstructionCount(), 4u + 2 * 4 + 4u);
+  h.countInstructions(false);
+  h.call("GetColor", {});
+  EXPECT_EQ(h.lastDivisionCount(), 0u);
 }
 
 TEST_F(ImageHostTest, RunAsAProgramTheImagePrintsItsBannerAndExitsWithAnError) {

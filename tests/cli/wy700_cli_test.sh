@@ -160,6 +160,35 @@ if [ -n "$image" ]; then
   expect_status 0 "$tool" info --image "$image"
   expect_output "bytes: code "
   expect_output ", stack "
+
+  # Where a call's instructions go, by function from the image's symbols:
+  # a line's are in the line walk, an origin has no division.
+  cat >profiled.w7 <<'EOF'
+OpenDisplay 1
+SetClipWindow 0 0 1279 399
+SetOrigin 0 0
+DrawLine 0 0 1279 399
+EOF
+  expect_status 0 "$tool" run profiled.w7 --image "$image" --profile --counts
+  grep -qE "profiled.w7:3: SetOrigin 0 0  instructions=[0-9]+ divisions=0 multiplications=0$" out.txt ||
+    fail "SetOrigin's counts: $(cat out.txt)"
+  expect_output "profiled.w7: profile of "
+  grep -qE "^  DrawLine .*fbWalk" out.txt || fail "DrawLine's profile does not name the line walk: $(cat out.txt)"
+  grep -qE "^ +[0-9,]+ +[0-9.]+%  .*OpenDisplay" out.txt || fail "no row for the OpenDisplay handler: $(cat out.txt)"
+  # Without symbols it says so and lists offsets.
+  expect_status 0 "$tool" run profiled.w7 --image "$image" --profile --symbols out/none.SYM
+  expect_output "wy700: no symbols for $image: no symbol file out/none.SYM"
+  expect_output "by offset (no symbols"
+  expect_status 2 "$tool" run profiled.w7 --profile
+  expect_output "--profile needs --image"
+
+  # The 15 largest functions beside the sizes.
+  expect_status 0 "$tool" info --image "$image" --sizes
+  expect_output "the 15 largest functions: "
+  [ "$(grep -cE '^ +[0-9,]+ +[0-9.]+%  ' out.txt)" = 15 ] || fail "not 15 function rows: $(cat out.txt)"
+  expect_output "opDrawBitmap"
+  expect_status 2 "$tool" info --sizes
+  expect_output "--sizes needs --image"
 fi
 
 finish "wy700 command"

@@ -29,4 +29,10 @@ struct FuzzCall {
 // The lines of a call script the wy700 tool runs: place ... then Call or Entry.
 std::string scriptLines(const FuzzCall& call);
 
+// The same call as lines every host runs, DOSBox included: a slot with
+// far-pointer arguments becomes a named call whose data the tool places in
+// the host's data block (the bytes the call was given, wherever it was
+// given them), so no absolute segment appears; the others stay raw calls.
+std::string portableScriptLines(const FuzzCall& call);
+
 }  // namespace wy700::fuzz

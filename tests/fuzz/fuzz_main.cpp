@@ -8,6 +8,12 @@
 //
 //   wy700_fuzz [--calls N] [--jobs J] [--seed S] [--out DIR] [--quiet]
 //   wy700_fuzz --replay FILE.w7
+//   wy700_fuzz --write-script FILE.w7 [--calls N] [--seed S]
+//
+// --write-script writes the calls of job 0's episodes, one after the other,
+// as one call script that every host runs (portableScriptLines) instead of
+// running them: a reproducible long random run for timing the hosts
+// (wy700 run FILE.w7 [--image PATH | --dosbox]).
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +48,7 @@ struct Options {
   std::string out = ".";
   bool quiet = false;
   std::string replay;
+  std::string writeScript;
 };
 
 // The call that made the image execute the most instructions, as the
@@ -348,6 +355,30 @@ int replay(const std::string& path) {
   return 1;
 }
 
+// Job 0's episodes as one script, `o.calls` calls in all.
+int writeLongScript(const Options& o) {
+  const std::string partial = o.writeScript + ".part";
+  std::ofstream f(partial, std::ios::trunc);
+  f << "# wy700_fuzz --write-script --calls " << o.calls << " --seed " << o.seed
+    << ": job 0's episodes one after the other\n";
+  const uint16_t hostData = host::makeHost("native")->hostDataSegment();
+  uint64_t written = 0;
+  for (uint64_t episode = 0; written < o.calls; ++episode) {
+    const uint64_t seed = episodeSeed(o.seed, 0, episode);
+    HostileCalls calls(seed, hostData);
+    const uint64_t length = 1 + mix(seed) % 300;
+    for (uint64_t k = 0; k < length && written < o.calls; ++k, ++written) f << portableScriptLines(calls.next());
+  }
+  f.close();
+  if (!f || std::rename(partial.c_str(), o.writeScript.c_str()) != 0) {
+    std::remove(partial.c_str());
+    std::cerr << "wy700_fuzz: cannot write " << o.writeScript << "\n";
+    return 2;
+  }
+  std::cout << o.writeScript << ": " << written << " calls\n";
+  return 0;
+}
+
 // A whole number from `low` to `high`, written in decimal (or 0x hex when
 // `hex`): "-5", "3x" and "" are refused, where the standard conversions
 // would take them as huge or partial numbers.
@@ -370,7 +401,8 @@ uint64_t wholeNumber(const std::string& text, uint64_t low, uint64_t high, bool 
 
 int usage() {
   std::cerr << "usage: wy700_fuzz [--calls N] [--jobs J] [--seed S] [--out DIR] [--quiet]\n"
-               "       wy700_fuzz --replay FILE.w7\n";
+               "       wy700_fuzz --replay FILE.w7\n"
+               "       wy700_fuzz --write-script FILE.w7 [--calls N] [--seed S]\n";
   return 2;
 }
 
@@ -393,6 +425,7 @@ int main(int argc, char** argv) {
       else if (a == "--out") o.out = value();
       else if (a == "--replay") o.replay = value();
       else if (a == "--quiet") o.quiet = true;
+      else if (a == "--write-script") o.writeScript = value();
       else return usage();
     } catch (const std::exception& e) {
       std::cerr << "wy700_fuzz: " << a << ": " << e.what() << "\n";
@@ -400,5 +433,6 @@ int main(int argc, char** argv) {
     }
   }
   if (!o.replay.empty()) return replay(o.replay);
+  if (!o.writeScript.empty()) return writeLongScript(o);
   return run(o);
 }

@@ -1,8 +1,11 @@
 #include "tools/script/dosbox_runner.h"
 
+// GCC 12 takes the moves of the call list's std::variant operations in a
+// growing vector for reads of uninitialised members (a known false alarm).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
 #include "tools/png_writer.h"
@@ -147,32 +150,28 @@ class ReplayHost final : public host::Host {
   std::size_t calls_ = 0;
 };
 
-// The check operation of an expectation, when the program can make it.
-std::optional<dosbox::Op> checkOf(const Statement& st, std::span<const ValueCell> cells, ProgramChecks& checks) {
+// Appends the check operation of an expectation, when the program can make it.
+void appendCheck(const Statement& st, std::span<const ValueCell> cells, ProgramChecks& checks,
+                 std::vector<dosbox::Op>& ops) {
   const uint16_t line = static_cast<uint16_t>(st.line);
+  auto px = [](int v) { return static_cast<uint16_t>(v); };
   if (const auto* r = std::get_if<ExpectResult>(&st.action)) {
-    dosbox::CheckResultOp op{line, 0xFFFF, r->value, 0, 0};
-    if (r->kind == ResultKind::Byte) op.axMask = 0x00FF;
-    if (r->kind == ResultKind::FarPointer) op = {line, 0xFFFF, r->value, 0xFFFF, r->segment};
-    if (r->kind == ResultKind::None) return std::nullopt;
-    return op;
-  }
-  if (std::holds_alternative<ExpectReported>(st.action)) {
+    if (r->kind == ResultKind::None) return;
+    const bool far = r->kind == ResultKind::FarPointer;
+    ops.push_back(dosbox::CheckResultOp{line, static_cast<uint16_t>(r->kind == ResultKind::Byte ? 0x00FF : 0xFFFF),
+                                        r->value, static_cast<uint16_t>(far ? 0xFFFF : 0), far ? r->segment : uint16_t{0}});
+  } else if (const auto* v = std::get_if<ExpectReported>(&st.action)) {
+    // No cell: the last call reports no such value, and the replay says so.
     for (const ValueCell& c : cells)
       if (c.line == st.line)
-        return dosbox::CheckValueOp{line, c.offset, static_cast<uint16_t>(c.byte ? 0x00FF : 0xFFFF),
-                                    std::get<ExpectReported>(st.action).value};
-    return std::nullopt;  // the last call reports no such value: the replay says so
-  }
-  if (const auto* p = std::get_if<ExpectPixel>(&st.action))
-    return dosbox::CheckPixelsOp{line, static_cast<uint16_t>(p->x), static_cast<uint16_t>(p->y),
-                                 static_cast<uint16_t>(p->x), static_cast<uint16_t>(p->y), p->set ? 1u : 0u};
-  if (const auto* p = std::get_if<ExpectPixels>(&st.action))
-    return dosbox::CheckPixelsOp{line, static_cast<uint16_t>(p->x1), static_cast<uint16_t>(p->y1),
-                                 static_cast<uint16_t>(p->x2), static_cast<uint16_t>(p->y2),
-                                 static_cast<uint32_t>(p->count)};
-  if (const auto* f = std::get_if<ExpectFb>(&st.action)) return dosbox::CheckByteOp{line, f->offset, f->value};
-  if (const auto* i = std::get_if<ExpectImage>(&st.action)) {
+        ops.push_back(dosbox::CheckValueOp{line, c.offset, static_cast<uint16_t>(c.byte ? 0x00FF : 0xFFFF), v->value});
+  } else if (const auto* p = std::get_if<ExpectPixel>(&st.action)) {
+    ops.push_back(dosbox::CheckPixelsOp{line, px(p->x), px(p->y), px(p->x), px(p->y), p->set ? 1u : 0u});
+  } else if (const auto* n = std::get_if<ExpectPixels>(&st.action)) {
+    ops.push_back(dosbox::CheckPixelsOp{line, px(n->x1), px(n->y1), px(n->x2), px(n->y2), static_cast<uint32_t>(n->count)});
+  } else if (const auto* f = std::get_if<ExpectFb>(&st.action)) {
+    ops.push_back(dosbox::CheckByteOp{line, f->offset, f->value});
+  } else if (const auto* i = std::get_if<ExpectImage>(&st.action)) {
     std::string name;
     for (const auto& [file, bytes] : checks.screenFiles)
       if (bytes == i->frameBuffer) name = file;
@@ -182,9 +181,8 @@ std::optional<dosbox::Op> checkOf(const Statement& st, std::span<const ValueCell
       name = buf;
       checks.screenFiles.emplace_back(name, i->frameBuffer);
     }
-    return dosbox::CheckScreenOp{line, name};
+    ops.push_back(dosbox::CheckScreenOp{line, name});
   }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -242,8 +240,7 @@ DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall,
     } else if (const auto* p = std::get_if<Pause>(&st.action); p != nullptr && checks != nullptr && checks->pauses) {
       ops.push_back(dosbox::PauseOp{p->seconds});
     }
-    if (checks != nullptr)
-      if (auto check = checkOf(st, cells, *checks)) ops.push_back(std::move(*check));
+    if (checks != nullptr) appendCheck(st, cells, *checks, ops);
   }
   emitScreen();  // the last call: the screen the outputs show
   return out;

@@ -214,7 +214,8 @@ class Runner {
     totalInstructions_ += n;
     ++calls_;
     *options_.counts << (current_ ? where() + ": " : script_.name + ": ") << showBytes(what)
-                     << "  instructions=" << n << "\n";
+                     << "  instructions=" << n << " divisions=" << host_.lastDivisionCount()
+                     << " multiplications=" << host_.lastMultiplicationCount() << "\n";
   }
 
   // ---- the screen ----

@@ -21,10 +21,14 @@ struct RunArgs {
   bool warn = false;    // --warn: calls that draw nothing, on standard error
   int scale = 1;        // --scale: each screen pixel as N x N in -o, save and --diff pictures
   std::string diff;     // --diff: where a failing expect image's difference picture goes
+  bool profile = false;  // --profile (with --image)
+  std::string symbols;   // --symbols; empty: the symbol file beside the image
 };
 
 struct InfoArgs {
   std::string image;
+  bool sizes = false;   // --sizes (with --image)
+  std::string symbols;  // --symbols
 };
 
 struct HelpArgs {

@@ -11,6 +11,7 @@
 #include "shell/image_symbols.h"
 #include "tools/script/runner.h"
 #include "tools/wy700/commands.h"
+#include "tools/wy700/image_report.h"
 
 namespace wy700::tool {
 
@@ -63,6 +64,10 @@ std::string resultText(int slot) {
 }  // namespace
 
 int infoCommand(const InfoArgs& args) {
+  if (args.sizes && args.image.empty()) {
+    std::cerr << "wy700: --sizes needs --image: the sizes are those of the DOS image's functions\n";
+    return 2;
+  }
   std::unique_ptr<host::Host> host = openHost(args.image);
   if (!host) return 2;
   try {
@@ -84,6 +89,11 @@ int infoCommand(const InfoArgs& args) {
 
     std::cout << "build         " << (args.image.empty() ? "native" : "DOS image " + args.image) << "\n";
     if (!args.image.empty()) std::cout << "image size    " << imageSize(args.image) << "\n";
+    if (args.sizes) {
+      const auto symbols = imageSymbols(args.image, args.symbols, std::cerr);
+      if (!symbols) return 2;
+      printLargestFunctions(*symbols, host::imageFigures(host::readMzImage(args.image)).code, 15, std::cout);
+    }
     std::cout << "handshake     driverCode " << hs.block.driverCode << ", tableOffset "
               << hex4(hs.block.tableOffset) << ", tableSegment " << hex4(hs.block.tableSegment)
               << ", deviceInfo " << hs.block.deviceInfo << "\n";

@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
   runCmd->add_flag("--counts", run.counts,
                    "with --image: print the instructions each call executes on the emulated CPU, the total "
                    "and the deepest use of the driver's stack");
+  runCmd->add_flag("--profile", run.profile,
+                   "with --image: after the run, print the instructions executed per driver function (from the "
+                   "image's symbols) with their share, and per call kind");
+  runCmd->add_option("--symbols", run.symbols,
+                     "the image's symbol file (default: the .SYM file beside the image)")
+      ->type_name("PATH");
 
   runCmd->add_flag("--warn", run.warn,
                    "print a warning with the script line for each call that draws nothing without an error "
@@ -53,6 +59,11 @@ int main(int argc, char** argv) {
   CLI::App* infoCmd = app.add_subcommand(
       "info", "Show the handshake, banner, device description and the 52 slots with their arguments");
   infoCmd->add_option("--image", info.image, "ask the DOS image at PATH instead of the native build")
+      ->type_name("PATH");
+  infoCmd->add_flag("--sizes", info.sizes,
+                    "with --image: also list the 15 largest functions of the image (bytes, share of the code)");
+  infoCmd->add_option("--symbols", info.symbols,
+                      "the image's symbol file (default: the .SYM file beside the image)")
       ->type_name("PATH");
 
   HelpArgs help;

@@ -11,6 +11,7 @@
 #include "tools/png_writer.h"
 #include "tools/script/runner.h"
 #include "tools/wy700/commands.h"
+#include "tools/wy700/image_report.h"
 #include "tools/wy700/pictures.h"
 #include "tools/wy700/progress.h"
 
@@ -104,6 +105,12 @@ int runChecked(const RunArgs& args) {
     std::cerr << "wy700: --counts needs --image: only the DOS image's instructions are counted\n";
     return 2;
   }
+  if (args.profile && (args.dosbox || args.image.empty())) {
+    std::cerr << "wy700: --profile needs --image (and no --dosbox): it profiles the DOS image on the emulated CPU\n";
+    return 2;
+  }
+  std::optional<host::SymbolFile> symbols;
+  if (args.profile) symbols = imageSymbols(args.image, args.symbols, std::cerr);
   script::RunOptions options;
   pictures.hook(options, args);
   if (args.trace) options.trace = &std::cout;
@@ -120,6 +127,7 @@ int runChecked(const RunArgs& args) {
       host->countInstructions(true);
       options.counts = &std::cout;
     }
+    if (auto* image = dynamic_cast<host::ImageHost*>(host.get()); image != nullptr && args.profile) image->profile(true);
     std::atomic<std::size_t> done{0};
     std::optional<Progress> progress;  // on the emulated CPU a long script takes a while
     // Lines of --trace, --counts or --warn show the run going on themselves,
@@ -133,6 +141,8 @@ int runChecked(const RunArgs& args) {
   if (const auto* image = dynamic_cast<const host::ImageHost*>(host.get()); args.counts && image != nullptr)
     std::cout << parsed.script.name << ": driver stack: deepest use " << image->maxDriverStackBytes() << " of "
               << image->driverStackBytes() << " bytes\n";
+  if (const auto* image = dynamic_cast<const host::ImageHost*>(host.get()); args.profile && image != nullptr)
+    printProfile(*image, symbols, args.script, std::cout);
   std::cout.flush();
   if (outcome.error) {
     std::cerr << outcome.error->text() << "\n";

@@ -43,6 +43,33 @@ endif()
 math(EXPR state_offset_hex "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
 math(EXPR state_bytes "0x${CMAKE_MATCH_2}")
 
+# The image's symbols beside it (WY700.SYM): the file itself carries none,
+# and the tool's profile and size listings name functions from these. One
+# line per symbol in address order: offset, size (when the symbol has one),
+# nm's kind letter and the demangled name. Symbols outside the load module
+# (the link-time optimiser's file markers) are left out.
+get_filename_component(drv_dir ${DRV} DIRECTORY)
+get_filename_component(drv_stem ${DRV} NAME_WE)
+set(symbol_file ${drv_dir}/${drv_stem}.SYM)
+execute_process(COMMAND ${NM} -S -C -n --defined-only ${ELF} OUTPUT_VARIABLE listed RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${ELF}")
+endif()
+string(REPLACE ";" "\\;" listed "${listed}")
+string(REPLACE "\n" ";" listed "${listed}")
+set(symbol_text "# WY700.DRV symbols: offset [size] kind name\n")
+foreach(line IN LISTS listed)
+  if(line MATCHES "^([0-9a-fA-F]+) ")
+    math(EXPR at "0x${CMAKE_MATCH_1}")
+    if(at LESS_EQUAL image_end)
+      string(APPEND symbol_text "${line}\n")
+    endif()
+  endif()
+endforeach()
+file(WRITE ${symbol_file}.tmp "${symbol_text}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${symbol_file}.tmp ${symbol_file})
+file(REMOVE ${symbol_file}.tmp)
+
 execute_process(COMMAND ${OBJCOPY} -O binary ${ELF} ${BIN} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objcopy failed on ${ELF}")
