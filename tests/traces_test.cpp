@@ -80,6 +80,9 @@ class TracesTest : public ShapesTest {
     clearScreen();
     return s;
   }
+
+ public:
+  void lineHeld(int x1, int y1, int x2, int y2) { line(x1, y1, x2, y2); }
   std::vector<uint8_t> drawnAlone(const std::function<void()>& draw) {
     clearScreen();
     draw();
@@ -178,6 +181,74 @@ TEST_P(TracesTest, FilledDiagonalWritesEachPixelOnce) {
   clearScreen();
   trace(20, 20, 30, 30, 1, 1);
   EXPECT_EQ(setPixels(), 11);
+}
+
+// The 45-degree fill as the algorithm states it, drawn with DrawLine:
+// rounds of four lines from the outer pair inward, then the centre line,
+// every end held to the 16-bit range.
+void diagonalAsLines(TracesTest& t, long x1, long y1, long x2, long y2, long width);
+
+// A 45-degree body drawn row by row is the union of its lines: in every
+// direction, for short and long traces, narrow and wide, cut by the
+// window's edges and the screen's, in OR and in XOR.
+TEST_P(TracesTest, DiagonalRowsAreTheLinesOfTheFill) {
+  struct Case {
+    int x1, y1, length, width;
+  };
+  const Case cases[] = {{200, 200, 1, 3},   {200, 200, 2, 9},    {300, 150, 7, 21},  {500, 100, 150, 9},
+                        {600, 200, 40, 65}, {640, 200, 3, 101}, {10, 380, 200, 31}, {1270, 5, 300, 13}};
+  for (const Case& c : cases)
+    for (int dir = 0; dir < 4; ++dir)
+      for (bool xorInk : {false, true}) {
+        const int x2 = c.x1 + (dir & 1 ? -c.length : c.length), y2 = c.y1 + (dir & 2 ? -c.length : c.length);
+        SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << "-" << x2 << "," << y2 << " w " << c.width
+                                          << (xorInk ? " xor" : " or"));
+        if (xorInk) xorMode();
+        const auto lines = drawnAlone([&] { diagonalAsLines(*this, c.x1, c.y1, x2, y2, c.width); });
+        const auto rows = drawnAlone([&] { trace(c.x1, c.y1, x2, y2, c.width, 1); });
+        EXPECT_TRUE(rows == lines);
+        orMode();
+      }
+}
+
+// A window far larger than the screen that holds every end of every line:
+// only the lines with both ends on the screen are drawn, as DrawLine draws
+// them (ends beyond the 16-bit range held there, lines held to the same
+// place drawn as many times as their rounds).
+TEST_P(TracesTest, DiagonalsInAWindowHoldingEveryEndDrawTheLinesOnTheScreen) {
+  const std::array<long, 5> cases[] = {{-32768, -32700, -32000, -31932, 2001},
+                                       {-32000, -32768, -32600, -32168, 1501},
+                                       {-32300, -32500, -32700, -32100, 801},
+                                       {-32768, -32768, -32600, -32600, 3001}};
+  for (const auto& [x1, y1, x2, y2, w] : cases)
+    for (bool xorInk : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << "-" << x2 << "," << y2 << " w " << w
+                                        << (xorInk ? " xor" : " or"));
+      window(-32768, -32768, 32767, 32767);
+      origin(0, 0);
+      if (xorInk) xorMode();
+      const auto lines = drawnAlone([&] { diagonalAsLines(*this, x1, y1, x2, y2, w); });
+      const auto rows = drawnAlone([&] { trace(x1, y1, x2, y2, w, 1); });
+      EXPECT_TRUE(rows == lines);
+      if (!xorInk) EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](uint8_t b) { return b != 0; }));
+      orMode();
+    }
+}
+
+void diagonalAsLines(TracesTest& t, long x1, long y1, long x2, long y2, long width) {
+  const long w = width | 1, o = ((w * 7071 + 5000) / 10000) >> 1;
+  const long ox = y2 > y1 ? o : -o, oy = x2 < x1 ? o : -o;
+  const long sx = ox > 0 ? -1 : ox < 0 ? 1 : 0, sy = oy > 0 ? -1 : oy < 0 ? 1 : 0;
+  auto held = [](long v) { return static_cast<int>(std::clamp(v, -32768L, 32767L)); };
+  auto draw = [&](long ax, long ay, long bx, long by) { t.lineHeld(held(ax), held(ay), held(bx), held(by)); };
+  for (long r = 0; r < std::max(o, 1L); ++r) {
+    const long a = ox + r * sx, c = oy + r * sy;
+    draw(x1 - a, y1 - c - sy, x2 - a - sx, y2 - c);
+    draw(x1 - a, y1 - c, x2 - a, y2 - c);
+    draw(x1 + a + sx, y1 + c, x2 + a, y2 + c + sy);
+    draw(x1 + a, y1 + c, x2 + a, y2 + c);
+  }
+  draw(x1, y1, x2, y2);
 }
 
 TEST_P(TracesTest, WidthsAreForcedOddAndNarrowTracesKeepSquareEnds) {

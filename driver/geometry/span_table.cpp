@@ -148,6 +148,12 @@ void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
   withRasterInk([&](auto ink) { writeRun<decltype(ink)>(start, a16, b16); });
 }
 
+__attribute__((noinline)) void FillSlopedRows(platform::SlopedRows r, int16_t firstRow) {
+  SelectFrameBuffer();
+  r.fbOffset = RowTable.offset[firstRow];
+  withRasterInk([&](auto ink) { platform::fbSlopedRows<decltype(ink)::op>(r); });
+}
+
 namespace {
 
 // At zoom 1 a row's columns map by one addition, so the whole table is one

@@ -84,6 +84,10 @@ inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t
 // window: a row lying wholly left or right of the window is skipped.
 SpanFillEnd FillSpanRows(const SpanTable& table);
 
+// The rows of a 45-degree body (platform/span_types.h), from device row
+// firstRow on.
+void FillSlopedRows(platform::SlopedRows rows, int16_t firstRow);
+
 // One logical row xFrom..xTo on row y, clipped and mapped: the pixels
 // DrawLine draws for it, without moving the current position.
 void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y);

@@ -153,13 +153,142 @@ void fillBox(const Body& b) {
            saturate16(max32(b.p[0].x, b.p[3].x)), saturate16(max32(b.p[0].y, b.p[3].y)));
 }
 
+// A side's value held where it no longer matters: within the 400 rows a
+// value below -2000 stays left of the screen, one above 4000 right of it.
+int16_t heldNearScreen(int32_t v) { return v < -2000 ? -2000 : v > 4000 ? 4000 : static_cast<int16_t>(v); }
+
+// 45 degrees, drawn by rows. The lines of the rounds below lie side by
+// side, one a diagonal, none sharing a pixel, and start and end on
+// staircases, so on row y1 + r the body is one run from x1 + max(fall - r,
+// rise + r) to x1 + min(grow + r, shrink - r), the four by the direction.
+// That is what the lines draw when each is cut only by the window: every
+// end of every line lies in the box below, within the 16-bit range, and the
+// window's part of the box lies on the screen. False when that does not
+// hold and the lines are drawn one by one.
+__attribute__((noinline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
+  const int32_t m = o + 1;
+  const Box box = {min32(x1, x2) - m, min32(y1, y2) - m, max32(x1, x2) + m, max32(y1, y2) + m};
+  if (!fits16(box.xMin) || !fits16(box.yMin) || !fits16(box.xMax) || !fits16(box.yMax)) return false;
+  const int32_t xa = max32(box.xMin, state.clipXMin), xb = min32(box.xMax, state.clipXMax);
+  const int32_t ya = max32(box.yMin, state.clipYMin), yb = min32(box.yMax, state.clipYMax);
+  if (xa > xb || ya > yb) return true;  // no line reaches the window
+  const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
+  const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
+  if (xa + xBias < 0 || xb + xBias > MAX_X || ya + yBias < 0 || yb + yBias > MAX_Y) return false;
+  const int32_t l2 = 2 * abs32(x2 - x1), o2 = 2 * o;
+  int32_t fall, rise, grow, shrink;
+  if (y2 > y1) {
+    fall = x2 > x1 ? -1 : -o2;
+    rise = x2 > x1 ? -o2 : -l2;
+    grow = x2 > x1 ? o2 : 0;
+    shrink = x2 > x1 ? l2 + 1 : o2;
+  } else {
+    fall = x2 > x1 ? -o2 : -l2 - 1;
+    rise = x2 > x1 ? 0 : -o2;
+    grow = x2 > x1 ? l2 : o2;
+    shrink = x2 > x1 ? o2 : 1;
+  }
+  // Device columns on row ya of the four sides; the left end is the greater
+  // of the falling and the rising side, so it falls until row ya + ka and
+  // rises after; the right end grows until row ya + kb and shrinks after.
+  const int32_t r = ya - y1, cx = x1 + xBias;
+  fall += cx - r;
+  rise += cx + r;
+  grow += cx + r;
+  shrink += cx - r;
+  const int32_t rows = yb - ya + 1;
+  const int32_t ka = max32(0, min32(rows, (fall - rise + 1) >> 1));
+  const int32_t kb = max32(0, min32(rows, (shrink - grow + 1) >> 1));
+  const int32_t cut[4] = {0, min32(ka, kb), max32(ka, kb), rows};
+  for (int s = 0; s < 3; ++s) {
+    const int32_t i = cut[s], n = cut[s + 1] - i;
+    if (n <= 0) continue;
+    const bool falling = i < ka, growing = i < kb;
+    const platform::SlopedRows part = {heldNearScreen(falling ? fall - i : rise + i),
+                                       heldNearScreen(growing ? grow + i : shrink - i),
+                                       static_cast<int16_t>(falling ? -1 : 1),
+                                       static_cast<int16_t>(growing ? 1 : -1),
+                                       static_cast<int16_t>(xa + xBias),
+                                       static_cast<int16_t>(xb + xBias),
+                                       0,
+                                       static_cast<uint16_t>(n)};
+    FillSlopedRows(part, static_cast<int16_t>(ya + yBias + i));
+  }
+  return true;
+}
+
+// The rounds t for which v0 + k·t (k = ±1), held to the 16-bit range, lies
+// in lo..hi. A bound at the end of the range binds nothing.
+midpoint::Range roundsHeldIn(int32_t v0, int32_t k, int32_t lo, int32_t hi) {
+  constexpr int32_t FAR = 0x40000000;
+  if (lo <= INT16_MIN) lo = -FAR;
+  if (hi >= INT16_MAX) hi = FAR;
+  return k > 0 ? midpoint::Range{lo - v0, hi - v0} : midpoint::Range{v0 - hi, v0 - lo};
+}
+
+// The rounds from this one on for which a value moving by k a round stays
+// beyond the 16-bit range (0 when it lies in it).
+int32_t roundsBeyond(int32_t v, int32_t k) {
+  constexpr int32_t FAR = 0x40000000;
+  if (v > INT16_MAX) return k > 0 ? FAR : v - INT16_MAX;
+  if (v < INT16_MIN) return k < 0 ? FAR : INT16_MIN - v;
+  return 0;
+}
+
+// 45 degrees in a window that holds every line end, as DrawLine32 holds it
+// to the 16-bit range: no line is cut, so a line is drawn only when both
+// its ends lie on the screen. Each of the four lines of a round has its
+// ends moved by t along (k, k'), so the rounds whose line can be drawn are
+// found per line from its ends, and only those are drawn. False when the
+// window does not hold every end.
+__attribute__((noinline)) bool drawRoundsOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox, int32_t oy, int32_t o) {
+  const int32_t m = o + 1;
+  if (saturate16(min32(x1, x2) - m) < state.clipXMin || saturate16(max32(x1, x2) + m) > state.clipXMax ||
+      saturate16(min32(y1, y2) - m) < state.clipYMin || saturate16(max32(y1, y2) + m) > state.clipYMax)
+    return false;
+  const int32_t sx = -sign32(ox), sy = -sign32(oy);
+  const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX, right = left + MAX_X;
+  const int32_t top = static_cast<int32_t>(state.clipYMin) - state.originY, bottom = top + MAX_Y;
+  // Lines 0 and 1 lie on the side of -(ox, oy) and move toward the centre
+  // line by (sx, sy) a round, lines 2 and 3 on the other; lines 0 and 2
+  // reach one pixel further, at their first and their last end.
+  for (int line = 0; line < 4; ++line) {
+    const int32_t k = line < 2 ? -1 : 1;       // the ends move by k·(sx, sy) a round
+    const int32_t mx = k * sx, my = k * sy;  // that move
+    const int32_t bx = k * ox, by = k * oy;  // at round 0, relative to the trace's ends
+    const int32_t ax1 = x1 + bx + (line == 2 ? sx : 0), ay1 = y1 + by - (line == 0 ? sy : 0);
+    const int32_t ax2 = x2 + bx - (line == 0 ? sx : 0), ay2 = y2 + by + (line == 2 ? sy : 0);
+    midpoint::Range rounds = {0, o - 1};
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ax1, mx, left, right));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ay1, my, top, bottom));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ax2, mx, left, right));
+    rounds = midpoint::intersect(rounds, roundsHeldIn(ay2, my, top, bottom));
+    for (int32_t t = rounds.lo; t <= rounds.hi;) {
+      const int32_t ex1 = ax1 + t * mx, ey1 = ay1 + t * my, ex2 = ax2 + t * mx, ey2 = ay2 + t * my;
+      // While all four lie beyond the range the held line stays the same:
+      // drawn once, or in XOR once for an odd count of rounds.
+      int32_t same = rounds.hi - t + 1;
+      same = min32(same, roundsBeyond(ex1, mx));
+      same = min32(same, roundsBeyond(ey1, my));
+      same = min32(same, roundsBeyond(ex2, mx));
+      same = min32(same, roundsBeyond(ey2, my));
+      if (same < 1) same = 1;
+      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(ex1, ey1, ex2, ey2);
+      t += same;
+    }
+  }
+  DrawLine32(x1, y1, x2, y2);
+  return true;
+}
+
 // 45 degrees: rounds of four lines from the outer pair inward, then the
 // centre line. The lines of round t lie about o - t from the centre line,
 // so only the rounds within the window's distances from it are drawn.
-void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b) {
+__attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b) {
   const int32_t ox = b.p[0].x - x1, oy = b.p[0].y - y1;
   const int32_t sx = -sign32(ox), sy = -sign32(oy);
   const int32_t o = abs32(ox);
+  if (fillDiagonalRows(x1, y1, x2, y2, o) || (o != 0 && drawRoundsOnScreen(x1, y1, x2, y2, ox, oy, o))) return;
   midpoint::Range rounds = {0, o == 0 ? 0 : o - 1};
   if (o != 0) {
     // Twice the distance from the centre line, along (-sx, -sy), of each

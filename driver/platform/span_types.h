@@ -52,6 +52,19 @@ struct SpanRows {
   int16_t bias;
 };
 
+// Rows whose ends move one column a row (a stretch of the sides of a
+// 45-degree body), in device columns: on row i (0 <= i < rows) the run
+// from the greater of a + aStep·i and lo to the lesser of b + bStep·i and
+// hi (steps of ±1), drawn on the frame-buffer row that starts at fbOffset +
+// 160·i when it is not empty. lo..hi lie on the screen.
+struct SlopedRows {
+  int16_t a, b;
+  int16_t aStep, bStep;
+  int16_t lo, hi;
+  uint16_t fbOffset;
+  uint16_t rows;  // at least 1
+};
+
 // The end masks of a run: pixels b..7 of its first byte (b = its first
 // column's bit), then pixels 0..b of its last.
 inline constexpr uint8_t kSpanEndMasks[16] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01,

@@ -51,19 +51,11 @@ inline void spanWalkRuns(uint16_t seg, SpanRunWalk w) {
   }
 }
 
-// Returns 1 + the number of the last row drawn, 0 when none was.
+namespace native_detail {
+
+// Device columns a..b of the row starting at rowStart.
 template <FbOp op>
-inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
-  uint16_t drawn = 0;
-  uint16_t off = r.offset, rowStart = r.fbOffset;
-  uint8_t* const fb = frameBufferBytes();
-  for (uint16_t i = 0; i < r.rows; ++i, off = static_cast<uint16_t>(off + 4), rowStart = static_cast<uint16_t>(rowStart + 160)) {
-    int16_t min = static_cast<int16_t>(farRead16(seg, off));
-    int16_t max = static_cast<int16_t>(farRead16(seg, static_cast<uint16_t>(off + 2)));
-    if (min < r.lo) min = r.lo;
-    if (max > r.hi) max = r.hi;
-    if (min > max) continue;
-    const uint16_t a = static_cast<uint16_t>(min + r.bias), b = static_cast<uint16_t>(max + r.bias);
+inline void spanRun(uint8_t* fb, uint16_t rowStart, uint16_t a, uint16_t b) {
     const uint16_t first = static_cast<uint16_t>(rowStart + (a >> 3)), last = static_cast<uint16_t>(rowStart + (b >> 3));
     const uint8_t head = static_cast<uint8_t>(0xFF >> (a & 7));
     const uint8_t tail = static_cast<uint8_t>(0xFF00 >> ((b & 7) + 1));
@@ -78,9 +70,37 @@ inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
       else
         fbFill(static_cast<uint16_t>(first + 1), whole, op == FbOp::Or ? 0xFF : 0x00);
     }
+}
+
+}  // namespace native_detail
+
+// Returns 1 + the number of the last row drawn, 0 when none was.
+template <FbOp op>
+inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
+  uint16_t drawn = 0;
+  uint16_t off = r.offset, rowStart = r.fbOffset;
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t i = 0; i < r.rows; ++i, off = static_cast<uint16_t>(off + 4), rowStart = static_cast<uint16_t>(rowStart + 160)) {
+    int16_t min = static_cast<int16_t>(farRead16(seg, off));
+    int16_t max = static_cast<int16_t>(farRead16(seg, static_cast<uint16_t>(off + 2)));
+    if (min < r.lo) min = r.lo;
+    if (max > r.hi) max = r.hi;
+    if (min > max) continue;
+    native_detail::spanRun<op>(fb, rowStart, static_cast<uint16_t>(min + r.bias), static_cast<uint16_t>(max + r.bias));
     drawn = static_cast<uint16_t>(i + 1);
   }
   return drawn;
+}
+
+template <FbOp op>
+inline void fbSlopedRows(SlopedRows r) {
+  uint8_t* const fb = frameBufferBytes();
+  for (uint16_t i = 0; i < r.rows; ++i, r.fbOffset = static_cast<uint16_t>(r.fbOffset + 160)) {
+    const int16_t a = r.a > r.lo ? r.a : r.lo, b = r.b < r.hi ? r.b : r.hi;
+    if (a <= b) native_detail::spanRun<op>(fb, r.fbOffset, static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+    r.a = static_cast<int16_t>(r.a + r.aStep);
+    r.b = static_cast<int16_t>(r.b + r.bStep);
+  }
 }
 
 }  // namespace wy700::platform

@@ -82,10 +82,48 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       : "cc", "memory");
 }
 
-// The loop of fbSpanRows: the plots combine BL (a row in one byte), BH (the
-// last byte) and BL (the first) into the byte at DI; `whole` writes the CX
-// bytes from DI between the masked ends (ES is the frame buffer). The end masks are shifts: 0xFF >> (a & 7) and the
-// sign-filling 0x80 >> (b & 7).
+// A run's plot: device columns AX..DX (AX <= DX) of the frame-buffer row
+// at [row]; BL (a row in one byte), BH (the last byte) and BL (the first)
+// are combined into the byte at DI by the plots, `whole` writes the CX bytes
+// from DI between the masked ends (ES is the frame buffer). Ends at 8.
+#define WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole)                   \
+      "movw %%ax, %%bx\n\t"                                                   \
+      "andw $7, %%bx\n\t"                                                     \
+      "movb %c[masks](%%bx), %%cl\n\t"                                        \
+      "movw %%dx, %%bx\n\t"                                                   \
+      "andw $7, %%bx\n\t"                                                     \
+      "movb %c[masks]+8(%%bx), %%ch\n\t"                                      \
+      "shrw $3, %%ax\n\t"                                                     \
+      "shrw $3, %%dx\n\t"                                                     \
+      "movw %[row], %%di\n\t"                                                 \
+      "addw %%di, %%ax\n\t"                                                   \
+      "addw %%dx, %%di\n\t"                                                   \
+      "cmpw %%ax, %%di\n\t"                                                   \
+      "jne 4f\n\t"                                                            \
+      "andb %%ch, %%cl\n\t" plotOne                                          \
+      "jmp 8f\n"                                                              \
+      "4:\n\t" plotLast                                                       \
+      "xchgw %%ax, %%di\n\t" plotFirst                                        \
+      "movw %%ax, %%cx\n\t"                                                   \
+      "incw %%di\n\t"                                                         \
+      "subw %%di, %%cx\n\t"                                                   \
+      "jz 8f\n\t" whole "8:\n\t"
+
+// AX and DX raised to lo and lowered to hi; to 8 when the run is empty.
+#define WY700_SPAN_CUT                                                        \
+      "cmpw %[lo], %%ax\n\t"                                                  \
+      "jge 2f\n\t"                                                            \
+      "movw %[lo], %%ax\n"                                                    \
+      "2:\n\t"                                                                \
+      "cmpw %[hi], %%dx\n\t"                                                  \
+      "jle 3f\n\t"                                                            \
+      "movw %[hi], %%dx\n"                                                    \
+      "3:\n\t"                                                                \
+      "cmpw %%dx, %%ax\n\t"                                                   \
+      "jg 8f\n\t"
+
+// The loop of fbSpanRows: each table row's ends cut, moved by the bias and
+// plotted. The end masks come from kSpanEndMasks.
 #define WY700_SPAN_ROWS(plotOne, plotLast, plotFirst, whole)                                          \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
@@ -93,41 +131,10 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%ax, %%es\n"                                                      \
       "1:\n\t"                                                                 \
       "movw %%fs:(%%si), %%ax\n\t"                                             \
-      "movw %%fs:2(%%si), %%dx\n\t"                                            \
-      "cmpw %[lo], %%ax\n\t"                                                   \
-      "jge 2f\n\t"                                                             \
-      "movw %[lo], %%ax\n"                                                     \
-      "2:\n\t"                                                                 \
-      "cmpw %[hi], %%dx\n\t"                                                   \
-      "jle 3f\n\t"                                                             \
-      "movw %[hi], %%dx\n"                                                     \
-      "3:\n\t"                                                                 \
-      "cmpw %%dx, %%ax\n\t"                                                    \
-      "jg 8f\n\t"                                                              \
+      "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
       "movw %%si, %[lastRow]\n\t"                                              \
       "addw %[bias], %%ax\n\t"                                                 \
-      "addw %[bias], %%dx\n\t"                                                 \
-      "movw %%ax, %%bx\n\t"                                                    \
-      "andw $7, %%bx\n\t"                                                      \
-      "movb %c[masks](%%bx), %%cl\n\t"                                         \
-      "movw %%dx, %%bx\n\t"                                                    \
-      "andw $7, %%bx\n\t"                                                      \
-      "movb %c[masks]+8(%%bx), %%ch\n\t"                                       \
-      "shrw $3, %%ax\n\t"                                                      \
-      "shrw $3, %%dx\n\t"                                                      \
-      "movw %[row], %%di\n\t"                                                  \
-      "addw %%di, %%ax\n\t"                                                    \
-      "addw %%dx, %%di\n\t"                                                    \
-      "cmpw %%ax, %%di\n\t"                                                    \
-      "jne 4f\n\t"                                                             \
-      "andb %%ch, %%cl\n\t" plotOne                                           \
-      "jmp 8f\n"                                                               \
-      "4:\n\t" plotLast                                                        \
-      "xchgw %%ax, %%di\n\t" plotFirst                                         \
-      "movw %%ax, %%cx\n\t"                                                    \
-      "incw %%di\n\t"                                                          \
-      "subw %%di, %%cx\n\t"                                                    \
-      "jz 8f\n\t" whole "8:\n\t"                                               \
+      "addw %[bias], %%dx\n\t" WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole) \
       "addw $4, %%si\n\t"                                                      \
       "addw $160, %[row]\n\t"                                                  \
       "decw %[count]\n\t"                                                      \
@@ -136,6 +143,28 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%ax, %%es"                                                        \
       : "+S"(si), [row] "+m"(row), [count] "+m"(count), [lastRow] "+m"(lastRow) \
       : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [xm] "m"(xorMode),  \
+        [masks] "i"(kSpanEndMasks)                                             \
+      : "ax", "bx", "cx", "dx", "di", "cc", "memory")
+
+// The loop of fbSlopedRows: each row's ends cut and plotted, then moved
+// by their steps.
+#define WY700_SLOPED_ROWS(plotOne, plotLast, plotFirst, whole)                \
+  asm volatile(                                                                \
+      "movw $0xA000, %%ax\n\t"                                                 \
+      "movw %%ax, %%es\n"                                                      \
+      "1:\n\t"                                                                 \
+      "movw %[a], %%ax\n\t"                                                    \
+      "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole) \
+      "addw %%si, %[a]\n\t"                                                    \
+      "movw %[bStep], %%ax\n\t"                                                \
+      "addw %%ax, %[b]\n\t"                                                    \
+      "addw $160, %[row]\n\t"                                                  \
+      "decw %[count]\n\t"                                                      \
+      "jnz 1b\n\t"                                                             \
+      "movw %%ds, %%ax\n\t"                                                    \
+      "movw %%ax, %%es"                                                        \
+      : [row] "+m"(r.fbOffset), [count] "+m"(r.rows), [a] "+m"(r.a), [b] "+m"(r.b) \
+      : "S"(r.aStep), [bStep] "m"(r.bStep), [lo] "m"(r.lo), [hi] "m"(r.hi), [xm] "m"(xorMode), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
@@ -166,7 +195,30 @@ inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
   return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
 }
 
+// GS must hold the frame buffer (selectFrameBuffer).
+template <FbOp op>
+inline void fbSlopedRows(SlopedRows r) {
+  if constexpr (op == FbOp::Mode) {
+    const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;
+    WY700_SLOPED_ROWS(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"),
+                      WY700_SPAN_MODE_PLOT("%%cl", "73"),
+                      "testb $1, %[xm]\n\tjnz 7f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n"
+                      "7:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 7b\n");
+  } else {
+    const uint8_t xorMode = op == FbOp::Xor;
+    if constexpr (op == FbOp::Xor)
+      WY700_SLOPED_ROWS("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",
+                        "7:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 7b\n");
+    else
+      WY700_SLOPED_ROWS("orb %%cl, %%gs:(%%di)\n\t", "orb %%ch, %%gs:(%%di)\n\t", "orb %%cl, %%gs:(%%di)\n\t",
+                        "movb $0xFF, %%al\n\trep stosb\n");
+  }
+}
+
 #undef WY700_SPAN_MODE_PLOT
+#undef WY700_SLOPED_ROWS
+#undef WY700_SPAN_CUT
+#undef WY700_SPAN_RUN
 #undef WY700_SPAN_ROWS
 
 }  // namespace wy700::platform
