@@ -9,6 +9,7 @@
 
 #include "geometry/midpoint.h"
 #include "geometry/pipeline.h"
+#include "geometry/shape_bounds.h"
 #include "geometry/traces.h"
 #include "geometry/wide_lines.h"
 #include "raster/frame_buffer.h"
@@ -178,12 +179,14 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
 // Out of line, as filledCircle: the filled obround calls Oval again through
 // DrawTrace, and neither of their frames should weigh on that.
 __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
-  if (dx != 0) {
-    DrawLine32(x - dx, y + r, x + dx, y + r);
-    DrawLine32(x - dx, y - r, x + dx, y - r);
-  } else if (dy != 0) {
-    DrawLine32(x + r, y - dy, x + r, y + dy);
-    DrawLine32(x - r, y - dy, x - r, y + dy);
+  // The straight sides, r either side of the long axis: the one on the
+  // positive side first.
+  if (dx != 0 || dy != 0) {
+    for (int32_t side = r;; side = -side) {
+      const int32_t sx = dy != 0 ? side : 0, sy = dx != 0 ? side : 0;
+      DrawLine32(x - dx + sx, y - dy + sy, x + dx + sx, y + dy + sy);
+      if (side < 0) break;
+    }
   }
   const Reach rx = reachX(), ry = reachY();
   if (rx.lo > rx.hi || ry.lo > ry.hi) return;
@@ -191,15 +194,15 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   const Circle c(r);
   ArcWriter write;
   withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
-  // An oval wholly on the screen needs no image cut.
-  const bool whole = x - c.r - dx >= rx.lo && x + c.r + dx <= rx.hi && y - c.r - dy >= ry.lo && y + c.r + dy <= ry.hi;
   for (uint8_t i = 0; i < 8; ++i) {
     const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
     const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
     const bool onX = imageColumnsOnX(i);
     const Axis& pu = onX ? ax : ay;
     const Axis& pv = onX ? ay : ax;
-    const Range cols = whole ? Range{0, c.lastColumn} : columnsOnScreen(c, pu, pv);
+    // On an oval wholly on the screen every image keeps all its columns,
+    // found with no square root.
+    const Range cols = columnsOnScreen(c, pu, pv);
     if (cols.empty()) continue;
     if (state.zoom == 1)
       arcImage(c, cols, pu, pv, onX, write);
@@ -385,9 +388,7 @@ void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
   state.curX = static_cast<int16_t>(x);
   state.curY = static_cast<int16_t>(y);
   if (rx == 0 || ry == 0 || clipWindowInverted()) return;
-  if (x - rx > state.clipXMax || x + rx < state.clipXMin || y - ry > state.clipYMax ||
-      y + ry < state.clipYMin)
-    return;
+  if (BoxMissesWindow(x, y, rx, ry)) return;
   const uint16_t r = rx < ry ? rx : ry;
   const int32_t dx = rx > ry ? rx - ry : 0;
   const int32_t dy = ry > rx ? ry - rx : 0;

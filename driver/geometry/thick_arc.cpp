@@ -18,6 +18,7 @@
 
 #include "geometry/arc_math.h"
 #include "geometry/pipeline.h"
+#include "geometry/shape_bounds.h"
 #include "geometry/span_table.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
@@ -30,7 +31,7 @@ constexpr int32_t LARGEST_RADIUS = 32767;
 
 int32_t lesser(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t greater(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
+__attribute__((noinline)) int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
 
 int16_t saturate16(int32_t v) {
   return v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : static_cast<int16_t>(v);
@@ -97,9 +98,10 @@ struct FlatEdge {
   }
 };
 
-// An end edge, from its inner to its outer end (offsets from the centre).
+// An end edge, from its inner [0] to its outer [1] end (offsets from the
+// centre).
 struct Edge {
-  int32_t x1, y1, x2, y2;
+  int32_t x[2], y[2];
 };
 
 // The rows of one circle that the table keeps, as offsets from the centre.
@@ -175,10 +177,12 @@ struct ArcWalk {
 };
 
 void ArcWalk::walkRadialEdge(const Edge& edge) const {
-  if (magnitude(edge.x2 - edge.x1) > magnitude(edge.y2 - edge.y1)) {
-    const bool swap = edge.x2 < edge.x1;
-    const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
-    const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
+  // A flat edge is walked by columns from its left end, a steep one by
+  // rows from its top end.
+  const bool flat = magnitude(edge.x[1] - edge.x[0]) > magnitude(edge.y[1] - edge.y[0]);
+  const bool swap = flat ? edge.x[1] < edge.x[0] : edge.y[1] < edge.y[0];
+  const int32_t x1 = edge.x[swap], y1 = edge.y[swap], x2 = edge.x[!swap], y2 = edge.y[!swap];
+  if (flat) {
     const FlatEdge e = {x1, y1, y2 - y1, x2 - x1};
     // Columns whose row the table keeps: from the first one on the near
     // row to the last one before the far row is passed.
@@ -191,15 +195,14 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
     for (int32_t x = e.firstPast(x1, x2, e.before(nearRow)); x <= last;) {
       const int32_t row = e.rowAt(x);
       const int32_t next = e.nextPast(x, last, e.dy >= 0 ? blockEnd(row) : blockFirst(row));
-      record(lesser(greater(x, colLo), colHi), row);
-      if (next - 1 != x) record(lesser(greater(next - 1, colLo), colHi), e.rowAt(next - 1));
+      for (int32_t at = x, atRow = row;; at = next - 1, atRow = e.rowAt(at)) {
+        record(lesser(greater(at, colLo), colHi), atRow);
+        if (at == next - 1) break;
+      }
       x = next;
     }
     return;
   }
-  const bool swap = edge.y2 < edge.y1;
-  const int32_t x1 = swap ? edge.x2 : edge.x1, y1 = swap ? edge.y2 : edge.y1;
-  const int32_t x2 = swap ? edge.x1 : edge.x2, y2 = swap ? edge.y1 : edge.y2;
   const int32_t d = y2 > y1 ? y2 - y1 : 1;
   const int32_t dx = x2 - x1, h = d >> 1;
   const int32_t to = lesser(y2, rowHi);
@@ -219,8 +222,10 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
   }
   for (int32_t first = from; first <= to;) {
     const int32_t last = lesser(blockEnd(first), to);
-    record(x1 + ((first - y1) * dx + h) / d, first);
-    if (last != first) record(x1 + ((last - y1) * dx + h) / d, last);
+    for (int32_t y = first;; y = last) {
+      record(x1 + ((y - y1) * dx + h) / d, y);
+      if (y == last) break;
+    }
     first = last + 1;
   }
 }
@@ -257,9 +262,8 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const int32_t from = walked ? index(last.from) : usedLast + 1, to = walked ? index(last.to) : usedLast;
   const platform::SpanFill fill = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
                                    static_cast<int16_t>(bias)};
-  if (walked)
-    platform::spanCircleFill(state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or,
-                             table.segment, circleWalk(last), fill, left);
+  const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
+  if (walked) platform::spanCircleFill(op, table.segment, circleWalk(last), fill, left);
   // The rows beyond the last circle's are drawn as the table has them, from
   // the bottom up; the first that shows is the lowest row drawn.
   SpanFillEnd end = {false, 0, 0};
@@ -269,7 +273,11 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
     const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
     if (greater(min, lo) > lesser(max, hi)) continue;
     if (!end.drawn) end = {true, max, static_cast<int16_t>(i - table.rowOfY)};
-    if (i < from || i > to) DrawSpanRow(greater(min, lo), lesser(max, hi), i - table.rowOfY);
+    // A row of its own through the same loop, walked for one row: its
+    // column is its own min, which widens nothing.
+    if (i < from || i > to)
+      platform::spanCircleFill(op, table.segment, {rowOffset(i), 1, min, 0, 0, 0},
+                               {static_cast<uint16_t>((table.firstRow + i) * ROW_BYTES), lo, hi, fill.bias}, left);
   }
   return end;
 }
@@ -310,9 +318,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   // Every point lies within the larger radius (a negative width makes the
   // outer one the smaller).
   const int32_t reach = greater(outer, r);
-  if (xc - reach > state.clipXMax || xc + reach < state.clipXMin || yc - reach > state.clipYMax ||
-      yc + reach < state.clipYMin)
-    return;
+  if (BoxMissesWindow(xc, yc, reach, reach)) return;
   const int32_t a = static_cast<int32_t>(xs) - xc, b = static_cast<int32_t>(ys) - yc;
   const int32_t p = static_cast<int32_t>(xe) - xc, q = static_cast<int32_t>(ye) - yc;
   const int side = sideOf(a, b, p, q);
@@ -329,7 +335,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   // Logical rows of the table's device rows, as offsets from the centre.
   const int32_t z = state.zoom;
   const int32_t firstLogical = state.clipYMin + (t.firstRow - state.originY) * z;
-  const int32_t lastLogical = lesser(state.clipYMax, state.clipYMin + (t.firstRow + t.rows - state.originY) * z - 1);
+  const int32_t lastLogical = lesser(state.clipYMax, firstLogical + t.rows * z - 1);
   walk.rowLo = greater(firstLogical - yc, -reach);
   walk.rowHi = lesser(lastLogical - yc, reach);
   walk.zoom = z;
@@ -339,16 +345,19 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
   if (walk.rowLo > walk.rowHi) return;
 
-  const Direction start = direction(a, b), end = direction(p, q);
+  const Direction ends[2] = {direction(a, b), direction(p, q)};
   // Only the row offsets are scaled; each column comes from its circle.
   for (int i = 0; i < 2; ++i) {
     const uint16_t rho = static_cast<uint16_t>(i ? outer : r);
-    const int32_t ys1 = ScaleRound(start.dy, rho, start.length), ye1 = ScaleRound(end.dy, rho, end.length);
-    walk.circle[i] = {rho, greater(lesser(ys1, ye1), walk.rowLo), lesser(greater(ys1, ye1), walk.rowHi)};
-    (i ? walk.edge[0].x2 : walk.edge[0].x1) = walk.arcX(rho, ys1);
-    (i ? walk.edge[0].y2 : walk.edge[0].y1) = ys1;
-    (i ? walk.edge[1].x2 : walk.edge[1].x1) = walk.arcX(rho, ye1);
-    (i ? walk.edge[1].y2 : walk.edge[1].y1) = ye1;
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (int j = 0; j < 2; ++j) {
+      const int32_t y = ScaleRound(ends[j].dy, rho, ends[j].length);
+      walk.edge[j].x[i] = walk.arcX(rho, y);
+      walk.edge[j].y[i] = y;
+      top = lesser(top, y);
+      bottom = greater(bottom, y);
+    }
+    walk.circle[i] = {rho, greater(top, walk.rowLo), lesser(bottom, walk.rowHi)};
   }
   SpanFillEnd drawn;
   if (walk.direct) {

@@ -361,78 +361,90 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), [rows] "+m"(rows), "=&a"(ax), "=&c"(cx) \
   :                                                                              \
   : "cc", "memory"
+// XOR's whole bytes: inverted through GS, 32 bits at a time and then
+// bytes, and the last byte's mask.
+#define WY700_SPAN_XOR_BYTES                                                  \
+  "decw %%dx\n\t"                                                              \
+  "movw %%ax, %%bx\n"                                                         \
+  "1:\n\t"                                                                    \
+  "xorb %%bl, %%gs:(%%di)\n\t"                                                 \
+  "incw %%di\n\t"                                                              \
+  "movzwl %%dx, %%ecx\n\t"                                                     \
+  "shrw $2, %%cx\n\t"                                                          \
+  "jz 3f\n"                                                                    \
+  "2:\n\t"                                                                    \
+  "notl %%gs:(%%di)\n\t"                                                       \
+  "addw $4, %%di\n\t"                                                          \
+  "loopl 2b\n"                                                                 \
+  "3:\n\t"                                                                    \
+  "movw %%dx, %%cx\n\t"                                                        \
+  "andw $3, %%cx\n\t"                                                          \
+  "jz 7f\n"                                                                    \
+  "6:\n\t"                                                                    \
+  "notb %%gs:(%%di)\n\t"                                                       \
+  "incw %%di\n\t"                                                              \
+  "loopl 6b\n"                                                                 \
+  "7:\n\t"                                                                    \
+  "xorb %%bh, %%gs:(%%di)\n\t"                                                 \
+  "movw %%si, %%di\n\t"                                                        \
+  "decb %[rows]\n\t"                                                           \
+  "jnz 1b\n"
+// OR's and Clear's whole bytes: stored with ES loaded once for both rows,
+// 32 bits at a time and then bytes, between the two masked end bytes.
+#define WY700_SPAN_STORE_BYTES(apply, invert, fill)                           \
+  invert                                                                      \
+  "decw %%dx\n\t"                                                              \
+  "movw %%ax, %%bx\n\t"                                                        \
+  "movl $" fill ", %%eax\n\t"                                                  \
+  "movw $0xA000, %%cx\n\t"                                                     \
+  "movw %%cx, %%es\n"                                                          \
+  "1:\n\t" apply " %%bl, %%gs:(%%di)\n\t"                                     \
+  "incw %%di\n\t"                                                              \
+  "movzwl %%dx, %%ecx\n\t"                                                     \
+  "shrw $2, %%cx\n\t"                                                          \
+  "rep stosl\n\t"                                                              \
+  "movw %%dx, %%cx\n\t"                                                        \
+  "andw $3, %%cx\n\t"                                                          \
+  "rep stosb\n\t" apply " %%bh, %%gs:(%%di)\n\t"                              \
+  "movw %%si, %%di\n\t"                                                        \
+  "decb %[rows]\n\t"                                                           \
+  "jnz 1b\n\t"                                                                 \
+  "pushw %%ds\n\t"                                                             \
+  "popw %%es\n"
 template <FbOp op>
 inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
   uint32_t ax, cx;
   if constexpr (op == FbOp::Mode) {
-    // the raster mode's ends and whole bytes, picked once a pair by a site
-    // of its own (one instruction, where a call would cost ten)
-    uint8_t xorMode;
-    asm volatile("movb $0, %0\n1:\n\t" WY700_MODE_SITE("1b - 1", "0", "1") : "=q"(xorMode));
-    if (xorMode != 0)
-      fbSpanPair<FbOp::Xor>(a, b, rowA, rowB, rows);
-    else
-      fbSpanPair<FbOp::Or>(a, b, rowA, rowB, rows);
-  } else if constexpr (op == FbOp::Xor) {
-    asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
+    // The raster mode's loop in one copy: the one-byte rows' store is a
+    // site, and a site in a short jump picks the whole bytes' code (OR's
+    // stores fall through, XOR jumps to its inversions).
+    asm volatile(WY700_SPAN_MASKS
+                 "4:\n\t.byte 0x65\n10:\torb %%al, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
+                 "movw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
                  "5:\n\t"
-                 "decw %%dx\n\t"
-                 "movw %%ax, %%bx\n"
-                 "1:\n\t"
-                 "xorb %%bl, %%gs:(%%di)\n\t"
-                 "incw %%di\n\t"
-                 "movzwl %%dx, %%ecx\n\t"
-                 "shrw $2, %%cx\n\t"
-                 "jz 3f\n"
-                 "2:\n\t"
-                 "notl %%gs:(%%di)\n\t"
-                 "addw $4, %%di\n\t"
-                 "loopl 2b\n"
-                 "3:\n\t"
-                 "movw %%dx, %%cx\n\t"
-                 "andw $3, %%cx\n\t"
-                 "jz 7f\n"
-                 "6:\n\t"
-                 "notb %%gs:(%%di)\n\t"
-                 "incw %%di\n\t"
-                 "loopl 6b\n"
-                 "7:\n\t"
-                 "xorb %%bh, %%gs:(%%di)\n\t"
-                 "movw %%si, %%di\n\t"
-                 "decb %[rows]\n\t"
-                 "jnz 1b\n"
+                 ".byte 0xEB\n11:\t.byte 0\n12:\n\t" WY700_MODE_SITE("11b", "0", "20f - 12b")
+                 WY700_SPAN_STORE_BYTES("orb", "", "-1")
+                 "\tjmp 9f\n"
+                 "20:\n\t" WY700_SPAN_XOR_BYTES
                  "9:"
                  WY700_SPAN_OPERANDS);
+  } else if constexpr (op == FbOp::Xor) {
+    asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
+                 "5:\n\t" WY700_SPAN_XOR_BYTES
+                 "9:"
+                 WY700_SPAN_OPERANDS);
+  } else if constexpr (op == FbOp::Clear) {
+    asm volatile(WY700_SPAN_MASKS "notw %%ax\n\t" WY700_SPAN_SINGLE("andb")
+                 "5:\n\t" WY700_SPAN_STORE_BYTES("andb", "notw %%ax\n\t", "0")
+                 "9:" WY700_SPAN_OPERANDS);
   } else {
-#define WY700_SPAN_STORES(apply, invert, fill)                                 \
-  asm volatile(WY700_SPAN_MASKS invert WY700_SPAN_SINGLE(apply)               \
-               "5:\n\t" invert                                                \
-               "decw %%dx\n\t"                                                \
-               "movw %%ax, %%bx\n\t"                                          \
-               "movl $" fill ", %%eax\n\t"                                     \
-               "movw $0xA000, %%cx\n\t"                                       \
-               "movw %%cx, %%es\n"                                            \
-               "1:\n\t" apply " %%bl, %%gs:(%%di)\n\t"                       \
-               "incw %%di\n\t"                                                \
-               "movzwl %%dx, %%ecx\n\t"                                       \
-               "shrw $2, %%cx\n\t"                                            \
-               "rep stosl\n\t"                                                \
-               "movw %%dx, %%cx\n\t"                                          \
-               "andw $3, %%cx\n\t"                                            \
-               "rep stosb\n\t" apply " %%bh, %%gs:(%%di)\n\t"                \
-               "movw %%si, %%di\n\t"                                          \
-               "decb %[rows]\n\t"                                             \
-               "jnz 1b\n\t"                                                   \
-               "pushw %%ds\n\t"                                               \
-               "popw %%es\n"                                                  \
-               "9:" WY700_SPAN_OPERANDS)
-    if constexpr (op == FbOp::Clear)
-      WY700_SPAN_STORES("andb", "notw %%ax\n\t", "0");
-    else
-      WY700_SPAN_STORES("orb", "", "-1");
-#undef WY700_SPAN_STORES
+    asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("orb")
+                 "5:\n\t" WY700_SPAN_STORE_BYTES("orb", "", "-1")
+                 "9:" WY700_SPAN_OPERANDS);
   }
 }
+#undef WY700_SPAN_STORE_BYTES
+#undef WY700_SPAN_XOR_BYTES
 #undef WY700_SPAN_MASKS
 #undef WY700_SPAN_SINGLE
 #undef WY700_SPAN_OPERANDS
