@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize demo examples bench fuzz clean
+.PHONY: all deps configure build test sanitize demo examples docs bench fuzz clean install
 
 all: build
 
@@ -47,6 +47,12 @@ demo: build
 examples: build
 	@bash tools/render-examples.sh $(BUILD)/tools/wy700 examples
 
+# Regenerates docs/operations.md from the operation reference
+# (driver/core/slot_help.def); a test fails while the two differ.
+docs: build
+	@$(BUILD)/tools/wy700 help --markdown > docs/operations.md.new && mv docs/operations.md.new docs/operations.md
+	@echo "wrote docs/operations.md"
+
 # Native timings and instruction counts of the image, per call.
 bench: build
 	@$(BUILD)/bench/wy700_bench
@@ -57,6 +63,13 @@ FUZZ_CALLS ?= 1000000
 FUZZ_SEED ?= 1
 fuzz: build
 	@$(BUILD)/tests/wy700_fuzz --calls $(FUZZ_CALLS) --jobs $(JOBS) --seed $(FUZZ_SEED)
+
+# Installs the command with its DOS image, DOS host program, documents and
+# examples under PREFIX (bin/, share/wy700/, share/doc/wy700/); DESTDIR is
+# honoured for staged installs.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) out

@@ -152,8 +152,15 @@ TEST_P(ScriptParserErrors, SayWhatIsWrongOnWhichLine) {
 const ErrorCase kErrorCases[] = {
     // Operations
     {"drawline 0 0 1 1", 1, "unknown operation 'drawline'; did you mean DrawLine?"},
-    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause)"},
+    {"\n\nFrobnicate", 3, "unknown operation 'Frobnicate' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause, save, include)"},
     {"Expect pixel 0 0 1", 1, "unknown operation 'Expect'; did you mean expect?"},
+    {"DrawTrac 0 0 9 9 3 1", 1, "unknown operation 'DrawTrac'; did you mean DrawTrace?"},
+    {"SetClipWindw 0 0 9 9", 1, "unknown operation 'SetClipWindw'; did you mean SetClipWindow?"},
+    {"DrawLien 0 0 1 1", 1, "unknown operation 'DrawLien'; did you mean DrawLine?"},
+    {"Fil 0 1 2", 1, "unknown operation 'Fil'; did you mean fill?"},
+    {"expect pixle 0 0 1", 1, "unknown expectation 'pixle'; did you mean expect pixel?"},
+    {"expect bufferSegmnt 0", 1, "unknown expectation 'bufferSegmnt'; did you mean expect bufferSegment?"},
+    {"InvertRct 0 0 1 1", 1, "unknown operation 'InvertRct'; did you mean InvertRect?"},
     {"\"DrawLine\" 1 2 3 4", 1, "a line starts with an operation name, not \"DrawLine\""},
     {"place 0x40 x\"00\"", 1, "place needs an address SEG:OFF, not 0x40; write: place SEG:OFF x\"HEX\""},
     {"place 0x40:0x10000 x\"00\"", 1, "OFF of place: 0x10000 is out of range (0 to 65535)"},

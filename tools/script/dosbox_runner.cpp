@@ -82,7 +82,8 @@ bool isCall(const Action& a) {
 }
 bool readsScreen(const Action& a) {
   return std::holds_alternative<ExpectPixel>(a) || std::holds_alternative<ExpectPixels>(a) ||
-         std::holds_alternative<ExpectFb>(a) || std::holds_alternative<ExpectImage>(a);
+         std::holds_alternative<ExpectFb>(a) || std::holds_alternative<ExpectImage>(a) ||
+         std::holds_alternative<SaveScreen>(a);
 }
 
 void appendFills(const Action& a, std::vector<dosbox::Op>& ops) {
@@ -191,7 +192,7 @@ DosboxCompiled compileForDosbox(const Script& script, bool screenAfterEveryCall,
   // `place` (anywhere in memory, for raw calls) would not be there.
   for (const Statement& st : script.statements)
     if (std::holds_alternative<PlaceBytes>(st.action))
-      throw std::runtime_error(script.name + ":" + std::to_string(st.line) +
+      throw std::runtime_error(script.fileOf(st) + ":" + std::to_string(st.line) +
                                ": place cannot be run under DOSBox (only the host's data block is carried over)");
   // Pointer words by statement: literal words of `Call` stay as written.
   std::vector<uint16_t> masks{0};  // the handshake at the start

@@ -8,10 +8,12 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "tools/input_file.h"
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
+#include "tools/script/name_suggestion.h"
 #include "tools/script/png_bitmap.h"
 #include "tools/script/script.h"
 
@@ -26,10 +28,9 @@ constexpr int kWordMin = -32768;
 constexpr int kWordMax = 65535;
 constexpr std::size_t kHostDataBytes = 0x10000;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+// The statements that are not slot names.
+std::vector<std::string_view> statementKeywords() {
+  return {"expect", "Entry", "Call", "fill", "place", "pattern", "pause", "save", "include"};
 }
 
 std::string show(const Token& t) { return clipToken(t.spelling); }
@@ -75,10 +76,20 @@ struct LastCall {
 
 // The files a script names, read and decoded once by the first parse; the
 // walks over the statements take them from here.
+// A script named by `include`, as read by the first parse.
+struct IncludedScript {
+  std::string name;       // its path, as messages name it
+  std::string directory;  // where its file names are resolved
+  std::string canonical;  // to find a cycle
+  std::shared_ptr<const std::string> text;
+  std::string_view body;  // the text without a byte-order mark or an end-of-file byte
+};
+
 struct ScriptFiles {
   std::map<std::string, std::shared_ptr<const std::string>> raw;                   // by resolved path
-  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> bitmaps;      // pictures as rows
+  std::map<std::string, std::shared_ptr<const tools::PngBits>> bitmaps;            // pictures as rows
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> screens;      // expect image
+  std::map<std::string, std::shared_ptr<const IncludedScript>> included;           // by resolved path
 };
 
 struct ScriptSource {
@@ -109,7 +120,7 @@ std::size_t tokenLimit(const Token& head) {
   if (w == "fill") return 5;
   if (w == "place") return 4;
   if (w == "pattern") return 3;
-  if (w == "pause") return 3;
+  if (w == "include" || w == "save" || w == "pause") return 3;
   const auto slot = host::slotNumber(w);
   if (!slot) return 1;
   std::size_t n = 1;
@@ -120,6 +131,24 @@ std::size_t tokenLimit(const Token& head) {
   return n + 1;
 }
 
+// The next line of `rest` (without its '\n'), counting lines in `number`.
+std::optional<std::string_view> nextLine(std::string_view& rest, int& number, bool& done) {
+  if (done) return std::nullopt;
+  const std::size_t end = rest.find('\n');
+  const std::string_view line = rest.substr(0, end);
+  ++number;
+  if (end == std::string_view::npos) done = true;
+  else rest.remove_prefix(end + 1);
+  return line;
+}
+
+// A script's text without a UTF-8 byte-order mark or a DOS end-of-file byte.
+std::string_view scriptBody(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
+  return text;
+}
+
 class Parser {
  public:
   // `reading`: the first parse, which reads the files into `files`; the
@@ -128,6 +157,7 @@ class Parser {
       : files_(files), reading_(reading) {
     out_.script.name = name;
     out_.script.directory = directory;
+    sources_.push_back({name, directory, nullptr, 0, reading ? canonical(name) : ""});
   }
 
   // The first parse: checks the line, keeping its fault.
@@ -137,7 +167,8 @@ class Parser {
     } catch (const LineError& e) {
       // The first few faults are kept; the rest only counted, so that a
       // script of bad lines costs no more than its lines.
-      if (out_.errors.size() < kListedErrors) out_.errors.push_back({out_.script.name, number, e.what()});
+      if (out_.errors.size() < kListedErrors)
+        out_.errors.push_back({sources_.back().name, number, e.what() + includedFrom()});
       else ++out_.unlisted;
     }
   }
@@ -148,8 +179,13 @@ class Parser {
     const std::vector<Token> head = tokenize(text, 1);
     if (head.empty()) return std::nullopt;
     const std::vector<Token> tokens = tokenize(text, tokenLimit(head[0]));
+    if (tokens[0].kind == TokenKind::Bare && tokens[0].spelling == "include") {
+      include(tokens);
+      return std::nullopt;
+    }
     Statement st;
     st.line = number;
+    st.file = sources_.back().shared;
     st.action = statement(tokens);
     st.source = trimmedSource(text);
     return st;
@@ -157,6 +193,15 @@ class Parser {
 
   ParseOutcome& outcome() { return out_; }
   std::size_t statements() const { return statements_; }
+
+  // The walks: the script an `include` line just named, whose lines come
+  // next (enter), until they end (leave).
+  std::shared_ptr<const IncludedScript> takeInclude() { return std::exchange(pendingInclude_, nullptr); }
+  void enter(const IncludedScript& script, int includedAt) {
+    sources_.push_back({script.name, script.directory, std::make_shared<const std::string>(script.name), includedAt,
+                        script.canonical});
+  }
+  void leave() { sources_.pop_back(); }
 
  private:
   [[noreturn]] static void fail(const std::string& message) { throw LineError(message); }
@@ -202,8 +247,9 @@ class Parser {
 
   std::string resolve(const std::string& file) const {
     const fs::path p(file);
-    if (p.is_absolute() || out_.script.directory.empty()) return p.string();
-    return (fs::path(out_.script.directory) / p).string();
+    const std::string& directory = sources_.back().directory;
+    if (p.is_absolute() || directory.empty()) return p.string();
+    return (fs::path(directory) / p).string();
   }
 
   // The bytes of a file the script names, read once however many lines name
@@ -230,18 +276,23 @@ class Parser {
   }
 
   // A picture's pixels packed as DrawBitmap rows (a .png named with @).
-  std::vector<uint8_t> pngBitmap(const std::string& file) {
+  // Its size goes to `arg` (for --warn).
+  std::vector<uint8_t> pngBitmap(const std::string& file, SlotArg& arg) {
     if (!out_.errors.empty()) return {};
     const std::string path = resolve(file);
-    if (auto it = files_.bitmaps.find(path); it != files_.bitmaps.end()) return *it->second;
-    const auto bytes = readFile(file, "bitmap picture", tools::kPictureFileLimit);
-    std::string error;
-    auto picture = tools::decodePngBits(*bytes, kBitmapFileLimit, error);
-    if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
-    files_.bitmaps.emplace(path, std::make_shared<const std::vector<uint8_t>>(picture->bytes));
-    // The encoded picture is no longer needed.
-    files_.raw.erase(path);
-    return std::move(picture->bytes);
+    auto it = files_.bitmaps.find(path);
+    if (it == files_.bitmaps.end()) {
+      const auto bytes = readFile(file, "bitmap picture", tools::kPictureFileLimit);
+      std::string error;
+      auto picture = tools::decodePngBits(*bytes, kBitmapFileLimit, error);
+      if (!picture) fail("cannot read bitmap picture '" + clipToken(file) + "': " + error);
+      it = files_.bitmaps.emplace(path, std::make_shared<const tools::PngBits>(std::move(*picture))).first;
+      // The encoded picture is no longer needed.
+      files_.raw.erase(path);
+    }
+    arg.pictureWidth = it->second->width;
+    arg.pictureHeight = it->second->height;
+    return it->second->bytes;
   }
 
   // The screen an `expect image` compares with: one copy per file.
@@ -273,26 +324,28 @@ class Parser {
     if (word == "fill") return fill(tokens);
     if (word == "place") return place(tokens);
     if (word == "pattern") return pattern(tokens);
+    if (word == "save") return save(tokens);
     if (word == "pause") return pause(tokens);
     if (const auto slot = host::slotNumber(word)) return slotCall(*slot, tokens);
     unknown(word);
   }
 
-  [[noreturn]] static void unknown(const std::string& word) {
-    // The names a misspelling is matched against, lowered once.
-    static const std::vector<std::pair<std::string, std::string>> kKnown = [] {
-      std::vector<std::pair<std::string, std::string>> known;
-      for (const char* keyword : {"expect", "Entry", "Call", "fill", "place", "pattern", "pause"})
-        known.emplace_back(lower(keyword), keyword);
-      for (const host::SlotDescription& s : host::slotCatalog()) known.emplace_back(lower(s.name), std::string(s.name));
+  // Only the faults that are listed look for the nearest name, so that a
+  // script of bad lines costs no more than its lines.
+  bool listed() const { return out_.errors.size() < kListedErrors; }
+
+  [[noreturn]] void unknown(const std::string& word) const {
+    static const std::vector<std::string_view> kKnown = [] {
+      std::vector<std::string_view> known = statementKeywords();
+      for (const host::SlotDescription& s : host::slotCatalog()) known.push_back(s.name);
       return known;
     }();
-    const std::string key = lower(word);
     const std::string shown = clipToken(word);
-    for (const auto& [lowered, name] : kKnown)
-      if (lowered == key) fail("unknown operation '" + shown + "'; did you mean " + name + "?");
+    if (listed())
+      if (const auto near = closestName(word, kKnown))
+        fail("unknown operation '" + shown + "'; did you mean " + *near + "?");
     fail("unknown operation '" + shown +
-         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause)");
+         "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause, save, include)");
   }
 
   static std::string usage(const host::SlotDescription& slotInfo) {
@@ -339,7 +392,7 @@ class Parser {
         case ArgKind::CountedString: arg.bytes = countedString(next(a), what); break;
         case ArgKind::CString: arg.bytes = cString(next(a), what); break;
         case ArgKind::Points: arg.word = points(tokens, k, arg.bytes, name, usage(slotInfo)); break;
-        case ArgKind::Bitmap: arg.bytes = bitmap(next(a), what); break;
+        case ArgKind::Bitmap: arg.bytes = bitmap(next(a), what, arg); break;
       }
       if (!arg.bytes.empty() || a.kind == ArgKind::CountedString || a.kind == ArgKind::CString ||
           a.kind == ArgKind::Bitmap)
@@ -393,11 +446,11 @@ class Parser {
     return n;
   }
 
-  std::vector<uint8_t> bitmap(const Token& t, const std::string& what) {
+  std::vector<uint8_t> bitmap(const Token& t, const std::string& what, SlotArg& arg) {
     if (t.kind == TokenKind::Hex) return t.bytes;
     if (t.kind == TokenKind::Bare && t.spelling.size() > 1 && t.spelling[0] == '@') {
       const std::string file = t.spelling.substr(1);
-      if (isPngName(file)) return pngBitmap(file);
+      if (isPngName(file)) return pngBitmap(file, arg);
       return rawBitmap(file);
     }
     fail(what + " must be x\"HEX\" or @FILE, not " + show(t));
@@ -573,6 +626,11 @@ class Parser {
       for (const ReportedName& n : reportedNames(s)) note(n);
     for (const ReportedName& n : handshakeNames()) note(n);
     if (std::find(known.begin(), known.end(), what) == known.end()) {
+      std::vector<std::string_view> names = {"pixel", "pixels", "fb", "result", "image", "console"};
+      names.insert(names.end(), known.begin(), known.end());
+      if (listed())
+        if (const auto near = closestName(what, names))
+          fail("unknown expectation '" + clipToken(what) + "'; did you mean expect " + *near + "?");
       std::string list;
       for (const std::string& k : known) list += ", " + k;
       fail("unknown expectation '" + clipToken(what) + "' (pixel, pixels, fb, result, image, console" + list + ")");
@@ -589,51 +647,157 @@ class Parser {
     fail("the last call (" + last_.what() + ") reports no " + what);
   }
 
+  // ---- composing scripts ----
+
+  static std::string canonical(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+  }
+
+  // " (included from main.w7:4)" for a line of an included script.
+  std::string includedFrom() const {
+    if (sources_.size() < 2) return "";
+    std::string out = " (included from ";
+    for (std::size_t i = sources_.size() - 1; i > 0; --i)
+      out += (i == sources_.size() - 1 ? "" : ", ") + sources_[i - 1].name + ":" + std::to_string(sources_[i].includedAt);
+    return out + ")";
+  }
+
+  // `include FILE`: the lines of FILE, relative to the including script,
+  // stand in place of this one. The first parse reads and checks them here;
+  // the walks hand the script to their cursor (takeInclude).
+  void include(const std::vector<Token>& tokens) {
+    count(tokens, 2, "include FILE");
+    const Token& t = tokens[1];
+    if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text) fail("include needs a file name, not " + show(t));
+    const std::string file = t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
+    const std::string path = resolve(file);
+    if (!reading_) {
+      const auto it = files_.included.find(path);
+      if (it == files_.included.end()) fail("the included script '" + clipToken(file) + "' was not read when the script was parsed");
+      pendingInclude_ = it->second;
+      return;
+    }
+    const std::string key = canonical(path);
+    std::string chain;
+    for (const Source& src : sources_) chain += src.name + " -> ";
+    chain += path;
+    for (const Source& src : sources_)
+      if (src.canonical == key) fail("include cycle: " + chain);
+    if (sources_.size() > kIncludeDepth)
+      fail("includes nested deeper than " + std::to_string(kIncludeDepth) + ": " + chain);
+    if (!out_.errors.empty()) return;  // the script will not run: nothing more is read
+    const std::shared_ptr<const IncludedScript> script = includedScript(path, file, key);
+    const int at = line_;
+    enter(*script, at);
+    std::string_view rest = script->body;
+    int number = 0;
+    bool done = false;
+    while (const auto line = nextLine(rest, number, done)) check(number, *line);
+    leave();
+    line_ = at;
+  }
+
+  std::shared_ptr<const IncludedScript> includedScript(const std::string& path, const std::string& file,
+                                                       const std::string& key) {
+    auto it = files_.included.find(path);
+    if (it == files_.included.end()) {
+      std::string error;
+      auto in = tools::readInput(path, {kScriptLimit, false}, error);
+      if (!in) fail("cannot read the included script '" + clipToken(file) + "': " + error);
+      out_.script.inputs.push_back({"the included script '" + clipToken(file) + "'", in->id});
+      auto script = std::make_shared<IncludedScript>();
+      script->name = path;
+      script->directory = fs::path(path).parent_path().string();
+      script->canonical = key;
+      script->text = std::make_shared<const std::string>(std::move(in->bytes));
+      script->body = scriptBody(*script->text);
+      it = files_.included.emplace(path, std::move(script)).first;
+    }
+    // A script included many times is checked each time: the lines checked
+    // in all are bounded like one script's.
+    includedBytes_ += it->second->body.size();
+    if (includedBytes_ > kScriptLimit)
+      fail("the included scripts add up to more than " + std::to_string(kScriptLimit >> 20) + " MB");
+    return it->second;
+  }
+
+  Action save(const std::vector<Token>& tokens) {
+    count(tokens, 2, "save FILE.png|FILE.pbm");
+    const Token& t = tokens[1];
+    if (t.kind != TokenKind::Bare && t.kind != TokenKind::Text) fail("save needs a file name, not " + show(t));
+    const std::string file = t.kind == TokenKind::Text ? std::string(t.bytes.begin(), t.bytes.end()) : t.spelling;
+    if (file.empty()) fail("save needs a file name");
+    const std::string path = file == "-" ? file : resolve(file);  // "-": standard output, as for -o
+    if (reading_) out_.script.saves.push_back({path, sources_.back().name, line_});
+    return SaveScreen{path};
+  }
+
+  struct Source {
+    std::string name;       // as messages name it
+    std::string directory;  // where its file names are resolved
+    std::shared_ptr<const std::string> shared;  // the name for its statements; null for the script itself
+    int includedAt = 0;     // the line of the including script
+    std::string canonical;  // to find a cycle (first parse)
+  };
+  static constexpr std::size_t kIncludeDepth = 16;
+
   ParseOutcome out_;
   LastCall last_;
   int line_ = 0;
   ScriptFiles& files_;
   bool reading_;
   std::size_t statements_ = 0;
+  std::vector<Source> sources_;
+  std::shared_ptr<const IncludedScript> pendingInclude_;
+  std::size_t includedBytes_ = 0;
 };
 
-// The next line of `rest` (without its '\n'), counting lines in `number`.
-std::optional<std::string_view> nextLine(std::string_view& rest, int& number, bool& done) {
-  if (done) return std::nullopt;
-  const std::size_t end = rest.find('\n');
-  const std::string_view line = rest.substr(0, end);
-  ++number;
-  if (end == std::string_view::npos) done = true;
-  else rest.remove_prefix(end + 1);
-  return line;
-}
 
 }  // namespace
 
 struct StatementCursor {
+  // Where the walk stands in one script: the script itself first, then
+  // each included one while its lines are walked.
+  struct Place {
+    std::string_view rest;
+    int number = 0;
+    bool lastLine = false;
+    std::string name;
+  };
   std::shared_ptr<const ScriptSource> source;
   ScriptFiles files;  // shares the first parse's copies
   Parser parser;
-  std::string_view rest;
-  int number = 0;
-  bool lastLine = false;
+  std::vector<Place> places;
   std::optional<Statement> current;
 
   explicit StatementCursor(std::shared_ptr<const ScriptSource> s)
-      : source(std::move(s)), files(source->files), parser(source->name, source->directory, files, false),
-        rest(source->body) {
+      : source(std::move(s)), files(source->files), parser(source->name, source->directory, files, false) {
+    places.push_back({source->body, 0, false, source->name});
     advance();
   }
   void advance() {
     current.reset();
-    while (const auto line = nextLine(rest, number, lastLine)) {
+    while (!places.empty()) {
+      Place& at = places.back();
+      const auto line = nextLine(at.rest, at.number, at.lastLine);
+      if (!line) {
+        places.pop_back();
+        if (!places.empty()) parser.leave();
+        continue;
+      }
       try {
-        current = parser.parse(number, *line);
+        current = parser.parse(at.number, *line);
       } catch (const LineError& e) {
         // The first parse took this line: the text cannot have changed.
-        throw std::logic_error(source->name + ":" + std::to_string(number) + ": " + e.what());
+        throw std::logic_error(at.name + ":" + std::to_string(at.number) + ": " + e.what());
       }
       if (current) return;
+      if (const auto included = parser.takeInclude()) {
+        parser.enter(*included, at.number);
+        places.push_back({included->body, 0, false, included->name});
+      }
     }
   }
 };
@@ -671,9 +835,7 @@ ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::stri
   source->name = name;
   source->directory = directory;
   source->text = whole;
-  std::string_view text = *whole;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
-  if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);  // a DOS end-of-file mark
+  std::string_view text = scriptBody(*whole);
   source->body = text;
   Parser parser(name, directory, source->files, true);
   int number = 0;
@@ -682,6 +844,7 @@ ParseOutcome parseText(std::shared_ptr<const std::string> whole, const std::stri
   ParseOutcome out = std::move(parser.outcome());
   if (!out.ok()) {
     out.script.inputs.clear();
+    out.script.saves.clear();
     return out;
   }
   out.script.text = std::move(whole);

@@ -6,6 +6,7 @@
 
 #include "tools/png_writer.h"
 #include "tools/script/lexer.h"
+#include "tools/script/warnings.h"
 
 namespace wy700::script {
 
@@ -46,7 +47,9 @@ struct LastCall {
 class Runner {
  public:
   Runner(const Script& script, host::Host& host, const RunOptions& options)
-      : script_(script), host_(host), options_(options) {}
+      : script_(script), host_(host), options_(options) {
+    if (options.warnings != nullptr) warnings_.emplace(script, *options.warnings);
+  }
 
   RunOutcome run() {
     try {
@@ -61,8 +64,9 @@ class Runner {
       current_ = &st;
       try {
         std::visit([this](const auto& action) { perform(action); }, st.action);
+        if (options_.progress != nullptr) options_.progress->fetch_add(1, std::memory_order_relaxed);
       } catch (const std::exception& e) {
-        outcome_.error = ScriptError{script_.name, st.line, e.what()};
+        outcome_.error = ScriptError{script_.fileOf(st), st.line, e.what()};
         break;
       }
     }
@@ -119,6 +123,7 @@ class Runner {
         }
       }
     }
+    if (warnings_) warnings_->before(host_, *current_, call.slot, words, &call);
     last_ = {resultKind(call.slot), host_.call(call.slot, words), {}};
     const std::vector<ReportedName> names = reportedNames(call.slot);
     std::size_t n = 0;
@@ -133,6 +138,7 @@ class Runner {
         last_.values.push_back({names[n++], host_.read16(at), at});
       }
     }
+    warnAfter(call.slot, words);
     trace(current_->source, placedNote);
     count(current_->source);
   }
@@ -144,9 +150,18 @@ class Runner {
     // driver may read the whole segment each one names.
     if (placed_.empty()) host_.handInPointerSegments(call.slot, call.words);
     handOverPlaced();
+    if (warnings_) warnings_->before(host_, *current_, call.slot, call.words, nullptr);
     last_ = {resultKind(call.slot), host_.call(call.slot, call.words), {}};
+    warnAfter(call.slot, call.words);
     trace(current_->source);
     count(current_->source);
+  }
+
+  void warnAfter(int slot, std::span<const uint16_t> words) {
+    if (!warnings_) return;
+    std::vector<std::pair<std::string, uint16_t>> reported;
+    for (const Reported& r : last_.values) reported.push_back({r.name.name, r.value});
+    warnings_->after(host_, slot, words, reported, last_.result);
   }
 
   void perform(const PlaceBytes& p) {
@@ -185,7 +200,7 @@ class Runner {
   // The statement as written, its unprintable bytes escaped.
   void trace(std::string_view what, const std::string& note = "") {
     if (options_.trace == nullptr) return;
-    std::string line = script_.name + ":" + (current_ ? std::to_string(current_->line) + ": " : " ") + showBytes(what);
+    std::string line = (current_ ? where() + ": " : script_.name + ": ") + showBytes(what);
     if (last_.kind != ResultKind::None)
       line += " -> " + formatResult(last_.kind, last_.result.ax, last_.result.dx);
     for (const Reported& r : last_.values)
@@ -198,7 +213,7 @@ class Runner {
     const uint64_t n = host_.lastInstructionCount();
     totalInstructions_ += n;
     ++calls_;
-    *options_.counts << script_.name << ":" << (current_ ? std::to_string(current_->line) + ": " : " ") << showBytes(what)
+    *options_.counts << (current_ ? where() + ": " : script_.name + ": ") << showBytes(what)
                      << "  instructions=" << n << " divisions=" << host_.lastDivisionCount()
                      << " multiplications=" << host_.lastMultiplicationCount() << "\n";
   }
@@ -227,7 +242,7 @@ class Runner {
   // ---- expectations ----
 
   void failed(const std::string& message) {
-    outcome_.failures.push_back(script_.name + ":" + std::to_string(current_->line) + ": " + message);
+    outcome_.failures.push_back(where() + ": " + message);
   }
 
   void perform(const ExpectPixel& e) {
@@ -300,8 +315,15 @@ class Runner {
     if (differing != 0)
       failed("expected the screen to equal " + e.path + ", got " + std::to_string(differing) +
              " differing pixels, the first at (" + std::to_string(firstX) + "," + std::to_string(firstY) +
-             ")");
+             ")" + (options_.imageMismatch ? options_.imageMismatch(e, fb) : ""));
   }
+
+  void perform(const SaveScreen& s) {
+    if (options_.save) options_.save(s, host_.frameBuffer());
+  }
+
+  // "FILE:LINE" of the statement being performed.
+  std::string where() const { return script_.fileOf(*current_) + ":" + std::to_string(current_->line); }
 
   void perform(const Pause&) {}  // only the kit's program holds the picture
 
@@ -313,6 +335,7 @@ class Runner {
   const Script& script_;
   host::Host& host_;
   const RunOptions& options_;
+  std::optional<CallWarnings> warnings_;
   const Statement* current_ = nullptr;
   LastCall last_;
   RunOutcome outcome_;

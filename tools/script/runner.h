@@ -2,6 +2,9 @@
 // statement in order, checking expectations where they stand.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <span>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,6 +28,16 @@ struct RunOptions {
   // One line per call with the instructions it executed (hosts that count
   // them: the image host after countInstructions(true)), and the total.
   std::ostream* counts = nullptr;
+  // --warn: "SCRIPT:LINE: warning: ..." for each call that draws nothing
+  // without an error (tools/script/warnings.h); the run is the same.
+  std::ostream* warnings = nullptr;
+  // Set to the number of statements performed so far, for a progress display.
+  std::atomic<std::size_t>* progress = nullptr;
+  // `save FILE`: given the screen at that point (without it `save` does nothing).
+  std::function<void(const SaveScreen&, std::span<const uint8_t> frameBuffer)> save;
+  // A failed `expect image`: given the screen, returns a note for the
+  // failure's message (where a difference picture went), or "".
+  std::function<std::string(const ExpectImage&, std::span<const uint8_t> frameBuffer)> imageMismatch;
   // When set, every `expect NAME` statement adds where its value lies.
   std::vector<ValueCell>* valueCells = nullptr;
 };

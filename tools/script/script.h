@@ -48,6 +48,8 @@ struct SlotArg {
   host::ArgKind kind = host::ArgKind::Word;  // its name is the catalogue's
   uint16_t word = 0;           // Word, Int; the count of Points
   std::vector<uint8_t> bytes;  // CountedString, CString, Points, Bitmap: what is placed
+  int pictureWidth = 0;        // Bitmap read from a PNG picture: its size in pixels
+  int pictureHeight = 0;
 };
 
 struct SlotCall {
@@ -107,6 +109,11 @@ struct ExpectImage {
 struct ExpectConsole {
   std::string text;
 };
+// `save FILE`: the screen at this point written as a picture (PNG, or PBM
+// for a .pbm name), with the run's other outputs.
+struct SaveScreen {
+  std::string path;  // as resolved against the script that names it
+};
 // Holds the picture on a real machine's monitor (the kit); every other host
 // skips it.
 struct Pause {
@@ -115,12 +122,15 @@ struct Pause {
 
 using Action = std::variant<SlotCall, RawCall, EntryCall, PlaceBytes, FillBytes, FillPattern, ExpectPixel,
                             ExpectPixels, ExpectFb, ExpectResult, ExpectReported, ExpectImage,
-                            ExpectConsole, Pause>;
+                            ExpectConsole, SaveScreen, Pause>;
 
 struct Statement {
   int line = 0;
   std::string_view source;  // the line as written, comment and outer blanks removed (in Script::text)
   Action action;
+  // The included script the line stands in (its path as messages name
+  // it); null for a line of the script itself.
+  std::shared_ptr<const std::string> file;
 };
 
 // The text and the files a parsed script's statements come from (parser.cpp).
@@ -175,9 +185,20 @@ struct Script {
   std::string directory;  // where @FILE and expect image paths are resolved
   std::shared_ptr<const std::string> text;  // the whole script, which the statements quote
   StatementList statements;
-  // Every file the parse read (the script itself, pictures, bitmap files),
-  // once each: no output of the run may replace one of them.
+  // Every file the parse read (the script itself, included scripts,
+  // pictures, bitmap files), once each: no output of the run may replace
+  // one of them.
   std::vector<tools::NamedInput> inputs;
+  // Every `save` of the script and the scripts it includes, in order, as
+  // the first parse found them: the outputs to declare before the run.
+  struct Save {
+    std::string path;  // as the statement holds it
+    std::string file;  // where it stands
+    int line = 0;
+  };
+  std::vector<Save> saves;
+  // The name messages give the statement's file.
+  const std::string& fileOf(const Statement& st) const { return st.file ? *st.file : name; }
 };
 
 // The largest script read, and the largest bitmap file (it must fit in the

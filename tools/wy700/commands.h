@@ -1,4 +1,4 @@
-// The two commands of the wy700 tool. Each returns the exit status:
+// The commands of the wy700 tool. Each returns the exit status:
 // 0 success, 1 a failed expectation (run only), 2 any error.
 #pragma once
 
@@ -18,6 +18,9 @@ struct RunArgs {
   bool trace = false;
   bool dosbox = false;  // --dosbox: the DOS image under DOSBox
   bool counts = false;  // --counts (with --image)
+  bool warn = false;    // --warn: calls that draw nothing, on standard error
+  int scale = 1;        // --scale: each screen pixel as N x N in -o, save and --diff pictures
+  std::string diff;     // --diff: where a failing expect image's difference picture goes
   bool profile = false;  // --profile (with --image)
   std::string symbols;   // --symbols; empty: the symbol file beside the image
 };
@@ -26,6 +29,11 @@ struct InfoArgs {
   std::string image;
   bool sizes = false;   // --sizes (with --image)
   std::string symbols;  // --symbols
+};
+
+struct HelpArgs {
+  std::string operation;  // empty: the list of operations
+  bool markdown = false;  // the whole reference as docs/operations.md
 };
 
 struct KitArgs {
@@ -42,8 +50,13 @@ struct CheckArgs {
 
 int runCommand(const RunArgs& args);
 int infoCommand(const InfoArgs& args);
+int helpCommand(const HelpArgs& args);
 int kitCommand(const KitArgs& args);
 int checkCommand(const CheckArgs& args);
+
+// Points WY700_IMAGE and WY700_DOS_HOST at PREFIX/share/wy700/ when the
+// tool runs from PREFIX/bin with its installed files and they are unset.
+void useInstalledFiles();
 
 // A fresh host of the kind the options ask for, or null after printing
 // "wy700: ..." to stderr.

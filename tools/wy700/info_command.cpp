@@ -101,7 +101,8 @@ int infoCommand(const InfoArgs& args) {
     std::cout << "banner        " << banner << "\n";
     std::cout << "device        " << description << " (" << source << ")\n";
     std::cout << "slots         " << host::slotCatalog().size()
-              << " (arguments in push order, name:kind; out-cells are placed by the tool)\n";
+              << " (arguments in push order, name:kind; out-cells are placed by the tool; wy700 help NAME tells what\n"
+                 "              they mean)\n";
     for (const host::SlotDescription& s : host::slotCatalog()) {
       char head[48];
       std::snprintf(head, sizeof head, "  %2d  %-16s %d words", s.number, std::string(s.name).c_str(),

@@ -5,19 +5,31 @@
 #include <iostream>
 #include <new>
 
+#include "shell/banner.h"
 #include "tools/wy700/commands.h"
 
 int main(int argc, char** argv) {
   using namespace wy700::tool;
   CLI::App app{"wy700: run call scripts on the WY-700 display driver and look at the screen"};
   app.require_subcommand(1, 1);
+  useInstalledFiles();
+  app.set_version_flag("--version", std::string("wy700 ") + WY700_VERSION + "\ndriver: " + WY700_BANNER_TEXT +
+                                        "\nDOS image: " + wy700::host::defaultImagePath());
   app.footer("Exit status: 0 success, 1 a failed expectation, 2 any error. See docs/wy700-tool.md.");
 
   RunArgs run;
   CLI::App* runCmd = app.add_subcommand(
       "run", "Run SCRIPT on a fresh simulated PC after the silent handshake (hostMagic 0xA55A)");
   runCmd->add_option("SCRIPT", run.script, "the call script to run")->required()->type_name("SCRIPT");
-  runCmd->add_option("-o,--output", run.png, "write the 1280 x 400 screen as a 1-bit PNG")
+  runCmd->add_option("-o,--output", run.png, "write the 1280 x 400 screen as a 1-bit PNG (or a PBM for a .pbm name)")
+      ->type_name("OUT.png");
+  runCmd->add_option("--scale", run.scale,
+                     "write every picture (-o, save, --diff) with each screen pixel as N x N pixels, 1 to 8")
+      ->type_name("N")
+      ->check(CLI::Range(1, 8));
+  runCmd->add_option("--diff", run.diff,
+                     "when an expect image fails, write where the screens differ as a picture (red only in the "
+                     "expected, green only in the actual, white in both) and name it in the message")
       ->type_name("OUT.png");
   runCmd->add_option("--raw", run.raw, "write the 64,000 frame-buffer bytes as they are")
       ->type_name("OUT.bin");
@@ -37,6 +49,12 @@ int main(int argc, char** argv) {
                      "the image's symbol file (default: the .SYM file beside the image)")
       ->type_name("PATH");
 
+  runCmd->add_flag("--warn", run.warn,
+                   "print a warning with the script line for each call that draws nothing without an error "
+                   "(the window still the one point, bitmap text at zoom 2 or more, an arc across its centre's "
+                   "vertical, a bitmap larger than its picture, a region restored after the work buffer was "
+                   "overwritten); the run and its status are unchanged");
+
   InfoArgs info;
   CLI::App* infoCmd = app.add_subcommand(
       "info", "Show the handshake, banner, device description and the 52 slots with their arguments");
@@ -47,6 +65,13 @@ int main(int argc, char** argv) {
   infoCmd->add_option("--symbols", info.symbols,
                       "the image's symbol file (default: the .SYM file beside the image)")
       ->type_name("PATH");
+
+  HelpArgs help;
+  CLI::App* helpCmd = app.add_subcommand(
+      "help", "Tell what an operation's arguments mean, what it reports and draws, its edge rules and an example");
+  helpCmd->add_option("OPERATION", help.operation, "the operation (without it: all of them, one line each)")
+      ->type_name("OPERATION");
+  helpCmd->add_flag("--markdown", help.markdown, "print the whole reference as docs/operations.md holds it");
 
   KitArgs kit;
   CLI::App* kitCmd = app.add_subcommand(
@@ -77,6 +102,7 @@ int main(int argc, char** argv) {
   // Every failure is a message and status 2, never an abort.
   try {
     if (*runCmd) return runCommand(run);
+    if (*helpCmd) return helpCommand(help);
     if (*kitCmd) return kitCommand(kit);
     if (*checkCmd) return checkCommand(check);
     return infoCommand(info);

@@ -7,10 +7,13 @@
 
 #include "host/image_host.h"
 #include "tools/output_files.h"
+#include "tools/picture_encoding.h"
 #include "tools/png_writer.h"
 #include "tools/script/runner.h"
 #include "tools/wy700/commands.h"
 #include "tools/wy700/image_report.h"
+#include "tools/wy700/pictures.h"
+#include "tools/wy700/progress.h"
 
 namespace wy700::tool {
 
@@ -40,18 +43,11 @@ bool declareOutputs(const RunArgs& args, tools::OutputFiles& outputs, std::optio
 }
 
 // Both outputs or neither (tools/output_files.h).
-bool writeOutputs(tools::OutputFiles& outputs, std::optional<std::size_t> png, std::optional<std::size_t> raw,
-                  std::span<const uint8_t> fb) {
+bool writeOutputs(const RunArgs& args, tools::OutputFiles& outputs, std::optional<std::size_t> png,
+                  std::optional<std::size_t> raw, std::span<const uint8_t> fb) {
   std::string error;
   if (raw) outputs.setBytes(*raw, std::string(fb.begin(), fb.begin() + tools::kScreenBytes));
-  if (png) {
-    auto bytes = tools::encodeScreenPng(fb, error);
-    if (!bytes) {
-      std::cerr << "wy700: cannot write " << outputs.pathOf(*png) << ": " << error << "\n";
-      return false;
-    }
-    outputs.setBytes(*png, std::move(*bytes));
-  }
+  if (png) outputs.setBytes(*png, tools::encodeScreen(fb, tools::pictureFormatFor(args.png), args.scale));
   std::cout.flush();
   if (!outputs.commit(error)) {
     std::cerr << "wy700: " << error << "\n";
@@ -93,6 +89,8 @@ int runChecked(const RunArgs& args) {
     if (parsed.unlisted > 0) std::cerr << parsed.script.name << ": and " << parsed.unlisted << " more\n";
     return 2;
   }
+  PictureOutputs pictures(outputs);
+  if (!pictures.declare(parsed.script, args)) return 2;
   std::vector<tools::NamedInput> inputs = parsed.script.inputs;
   if (!args.image.empty()) inputs.push_back({"the DOS image " + args.image, tools::fileIdOf(args.image)});
   if (std::string error; !outputs.refuseInputs(inputs, error)) {
@@ -114,7 +112,9 @@ int runChecked(const RunArgs& args) {
   std::optional<host::SymbolFile> symbols;
   if (args.profile) symbols = imageSymbols(args.image, args.symbols, std::cerr);
   script::RunOptions options;
+  pictures.hook(options, args);
   if (args.trace) options.trace = &std::cout;
+  if (args.warn) options.warnings = &std::cerr;
   script::RunOutcome outcome;
   std::unique_ptr<host::Host> host;
   if (args.dosbox) {
@@ -128,6 +128,14 @@ int runChecked(const RunArgs& args) {
       options.counts = &std::cout;
     }
     if (auto* image = dynamic_cast<host::ImageHost*>(host.get()); image != nullptr && args.profile) image->profile(true);
+    std::atomic<std::size_t> done{0};
+    std::optional<Progress> progress;  // on the emulated CPU a long script takes a while
+    // Lines of --trace, --counts or --warn show the run going on themselves,
+    // and a rewritten line would break into them.
+    if (!args.image.empty() && !args.trace && !args.counts && !args.warn) {
+      options.progress = &done;
+      progress.emplace(args.script, &done, parsed.script.statements.size());
+    }
     outcome = script::runScript(parsed.script, *host, options);
   }
   if (const auto* image = dynamic_cast<const host::ImageHost*>(host.get()); args.counts && image != nullptr)
@@ -142,7 +150,7 @@ int runChecked(const RunArgs& args) {
   }
   for (const std::string& f : outcome.failures) std::cerr << f << "\n";
   // The screen is written after failed expectations too: it shows what went wrong.
-  if (!writeOutputs(outputs, png, raw, host->frameBuffer())) return 2;
+  if (!writeOutputs(args, outputs, png, raw, host->frameBuffer())) return 2;
   return outcome.exitStatus();
 }
 
