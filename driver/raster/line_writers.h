@@ -106,11 +106,14 @@ constexpr uint8_t DASH_BITS = 0xCC;
 
 #undef WY700_STEP
 
-// A line that is not horizontal, both ends on the device: put in ascending
-// y first; an x-major line going left then starts from its other end and
-// walks up.
-template <class Ink>
-__attribute__((always_inline)) inline void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+// The walk of a line that is not horizontal, both ends on the device: put
+// in ascending y first; an x-major line going left then starts from its
+// other end and walks up. A solid line is x-major when w > h and has
+// column and diagonal walks of its own; a dashed one is x-major when
+// w >= h, y-major otherwise, for every slope.
+template <bool Dashed>
+__attribute__((always_inline)) inline platform::FbWalkKind planWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                                                  platform::FbWalk& walk) {
   using namespace line_walk;
   using platform::FbWalkKind;
   if (y2 < y1) swapEnds(x1, y1, x2, y2);
@@ -119,23 +122,34 @@ __attribute__((always_inline)) inline void slopedRun(int16_t x1, int16_t y1, int
   const uint16_t w = right ? static_cast<uint16_t>(x2 - x1) : static_cast<uint16_t>(x1 - x2);
   FbWalkKind kind;
   uint16_t major = h, minor = w, rowStep = ROW_BYTES;
-  if (w > h) {
-    kind = FbWalkKind::XMajor;
+  if (Dashed ? w >= h : w > h) {
+    kind = Dashed ? FbWalkKind::DashedXMajor : FbWalkKind::XMajor;
     major = w;
     minor = h;
-    if (!right) {
+    if (!right) {  // from the smaller x, up
       x1 = x2;
       y1 = y2;
       rowStep = ROW_UP;
     }
-  } else if (w == 0) {
+  } else if (!Dashed && w == 0) {
     kind = FbWalkKind::Column;
-  } else if (w == h) {
+  } else if (!Dashed && w == h) {
     kind = right ? FbWalkKind::DiagonalRight : FbWalkKind::DiagonalLeft;
+  } else if (Dashed) {
+    kind = right ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
   } else {
     kind = right ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
   }
-  platform::fbWalk<Ink::op>(kind, bresenhamWalk(x1, y1, major, minor, rowStep));
+  walk = bresenhamWalk(x1, y1, major, minor, rowStep);
+  return kind;
+}
+
+// A solid line that is not horizontal, both ends on the device.
+template <class Ink>
+__attribute__((always_inline)) inline void slopedRun(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  platform::FbWalk walk;
+  const platform::FbWalkKind kind = planWalk<false>(x1, y1, x2, y2, walk);
+  platform::fbWalk<Ink::op>(kind, walk);
 }
 
 // Solid line, both ends included. Horizontal and vertical lines are taken
@@ -155,32 +169,11 @@ void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   slopedRun<Ink>(x1, y1, x2, y2);
 }
 
-// The dashed walk, the same for both inks: x-major when w >= h (from the
-// smaller x), y-major otherwise (from the smaller y), for every slope.
+// The dashed walk, the same for both inks.
 __attribute__((noinline)) inline platform::FbWalkKind planDashedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                                                    platform::FbWalk& walk) {
-  using namespace line_walk;
-  using platform::FbWalkKind;
-  if (y2 < y1) swapEnds(x1, y1, x2, y2);
-  const uint16_t h = static_cast<uint16_t>(y2 - y1);
-  const bool right = x2 >= x1;
-  const uint16_t w = right ? static_cast<uint16_t>(x2 - x1) : static_cast<uint16_t>(x1 - x2);
-  FbWalkKind kind;
-  uint16_t major = h, minor = w, rowStep = ROW_BYTES;
-  if (w >= h) {
-    kind = FbWalkKind::DashedXMajor;
-    major = w;
-    minor = h;
-    if (!right) {  // from the smaller x, up
-      x1 = x2;
-      y1 = y2;
-      rowStep = ROW_UP;
-    }
-  } else {
-    kind = right ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
-  }
-  walk = bresenhamWalk(x1, y1, major, minor, rowStep);
-  walk.pattern = DASH_BITS;
+  const platform::FbWalkKind kind = planWalk<true>(x1, y1, x2, y2, walk);
+  walk.pattern = line_walk::DASH_BITS;
   return kind;
 }
 

@@ -1,7 +1,9 @@
 # Sourced by the command-line checks once their arguments are read: moves
 # into a fresh scratch directory that is removed on exit, counts failed
 # checks with `fail MESSAGE`, and `finish NAME` reports the outcome and
-# exits 1 when any check failed.
+# exits 1 when any check failed. `expect_status STATUS COMMAND...` runs
+# COMMAND (failing it past 60 s) with its output in out.txt, and
+# `expect_output TEXT` looks for TEXT there.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -19,4 +21,16 @@ finish() {
   fi
   echo "$1: all checks passed"
   exit 0
+}
+
+expect_status() {
+  local want=$1
+  shift
+  timeout 60 "$@" >out.txt 2>&1
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "exit $got, not $want: $* -- $(head -c 2000 out.txt)"
+}
+
+expect_output() {
+  grep -qF -- "$1" out.txt || fail "output lacks '$1': $(head -c 2000 out.txt)"
 }

@@ -7,19 +7,6 @@ tool=$1
 image=${2:-}
 source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
 
-# expect_status STATUS COMMAND...: runs COMMAND, keeps its output in out.txt.
-expect_status() {
-  local want=$1
-  shift
-  "$@" >out.txt 2>&1
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "exit $got, not $want: $* -- $(cat out.txt)"
-}
-
-expect_output() {
-  grep -qF -- "$1" out.txt || fail "output lacks '$1': $(cat out.txt)"
-}
-
 no_outputs() {
   local leftover
   leftover=$(ls -A out 2>/dev/null)

@@ -12,16 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
 
 # expect_status STATUS COMMAND...: runs COMMAND (at most 20 s), keeps its
 # output in out.txt.
-expect_status() {
-  local want=$1
-  shift
-  timeout 20 "$@" >out.txt 2>&1
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "exit $got, not $want: $* -- $(cat out.txt)"
-}
-expect_output() {
-  grep -qF -- "$1" out.txt || fail "output lacks '$1': $(cat out.txt)"
-}
 is_png() { [ "$(head -c 8 "$1" 2>/dev/null | od -v -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
 
 cat >good.w7 <<'EOF'

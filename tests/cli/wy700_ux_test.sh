@@ -9,19 +9,6 @@ source_dir=$3
 measure_memory=${4:-1}  # 0 under the sanitizers, whose shadow memory is no measure
 source "$(dirname "${BASH_SOURCE[0]}")/scratch_checks.sh"
 
-# expect_status STATUS COMMAND...: runs COMMAND, keeps its output in out.txt.
-expect_status() {
-  local want=$1
-  shift
-  "$@" >out.txt 2>&1
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "exit $got, not $want: $* -- $(head -c 2000 out.txt)"
-}
-
-expect_output() {
-  grep -qF -- "$1" out.txt || fail "output lacks '$1': $(head -c 2000 out.txt)"
-}
-
 # ---- help and --version ----
 expect_status 0 "$tool" --version
 expect_output "wy700 "

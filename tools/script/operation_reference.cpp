@@ -1,4 +1,5 @@
 #include "tools/script/operation_reference.h"
+#include "tools/script/script.h"
 
 #include <algorithm>
 #include <map>
@@ -190,23 +191,6 @@ std::vector<std::string> referenceProblems(const std::vector<HelpItem>& items) {
 const std::vector<std::string_view>& examplePrelude() {
   static const std::vector<std::string_view> prelude = {"OpenDisplay 4", "SetClipWindow 0 0 1279 399"};
   return prelude;
-}
-
-std::string scriptUsage(int slot) {
-  const host::SlotDescription& s = host::slotCatalog()[slot];
-  std::string u(s.name);
-  for (const host::ArgDescription& a : s.args) {
-    switch (a.kind) {
-      case ArgKind::Word:
-      case ArgKind::Int: u += " " + a.name; break;
-      case ArgKind::CountedString:
-      case ArgKind::CString: u += " \"" + a.name + "\""; break;
-      case ArgKind::Points: u += " count (x,y)..."; break;
-      case ArgKind::Bitmap: u += " x\"HEX\"|@FILE"; break;
-      default: break;  // out-cells are placed by the tool
-    }
-  }
-  return u;
 }
 
 std::string helpIndex() {

@@ -45,9 +45,6 @@ std::vector<std::string> referenceProblems(const std::vector<HelpItem>& items);
 // The statements every example runs after (display open, full-screen window).
 const std::vector<std::string_view>& examplePrelude();
 
-// How a call of the slot is written in a script, e.g. `DrawLine x1 y1 x2 y2`.
-std::string scriptUsage(int slot);
-
 // `wy700 help`: the operations with the first sentence of each.
 std::string helpIndex();
 // `wy700 help NAME`.

@@ -348,22 +348,6 @@ class Parser {
          "' (a slot name such as DrawLine, or Entry, Call, expect, fill, place, pattern, pause, save, include)");
   }
 
-  static std::string usage(const host::SlotDescription& slotInfo) {
-    std::string u(slotInfo.name);
-    for (const host::ArgDescription& a : slotInfo.args) {
-      switch (a.kind) {
-        case ArgKind::Word:
-        case ArgKind::Int: u += " " + a.name; break;
-        case ArgKind::CountedString:
-        case ArgKind::CString: u += " \"" + a.name + "\""; break;
-        case ArgKind::Points: u += " count (x,y)..."; break;
-        case ArgKind::Bitmap: u += " x\"HEX\"|@FILE"; break;
-        default: break;  // out-cells are placed by the tool
-      }
-    }
-    return u;
-  }
-
   Action slotCall(int slot, const std::vector<Token>& tokens) {
     const host::SlotDescription& slotInfo = host::slotCatalog()[slot];
     const std::string name(slotInfo.name);
@@ -374,7 +358,7 @@ class Parser {
     std::size_t k = 1;
     std::size_t placed = 0;
     auto next = [&](const host::ArgDescription& a) -> const Token& {
-      if (k >= tokens.size()) fail(a.name + " is missing; write: " + usage(slotInfo));
+      if (k >= tokens.size()) fail(a.name + " is missing; write: " + scriptUsage(slotInfo.number));
       return tokens[k++];
     };
     for (const host::ArgDescription& a : slotInfo.args) {
@@ -391,7 +375,7 @@ class Parser {
         case ArgKind::OutRows: placed += 6 + 1; break;
         case ArgKind::CountedString: arg.bytes = countedString(next(a), what); break;
         case ArgKind::CString: arg.bytes = cString(next(a), what); break;
-        case ArgKind::Points: arg.word = points(tokens, k, arg.bytes, name, usage(slotInfo)); break;
+        case ArgKind::Points: arg.word = points(tokens, k, arg.bytes, name, scriptUsage(slotInfo.number)); break;
         case ArgKind::Bitmap: arg.bytes = bitmap(next(a), what, arg); break;
       }
       if (!arg.bytes.empty() || a.kind == ArgKind::CountedString || a.kind == ArgKind::CString ||
@@ -404,7 +388,7 @@ class Parser {
       fail("the data of this call (" + std::to_string(placed) +
            " bytes with padding) does not fit in the host's 64 KB data segment");
     if (k < tokens.size())
-      fail("too many arguments (" + show(tokens[k]) + "...); write: " + usage(slotInfo));
+      fail("too many arguments (" + show(tokens[k]) + "...); write: " + scriptUsage(slotInfo.number));
     return call;
   }
 

@@ -52,4 +52,21 @@ std::vector<ReportedName> handshakeNames() {
           {"deviceInfo", false, ValueStyle::Decimal}};
 }
 
+std::string scriptUsage(int slot) {
+  const host::SlotDescription& s = host::slotCatalog()[slot];
+  std::string u(s.name);
+  for (const host::ArgDescription& a : s.args) {
+    switch (a.kind) {
+      case host::ArgKind::Word:
+      case host::ArgKind::Int: u += " " + a.name; break;
+      case host::ArgKind::CountedString:
+      case host::ArgKind::CString: u += " \"" + a.name + "\""; break;
+      case host::ArgKind::Points: u += " count (x,y)..."; break;
+      case host::ArgKind::Bitmap: u += " x\"HEX\"|@FILE"; break;
+      default: break;  // out-cells are placed by the tool
+    }
+  }
+  return u;
+}
+
 }  // namespace wy700::script

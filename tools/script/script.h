@@ -232,6 +232,10 @@ ParseOutcome parseScriptFile(const std::string& path);
 ParseOutcome parseScript(std::string_view text, const std::string& name,
                          const std::string& directory);
 
+// How a call of the slot is written in a script, e.g. `DrawLine x1 y1 x2 y2`
+// (out-cells are placed by the tool and not written).
+std::string scriptUsage(int slot);
+
 // The names a call reports, in the order a trace shows them.
 std::vector<ReportedName> reportedNames(int slot);
 std::vector<ReportedName> handshakeNames();
