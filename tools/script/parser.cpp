@@ -28,9 +28,19 @@ constexpr int kWordMin = -32768;
 constexpr int kWordMax = 65535;
 constexpr std::size_t kHostDataBytes = 0x10000;
 
-// The statements that are not slot names.
+// The statements that are not slot names, with the most tokens a line of
+// each is lexed to (one past what it takes; 0: Call's, from the catalogue).
+struct Keyword {
+  std::string_view name;
+  std::size_t tokens;
+};
+constexpr Keyword kKeywords[] = {{"expect", 8}, {"Entry", 4},   {"Call", 0}, {"fill", 5},    {"place", 4},
+                                 {"pattern", 3}, {"pause", 3}, {"save", 3}, {"include", 3}};
+
 std::vector<std::string_view> statementKeywords() {
-  return {"expect", "Entry", "Call", "fill", "place", "pattern", "pause", "save", "include"};
+  std::vector<std::string_view> out;
+  for (const Keyword& k : kKeywords) out.push_back(k.name);
+  return out;
 }
 
 std::string show(const Token& t) { return clipToken(t.spelling); }
@@ -114,13 +124,8 @@ std::size_t maxWordsOfCall() {
 std::size_t tokenLimit(const Token& head) {
   if (head.kind != TokenKind::Bare) return 1;
   const std::string& w = head.spelling;
-  if (w == "expect") return 8;
-  if (w == "Entry") return 4;
-  if (w == "Call") return 2 + maxWordsOfCall() + 1;
-  if (w == "fill") return 5;
-  if (w == "place") return 4;
-  if (w == "pattern") return 3;
-  if (w == "include" || w == "save" || w == "pause") return 3;
+  for (const Keyword& k : kKeywords)
+    if (w == k.name) return k.tokens != 0 ? k.tokens : 2 + maxWordsOfCall() + 1;
   const auto slot = host::slotNumber(w);
   if (!slot) return 1;
   std::size_t n = 1;
