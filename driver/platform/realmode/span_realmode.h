@@ -172,49 +172,40 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
 // one copy (FbOp::Mode) a site that SetXorMode and SetOrMode rewrite.
 #define WY700_SPAN_MODE_PLOT(reg, label) ".byte 0x65\n" label ":\torb " reg ", (%%di)\n\t" WY700_MODE_SITE(label "b", "0x08", "0x30")
 
+// One of the row loops above for the ink `op`: the three plots and the
+// whole-byte code (store 0xFF, or invert byte by byte from label n).
+#define WY700_SPAN_INK(LOOP, n)                                                                                   \
+  if constexpr (op == FbOp::Mode) {                                                                              \
+    const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;                                                           \
+    LOOP(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"), WY700_SPAN_MODE_PLOT("%%cl", "73"), \
+         "testb $1, %[xm]\n\tjnz " n "f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n" n                        \
+         ":\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw " n "b\n");                                                \
+  } else {                                                                                                       \
+    const uint8_t xorMode = op == FbOp::Xor;                                                                     \
+    if constexpr (op == FbOp::Xor)                                                                               \
+      LOOP("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",              \
+           n ":\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw " n "b\n");                                            \
+    else                                                                                                         \
+      LOOP("orb %%cl, %%gs:(%%di)\n\t", "orb %%ch, %%gs:(%%di)\n\t", "orb %%cl, %%gs:(%%di)\n\t",                 \
+           "movb $0xFF, %%al\n\trep stosb\n");                                                                  \
+  }
+
 // Returns 1 + the number of the last row drawn, 0 when none was. GS must
 // hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
   uint16_t si = r.offset, row = r.fbOffset, count = r.rows, lastRow = 0xFFFF;
-  if constexpr (op == FbOp::Mode) {
-    const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;
-    WY700_SPAN_ROWS(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"),
-                    WY700_SPAN_MODE_PLOT("%%cl", "73"),
-                    "testb $1, %[xm]\n\tjnz 5f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n"
-                    "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
-  } else {
-    const uint8_t xorMode = op == FbOp::Xor;
-    if constexpr (op == FbOp::Xor)
-      WY700_SPAN_ROWS("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",
-                      "5:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 5b\n");
-    else
-      WY700_SPAN_ROWS("orb %%cl, %%gs:(%%di)\n\t", "orb %%ch, %%gs:(%%di)\n\t", "orb %%cl, %%gs:(%%di)\n\t",
-                      "movb $0xFF, %%al\n\trep stosb\n");
-  }
+  WY700_SPAN_INK(WY700_SPAN_ROWS, "5")
   return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
 }
 
 // GS must hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline void fbSlopedRows(SlopedRows r) {
-  if constexpr (op == FbOp::Mode) {
-    const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;
-    WY700_SLOPED_ROWS(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"),
-                      WY700_SPAN_MODE_PLOT("%%cl", "73"),
-                      "testb $1, %[xm]\n\tjnz 7f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n"
-                      "7:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 7b\n");
-  } else {
-    const uint8_t xorMode = op == FbOp::Xor;
-    if constexpr (op == FbOp::Xor)
-      WY700_SLOPED_ROWS("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",
-                        "7:\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw 7b\n");
-    else
-      WY700_SLOPED_ROWS("orb %%cl, %%gs:(%%di)\n\t", "orb %%ch, %%gs:(%%di)\n\t", "orb %%cl, %%gs:(%%di)\n\t",
-                        "movb $0xFF, %%al\n\trep stosb\n");
-  }
+  WY700_SPAN_INK(WY700_SLOPED_ROWS, "7")
 }
 
+#undef WY700_SPAN_INK
 #undef WY700_SPAN_MODE_PLOT
 #undef WY700_SLOPED_ROWS
 #undef WY700_SPAN_CUT
