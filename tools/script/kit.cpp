@@ -1,11 +1,11 @@
 #include "tools/script/kit.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "host/dosbox/player.h"
 #include "host/image_host.h"
+#include "tools/input_file.h"
 #include "tools/script/dosbox_runner.h"
 
 namespace wy700::script {
@@ -14,10 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A DOS image or .COM program fits one 64 KB segment.
 std::vector<uint8_t> readWhole(const std::string& path, const char* what) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + std::string(what) + " " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string error;
+  const auto in = tools::readInput(path, {std::size_t{64} << 10, false}, error);
+  if (!in) throw std::runtime_error("cannot read " + std::string(what) + " " + path + ": " + error);
+  return {in->bytes.begin(), in->bytes.end()};
 }
 
 void writeWhole(const fs::path& path, std::span<const uint8_t> bytes) {

@@ -1,11 +1,11 @@
 // wy700 kit and wy700 check: a script's kit for a real machine, and the
 // check of the log brought back from it.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <span>
 
 #include "host/dosbox/session.h"
+#include "tools/input_file.h"
 #include "tools/script/kit.h"
 #include "tools/wy700/commands.h"
 
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A log holds 64,000 bytes a call; more than this is not a kit's log.
-constexpr std::uintmax_t kLogLimit = 512u << 20;
+constexpr std::size_t kLogLimit = std::size_t{512} << 20;
 
 bool parseOrReport(const std::string& path, script::ParseOutcome& parsed) {
   parsed = script::parseScriptFile(path);
@@ -60,21 +60,13 @@ int kitCommand(const KitArgs& args) {
 int checkCommand(const CheckArgs& args) {
   script::ParseOutcome parsed;
   if (!parseOrReport(args.script, parsed)) return 2;
-  std::error_code ec;
-  if (!fs::is_regular_file(args.log, ec)) {
-    std::cerr << "wy700: " << args.log << " is not a log file\n";
+  std::string error;
+  const auto in = tools::readInput(args.log, {kLogLimit, false}, error);
+  if (!in) {
+    std::cerr << "wy700: cannot read the log " << args.log << ": " << error << "\n";
     return 2;
   }
-  if (fs::file_size(args.log, ec) > kLogLimit) {
-    std::cerr << "wy700: " << args.log << " is larger than a kit's log can be (512 MB)\n";
-    return 2;
-  }
-  std::ifstream in(args.log, std::ios::binary);
-  const std::vector<uint8_t> log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    std::cerr << "wy700: cannot read " << args.log << "\n";
-    return 2;
-  }
+  const std::span log(reinterpret_cast<const uint8_t*>(in->bytes.data()), in->bytes.size());
   try {
     const script::KitCheck check = script::checkKitLog(parsed.script, log);
     for (const std::string& f : check.outcome.failures) std::cerr << f << "\n";
