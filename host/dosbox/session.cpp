@@ -380,9 +380,8 @@ std::string requireDosbox(const SessionOptions& options) {
 
 // Runs DOSBox once on `drive`, which holds the program, the image and the
 // call list, and reads back what the program logged there.
-SessionResult runOnDrive(const SessionDirectory& session, const fs::path& drive, const std::string& command,
-                         const host::MzImage& image, const SessionOptions& options) {
-  const std::string dosbox = requireDosbox(options);
+SessionResult runOnDrive(const std::string& dosbox, const SessionDirectory& session, const fs::path& drive,
+                         const std::string& command, const host::MzImage& image, const SessionOptions& options) {
   const fs::path& dir = session.path();
   const std::string conf = configuration(drive, command, options);
   writeFile(dir / "dosbox.conf", std::span(reinterpret_cast<const uint8_t*>(conf.data()), conf.size()));
@@ -422,7 +421,7 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
   const std::vector<uint8_t> program = readFile(options.hostProgram);
   if (program.empty())
     throw std::runtime_error("DOSBox host: no DOS host program at " + options.hostProgram + " (it is built with nasm)");
-  requireDosbox(options);
+  const std::string dosbox = requireDosbox(options);
   const std::vector<uint8_t> list = encodeCallList(jobs, image.loadParagraphs());
 
   const SessionDirectory session;
@@ -432,14 +431,15 @@ SessionResult runSession(std::span<const Job> jobs, const SessionOptions& option
   writeFile(drive / "W7HOST.COM", program);
   writeFile(drive / "WY700.DRV", imageFile);
   writeFile(drive / "CALLS.BIN", list);
-  return runOnDrive(session, drive, "W7HOST.COM", image, options);
+  return runOnDrive(dosbox, session, drive, "W7HOST.COM", image, options);
 }
 
 SessionResult runKitDirectory(const fs::path& kit, const std::string& command, const SessionOptions& options) {
   const std::string image = (kit / "WY700.DRV").string();
   refuseTail(image, readFile(image));
+  const std::string dosbox = requireDosbox(options);
   const SessionDirectory session;
-  return runOnDrive(session, fs::absolute(kit), command, host::readMzImage(image), options);
+  return runOnDrive(dosbox, session, fs::absolute(kit), command, host::readMzImage(image), options);
 }
 
 }  // namespace wy700::dosbox
