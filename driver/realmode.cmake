@@ -22,11 +22,16 @@ file(GLOB WY700_REALMODE_SOURCES CONFIGURE_DEPENDS
 # that return a plain word, so the convention holds throughout;
 # -fno-tree-tail-merge -fno-partial-inlining save about 290 bytes and
 # -fno-tree-dse about 350 (the image's speed figures stay within a few
-# instructions).
+# instructions); -fno-if-conversion -flive-range-shrinkage
+# -fno-tree-loop-im -fno-move-loop-invariants save about 370 more, and
+# most calls execute slightly fewer instructions with them (the i386 has
+# no conditional moves to convert branches to, and hoisted invariants
+# mostly end up spilled to the stack).
 set(WY700_REALMODE_CODE_FLAGS
   -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Oz
   -fomit-frame-pointer -mregparm=3 -mrtd -fno-expensive-optimizations
   -freg-struct-return -fno-tree-tail-merge -fno-partial-inlining -fno-tree-dse
+  -fno-if-conversion -flive-range-shrinkage -fno-tree-loop-im -fno-move-loop-invariants
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fcf-protection=none -mno-sse -mno-mmx -mno-80387 -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -flto)
