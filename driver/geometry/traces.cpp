@@ -235,62 +235,29 @@ int32_t roundsBeyond(int32_t v, int32_t k) {
   return 0;
 }
 
-// 45 degrees in a window that holds every line end, as DrawLine32 holds it
-// to the 16-bit range: no line is cut, so a line is drawn only when both
-// its ends lie on the screen. Each of the four lines of a round has its
-// ends moved by t along (k, k'), so the rounds whose line can be drawn are
-// found per line from its ends, and only those are drawn. False when the
-// window does not hold every end.
-__attribute__((noinline)) bool drawRoundsOnScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox, int32_t oy, int32_t o) {
-  const int32_t m = o + 1;
-  if (saturate16(min32(x1, x2) - m) < state.clipXMin || saturate16(max32(x1, x2) + m) > state.clipXMax ||
-      saturate16(min32(y1, y2) - m) < state.clipYMin || saturate16(max32(y1, y2) + m) > state.clipYMax)
-    return false;
+// 45 degrees, line by line: rounds of four lines from the outer pair
+// inward, then the centre line. Lines 0 and 1 lie on the side of -(ox, oy)
+// and move toward the centre line by (sx, sy) a round, lines 2 and 3 on the
+// other; lines 0 and 2 reach one pixel further, at their first and their
+// last end. The lines do not depend on one another, so each is taken over
+// only the rounds in which it can draw. In a window that holds every end of
+// every line, as DrawLine32 holds them to the 16-bit range, no line is cut,
+// so a line draws only when both its ends lie on the screen: those rounds
+// follow from its ends, each moving by one a round. In any other window
+// the line of round t lies about o - t from the centre line, so only the
+// rounds within the window corners' distances from it are taken. A line
+// held to the same place over many rounds is drawn once, or in XOR once for
+// an odd count.
+__attribute__((noinline)) void drawDiagonalLines(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox,
+                                                 int32_t oy) {
+  const int32_t o = abs32(ox), m = o + 1;
   const int32_t sx = -sign32(ox), sy = -sign32(oy);
-  const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX, right = left + MAX_X;
-  const int32_t top = static_cast<int32_t>(state.clipYMin) - state.originY, bottom = top + MAX_Y;
-  // Lines 0 and 1 lie on the side of -(ox, oy) and move toward the centre
-  // line by (sx, sy) a round, lines 2 and 3 on the other; lines 0 and 2
-  // reach one pixel further, at their first and their last end.
-  for (int line = 0; line < 4; ++line) {
-    const int32_t k = line < 2 ? -1 : 1;       // the ends move by k·(sx, sy) a round
-    const int32_t mx = k * sx, my = k * sy;  // that move
-    const int32_t bx = k * ox, by = k * oy;  // at round 0, relative to the trace's ends
-    const int32_t ax1 = x1 + bx + (line == 2 ? sx : 0), ay1 = y1 + by - (line == 0 ? sy : 0);
-    const int32_t ax2 = x2 + bx - (line == 0 ? sx : 0), ay2 = y2 + by + (line == 2 ? sy : 0);
-    midpoint::Range rounds = {0, o - 1};
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ax1, mx, left, right));
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ay1, my, top, bottom));
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ax2, mx, left, right));
-    rounds = midpoint::intersect(rounds, roundsHeldIn(ay2, my, top, bottom));
-    for (int32_t t = rounds.lo; t <= rounds.hi;) {
-      const int32_t ex1 = ax1 + t * mx, ey1 = ay1 + t * my, ex2 = ax2 + t * mx, ey2 = ay2 + t * my;
-      // While all four lie beyond the range the held line stays the same:
-      // drawn once, or in XOR once for an odd count of rounds.
-      int32_t same = rounds.hi - t + 1;
-      same = min32(same, roundsBeyond(ex1, mx));
-      same = min32(same, roundsBeyond(ey1, my));
-      same = min32(same, roundsBeyond(ex2, mx));
-      same = min32(same, roundsBeyond(ey2, my));
-      if (same < 1) same = 1;
-      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(ex1, ey1, ex2, ey2);
-      t += same;
-    }
-  }
-  DrawLine32(x1, y1, x2, y2);
-  return true;
-}
-
-// 45 degrees: rounds of four lines from the outer pair inward, then the
-// centre line. The lines of round t lie about o - t from the centre line,
-// so only the rounds within the window's distances from it are drawn.
-__attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Body& b) {
-  const int32_t ox = b.p[0].x - x1, oy = b.p[0].y - y1;
-  const int32_t sx = -sign32(ox), sy = -sign32(oy);
-  const int32_t o = abs32(ox);
-  if (fillDiagonalRows(x1, y1, x2, y2, o) || (o != 0 && drawRoundsOnScreen(x1, y1, x2, y2, ox, oy, o))) return;
-  midpoint::Range rounds = {0, o == 0 ? 0 : o - 1};
-  if (o != 0) {
+  const bool holdsEnds = saturate16(min32(x1, x2) - m) >= state.clipXMin &&
+                         saturate16(max32(x1, x2) + m) <= state.clipXMax &&
+                         saturate16(min32(y1, y2) - m) >= state.clipYMin &&
+                         saturate16(max32(y1, y2) + m) <= state.clipYMax;
+  midpoint::Range inWindow = {0, o - 1};
+  if (!holdsEnds) {
     // Twice the distance from the centre line, along (-sx, -sy), of each
     // window corner: the line of round t lies at 2 (o - t) or one less.
     int32_t lo = 0, hi = 0;
@@ -302,14 +269,35 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
       hi = i == 0 ? f : max32(hi, f);
     }
     const midpoint::Range d = midpoint::absolute(lo, hi);
-    rounds = midpoint::intersect(rounds, {o - (d.hi / 2 + 1), o - d.lo / 2});
+    inWindow = midpoint::intersect(inWindow, {o - (d.hi / 2 + 1), o - d.lo / 2});
   }
-  for (int32_t t = rounds.lo; t <= rounds.hi; ++t) {
-    const int32_t a = ox + t * sx, c = oy + t * sy;
-    DrawLine32(x1 - a, y1 - c - sy, x2 - a - sx, y2 - c);
-    DrawLine32(x1 - a, y1 - c, x2 - a, y2 - c);
-    DrawLine32(x1 + a + sx, y1 + c, x2 + a, y2 + c + sy);
-    DrawLine32(x1 + a, y1 + c, x2 + a, y2 + c);
+  const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX, right = left + MAX_X;
+  const int32_t top = static_cast<int32_t>(state.clipYMin) - state.originY, bottom = top + MAX_Y;
+  for (int line = 0; line < 4; ++line) {
+    const int32_t k = line < 2 ? -1 : 1;     // the ends move by k·(sx, sy) a round
+    const int32_t mx = k * sx, my = k * sy;  // that move
+    const int32_t bx = k * ox, by = k * oy;  // at round 0, relative to the trace's ends
+    const int32_t ax1 = x1 + bx + (line == 2 ? sx : 0), ay1 = y1 + by - (line == 0 ? sy : 0);
+    const int32_t ax2 = x2 + bx - (line == 0 ? sx : 0), ay2 = y2 + by + (line == 2 ? sy : 0);
+    midpoint::Range rounds = inWindow;
+    if (holdsEnds) {
+      rounds = midpoint::intersect(rounds, roundsHeldIn(ax1, mx, left, right));
+      rounds = midpoint::intersect(rounds, roundsHeldIn(ay1, my, top, bottom));
+      rounds = midpoint::intersect(rounds, roundsHeldIn(ax2, mx, left, right));
+      rounds = midpoint::intersect(rounds, roundsHeldIn(ay2, my, top, bottom));
+    }
+    for (int32_t t = rounds.lo; t <= rounds.hi;) {
+      const int32_t ex1 = ax1 + t * mx, ey1 = ay1 + t * my, ex2 = ax2 + t * mx, ey2 = ay2 + t * my;
+      // While all four lie beyond the range the held line stays the same.
+      int32_t same = rounds.hi - t + 1;
+      same = min32(same, roundsBeyond(ex1, mx));
+      same = min32(same, roundsBeyond(ey1, my));
+      same = min32(same, roundsBeyond(ex2, mx));
+      same = min32(same, roundsBeyond(ey2, my));
+      if (same < 1) same = 1;
+      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(ex1, ey1, ex2, ey2);
+      t += same;
+    }
   }
   DrawLine32(x1, y1, x2, y2);
 }
@@ -346,10 +334,10 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
   } else {
     if (b.axis)
       fillBox(b);
-    else if (b.diagonal)
-      fillDiagonal(x1, y1, x2, y2, b);
-    else
+    else if (!b.diagonal)
       scanFill(b, box);
+    else if (!fillDiagonalRows(x1, y1, x2, y2, abs32(b.p[0].x - x1)))
+      drawDiagonalLines(x1, y1, x2, y2, b.p[0].x - x1, b.p[0].y - y1);
     if (roundEnds) {
       Oval(x2, y2, h, h, true);
       Oval(x1, y1, h, h, true);
