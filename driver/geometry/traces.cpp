@@ -32,17 +32,6 @@ int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t max32(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t sign32(int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-struct Point {
-  int32_t x, y;
-};
-
-// P1 = start + o, P2 = start - o, P3 = end + o, P4 = end - o.
-struct Body {
-  Point p[4];
-  bool diagonal;  // 45 degrees
-  bool axis;      // horizontal or vertical (or a single point)
-};
-
 struct Offset {
   int32_t ox, oy;
 };
@@ -70,83 +59,46 @@ Offset generalOffset(uint16_t w, int32_t dx, int32_t dy) {
   return {dy < 0 ? -ox : ox, dx > 0 ? -oy : oy};
 }
 
-Offset diagonalOffset(uint16_t w, int32_t dx, int32_t dy) {
+// The offset of the long sides from the centre line: exact for horizontal
+// and vertical lines (a single point counts as horizontal), 0.7071 times
+// the width at 45 degrees, the normal otherwise.
+Offset offsetOf(int32_t dx, int32_t dy, uint16_t w) {
+  const int32_t h = w >> 1;
+  if (dy == 0) return {0, h};
+  if (dx == 0) return {-h, 0};
+  if (abs32(dx) != abs32(dy)) return generalOffset(w, dx, dy);
   const int32_t o = static_cast<int32_t>(((static_cast<uint32_t>(w) * 7071 + 5000) / 10000) >> 1);
   return {dy > 0 ? o : -o, dx < 0 ? o : -o};
 }
 
-Body bodyOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t w) {
-  const int32_t h = w >> 1;
-  const int32_t dx = x2 - x1, dy = y2 - y1;
-  Body b{};
-  b.axis = dx == 0 || dy == 0;
-  if (dy == 0) {
-    b.p[0] = {x1, y1 + h};
-    b.p[1] = {x1, y1 - h};
-    b.p[2] = {x2, y1 + h};
-    b.p[3] = {x2, y1 - h};
-    return b;
-  }
-  if (dx == 0) {
-    b.p[0] = {x1 - h, y1};
-    b.p[1] = {x1 + h, y1};
-    b.p[2] = {x1 - h, y2};
-    b.p[3] = {x1 + h, y2};
-    return b;
-  }
-  b.diagonal = abs32(dx) == abs32(dy);
-  const Offset o = b.diagonal ? diagonalOffset(w, dx, dy) : generalOffset(w, dx, dy);
-  b.p[0] = {x1 + o.ox, y1 + o.oy};
-  b.p[1] = {x1 - o.ox, y1 - o.oy};
-  b.p[2] = {x2 + o.ox, y2 + o.oy};
-  b.p[3] = {x2 - o.ox, y2 - o.oy};
-  return b;
-}
-
-// The logical rows the span table can show: the window's rows that fall
-// on device rows 0..399.
-struct Rows {
-  int32_t lo, hi;
+// Corner i is the start (i < 2) or the end moved by the offset (i even) or
+// against it.
+struct Body {
+  SpanPoint p[4];
 };
 
-Rows visibleRows() {
-  const int32_t zoom = state.zoom;
-  Rows r = {state.clipYMin, state.clipYMax};
-  if (state.originY < 0) r.lo = max32(r.lo, state.clipYMin + (-state.originY) * zoom);
-  r.hi = min32(r.hi, state.clipYMin + (MAX_Y - state.originY + 1) * zoom - 1);
-  return r;
+// The four sides, each from a corner of the start or of the end: drawn as
+// the outline's lines, or recorded into the table.
+void sides(const Body& b, const SpanTable* table) {
+  for (int i = 0; i < 4; ++i) {
+    const SpanPoint a = b.p[i < 2 ? 0 : 3], c = b.p[(i & 1) ? 2 : 1];
+    if (table)
+      RecordSpanEdge(*table, a, c);
+    else
+      DrawLine32(a.x, a.y, c.x, c.y);
+  }
 }
 
-// The box of the four corners, widened by `margin` (the round ends).
+// The logical rows the span table can show end at the window's last row
+// that falls on device row 399 or above it.
+int32_t lastVisibleRow() {
+  return min32(state.clipYMax, state.clipYMin + (MAX_Y - state.originY + 1) * static_cast<int32_t>(state.zoom) - 1);
+}
+
+// The box of the four corners, widened by the round ends.
 struct Box {
   int32_t xMin, yMin, xMax, yMax;
 };
-
-Box boxOf(const Body& b, int32_t margin) {
-  Box box = {b.p[0].x, b.p[0].y, b.p[0].x, b.p[0].y};
-  for (const Point& p : b.p) {
-    box.xMin = min32(box.xMin, p.x);
-    box.xMax = max32(box.xMax, p.x);
-    box.yMin = min32(box.yMin, p.y);
-    box.yMax = max32(box.yMax, p.y);
-  }
-  return {box.xMin - margin, box.yMin - margin, box.xMax + margin, box.yMax + margin};
-}
-
-// The box misses the window or the rows the table covers.
-bool missesWindow(const Box& box) {
-  return box.xMin > state.clipXMax || box.xMax < state.clipXMin || box.yMin > visibleRows().hi ||
-         box.yMax < state.clipYMin;
-}
-
-void recordBody(const SpanTable& table, const Body& b) {
-  const SpanPoint p1 = {b.p[0].x, b.p[0].y}, p2 = {b.p[1].x, b.p[1].y};
-  const SpanPoint p3 = {b.p[2].x, b.p[2].y}, p4 = {b.p[3].x, b.p[3].y};
-  RecordSpanEdge(table, p1, p3);
-  RecordSpanEdge(table, p1, p2);
-  RecordSpanEdge(table, p2, p4);
-  RecordSpanEdge(table, p3, p4);
-}
 
 void fillBox(const Body& b) {
   FillRect(saturate16(min32(b.p[0].x, b.p[3].x)), saturate16(min32(b.p[0].y, b.p[3].y)),
@@ -302,43 +254,42 @@ __attribute__((noinline)) void drawDiagonalLines(int32_t x1, int32_t y1, int32_t
   DrawLine32(x1, y1, x2, y2);
 }
 
-void scanFill(const Body& b, const Box& box) {
-  const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
-  recordBody(table, b);
-  FillSpanRows(table);
-}
-
 }  // namespace
 
 void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8_t style) {
   const uint16_t w = width | 1;
   const uint16_t h = w >> 1;
   const bool roundEnds = style == TRACE_ROUND && h >= 2;
-  const Body b = bodyOf(x1, y1, x2, y2, w);
-  const Box box = boxOf(b, roundEnds ? h : 0);
-  if (clipWindowInverted() || ((!b.axis || state.zoom != 1) && missesWindow(box))) {
-    // nothing of the trace can show
+  const int32_t dx = x2 - x1, dy = y2 - y1;
+  const bool axis = dx == 0 || dy == 0, diagonal = !axis && abs32(dx) == abs32(dy);
+  const Offset o = offsetOf(dx, dy, w);
+  const Body b = {{{x1 + o.ox, y1 + o.oy}, {x1 - o.ox, y1 - o.oy}, {x2 + o.ox, y2 + o.oy}, {x2 - o.ox, y2 - o.oy}}};
+  const int32_t mx = abs32(o.ox) + (roundEnds ? h : 0), my = abs32(o.oy) + (roundEnds ? h : 0);
+  const Box box = {min32(x1, x2) - mx, min32(y1, y2) - my, max32(x1, x2) + mx, max32(y1, y2) + my};
+  const bool one = state.zoom == 1;
+  // Nothing of the trace can show when its box misses the window or the
+  // rows the table covers (an axis-parallel body at zoom 1 is a rectangle
+  // fill, which cuts itself).
+  if (clipWindowInverted() || ((!axis || !one) && (box.xMin > state.clipXMax || box.xMax < state.clipXMin ||
+                                                   box.yMin > lastVisibleRow() || box.yMax < state.clipYMin))) {
   } else if (style == TRACE_OUTLINE) {
-    DrawLine32(b.p[0].x, b.p[0].y, b.p[1].x, b.p[1].y);
-    DrawLine32(b.p[0].x, b.p[0].y, b.p[2].x, b.p[2].y);
-    DrawLine32(b.p[3].x, b.p[3].y, b.p[1].x, b.p[1].y);
-    DrawLine32(b.p[3].x, b.p[3].y, b.p[2].x, b.p[2].y);
-  } else if (state.zoom != 1) {
-    const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
-    recordBody(table, b);
-    if (roundEnds) {
-      RecordFilledCircle(table, x2, y2, h);
-      RecordFilledCircle(table, x1, y1, h);
-    }
-    FillSpanRows(table);
+    sides(b, nullptr);
   } else {
-    if (b.axis)
+    if (one && axis) {
       fillBox(b);
-    else if (!b.diagonal)
-      scanFill(b, box);
-    else if (!fillDiagonalRows(x1, y1, x2, y2, abs32(b.p[0].x - x1)))
-      drawDiagonalLines(x1, y1, x2, y2, b.p[0].x - x1, b.p[0].y - y1);
-    if (roundEnds) {
+    } else if (one && diagonal) {
+      if (!fillDiagonalRows(x1, y1, x2, y2, abs32(o.ox))) drawDiagonalLines(x1, y1, x2, y2, o.ox, o.oy);
+    } else {
+      // At any zoom but 1 the round ends go into the body's table.
+      const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
+      sides(b, &table);
+      if (roundEnds && !one) {
+        RecordFilledCircle(table, x2, y2, h);
+        RecordFilledCircle(table, x1, y1, h);
+      }
+      FillSpanRows(table);
+    }
+    if (roundEnds && one) {
       Oval(x2, y2, h, h, true);
       Oval(x1, y1, h, h, true);
     }
