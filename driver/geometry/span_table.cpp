@@ -4,6 +4,7 @@
 #include "geometry/pipeline.h"
 #include "platform/platform.h"
 #include "raster/frame_buffer.h"
+#include "raster/line_writers.h"
 #include "raster/ink.h"
 #include "raster/pixel.h"
 #include "raster/raster_mode.h"
@@ -35,8 +36,6 @@ int16_t logicalRow(int16_t row) {
 
 }  // namespace
 
-SpanTable ResetSpanTable() { return ResetSpanTable(state.clipYMin, state.clipYMax); }
-
 SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
   SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
   if (t.segment == 0 || state.clipYMin > state.clipYMax || state.originY > MAX_Y) return t;
@@ -60,33 +59,7 @@ int32_t spanRowLookup(const SpanTable& t, int32_t y) {
   return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
 }
 
-void RecordSpanRun(const SpanTable& t, int16_t xFrom, int16_t xTo, int16_t y) {
-  const int32_t row = SpanRowOf(t, y);
-  if (row >= 0) WidenSpanRow(t, row, xFrom, xTo);
-}
-
-void RecordSpanPoint(const SpanTable& t, int16_t x, int16_t y) { RecordSpanRun(t, x, x, y); }
-
 namespace {
-
-// Pixels a..b (0 <= a <= b <= MAX_X) of the row starting at byte rowStart:
-// a masked byte at each end, whole bytes of ink between. Both ends are
-// written before the whole bytes: a short block store may be a masked
-// vector store as wide as the bytes past it, and reading the tail byte
-// right after it would wait for the store to complete.
-template <class Ink>
-void writeRun(uint16_t rowStart, int16_t a, int16_t b) {
-  const uint16_t first = static_cast<uint16_t>(rowStart + (a >> 3));
-  const uint16_t last = static_cast<uint16_t>(rowStart + (b >> 3));
-  const uint8_t head = LeftMask[a & 7], tail = RightMask[b & 7];
-  if (first == last) {
-    Ink::apply(first, static_cast<uint8_t>(head & tail));
-    return;
-  }
-  Ink::apply(first, head);
-  Ink::apply(last, tail);
-  if (last - first > 1) Ink::fill(static_cast<uint16_t>(first + 1), static_cast<uint16_t>(last - first - 1));
-}
 
 // Every row in the ink of the raster mode, picked once for the whole fill.
 // The table and the window are copied into locals first: natively every
@@ -109,8 +82,8 @@ SpanFillEnd fillRows(const SpanTable& table) {
     const int32_t b = t.direct ? hi + xBias : deviceX(hi);
     if (a > MAX_X || b < 0) continue;
     const int16_t row = static_cast<int16_t>(t.firstRow + i);
-    writeRun<Ink>(RowTable.offset[row], static_cast<int16_t>(a < 0 ? 0 : a),
-                  static_cast<int16_t>(b > MAX_X ? MAX_X : b));
+    line_walk::horizontalRun<Ink>(static_cast<int16_t>(a < 0 ? 0 : a), static_cast<int16_t>(b > MAX_X ? MAX_X : b),
+                                  row);
     end.drawn = true;
     end.x = max;
     lastRow = row;
@@ -120,33 +93,6 @@ SpanFillEnd fillRows(const SpanTable& table) {
 }
 
 }  // namespace
-
-// An inverted window draws nothing: no y lies in its rows, or lo > hi. At
-// zoom 1 the mapping is two additions; the run's ends lie in order, so it
-// is on the screen when its left end is not left of it and its right end
-// not right of it.
-void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y) {
-  if (y < state.clipYMin || y > state.clipYMax) return;
-  const int32_t lo = xFrom > state.clipXMin ? xFrom : state.clipXMin;
-  const int32_t hi = xTo < state.clipXMax ? xTo : state.clipXMax;
-  if (lo > hi) return;
-  int32_t a, b, row;
-  if (state.zoom == 1) {
-    const int32_t bias = static_cast<int32_t>(state.originX) - state.clipXMin;
-    a = lo + bias;
-    b = hi + bias;
-    row = y - state.clipYMin + state.originY;
-  } else {
-    a = deviceX(static_cast<int16_t>(lo));
-    b = deviceX(static_cast<int16_t>(hi));
-    row = deviceY(static_cast<int16_t>(y));
-  }
-  if (a < 0 || b > MAX_X || row < 0 || row > MAX_Y) return;
-  SelectFrameBuffer();
-  const uint16_t start = RowTable.offset[row];
-  const int16_t a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
-  withRasterInk([&](auto ink) { writeRun<decltype(ink)>(start, a16, b16); });
-}
 
 __attribute__((noinline)) void FillSlopedRows(platform::SlopedRows r, int16_t firstRow) {
   SelectFrameBuffer();
@@ -207,7 +153,5 @@ void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) 
   const int32_t row = SpanRowOf(t, y);
   if (row >= 0) WidenSpanRow(t, row, heldNearWindow(xFrom), heldNearWindow(xTo));
 }
-
-void RecordSpanPoint32(const SpanTable& t, int32_t x, int32_t y) { RecordSpanRun32(t, x, x, y); }
 
 }  // namespace wy700

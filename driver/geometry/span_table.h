@@ -1,8 +1,9 @@
 // The SpanTable: the least and greatest logical x recorded on each device
 // row of a filled shape, kept at the start of the WorkBuffer for one call.
 //
-// A filled shape records the pixels of its boundary (RecordSpanPoint) and
-// then has every row drawn once as one horizontal run (FillSpanRows). Rows
+// A filled shape records the pixels of its boundary (RecordSpanEdge,
+// RecordSpanRun32) and then has every row drawn once as one horizontal run
+// (FillSpanRows). Rows
 // are device rows, so at any zoom each device pixel of the shape is written
 // exactly once. The table covers only rows the clip window shows on the
 // device, at most 400, so it never reaches past the buffer's 4096 rows
@@ -28,26 +29,16 @@ struct SpanTable {
   bool direct;       // zoom 1: rows and columns need no lookup
 };
 
-// An empty table over the device rows of the clip window (every row's
-// min above its max). Empty when there is no WorkBuffer, the window is
-// inverted or it shows no device row.
-SpanTable ResetSpanTable();
-// The same over only the device rows of logical rows yFrom..yTo (the
-// shape's rows): less to reset and to scan.
+// An empty table over the device rows of logical rows yFrom..yTo (the
+// shape's rows) that the clip window shows (every row's min above its
+// max). Empty when there is no WorkBuffer, the window is inverted or it
+// shows none of those rows.
 SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo);
 
-// Widens the row of logical row y so that it holds x. Points on rows outside
-// the clip window or off the device are ignored; x is kept as given.
-void RecordSpanPoint(const SpanTable& table, int16_t x, int16_t y);
-
 // Widens the row of logical row y so that it holds xFrom..xTo (xFrom <=
-// xTo): RecordSpanPoint of both ends in one visit of the row.
-void RecordSpanRun(const SpanTable& table, int16_t xFrom, int16_t xTo, int16_t y);
-
-// RecordSpanPoint and RecordSpanRun for points computed in 32 bits: rows
-// outside the 16-bit range are outside the window; x is held just outside
-// the window, which draws the same row and never wraps.
-void RecordSpanPoint32(const SpanTable& table, int32_t x, int32_t y);
+// xTo). Rows outside the clip window, off the device or outside the 16-bit
+// range are ignored; x is held just outside the window, which draws the
+// same row and never wraps.
 void RecordSpanRun32(const SpanTable& table, int32_t xFrom, int32_t xTo, int32_t y);
 
 // What FillSpanRows drew: whether any row, and the last (lowest) row drawn
@@ -87,9 +78,5 @@ SpanFillEnd FillSpanRows(const SpanTable& table);
 // The rows of a 45-degree body (platform/span_types.h), from device row
 // firstRow on.
 void FillSlopedRows(platform::SlopedRows rows, int16_t firstRow);
-
-// One logical row xFrom..xTo on row y, clipped and mapped: the pixels
-// DrawLine draws for it, without moving the current position.
-void DrawSpanRow(int32_t xFrom, int32_t xTo, int32_t y);
 
 }  // namespace wy700
