@@ -223,31 +223,29 @@ __attribute__((noinline)) void drawDiagonalLines(int32_t x1, int32_t y1, int32_t
     const midpoint::Range d = midpoint::absolute(lo, hi);
     inWindow = midpoint::intersect(inWindow, {o - (d.hi / 2 + 1), o - d.lo / 2});
   }
-  const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX, right = left + MAX_X;
-  const int32_t top = static_cast<int32_t>(state.clipYMin) - state.originY, bottom = top + MAX_Y;
+  // The logical columns and rows of the screen, x then y.
+  const int32_t first[2] = {static_cast<int32_t>(state.clipXMin) - state.originX,
+                            static_cast<int32_t>(state.clipYMin) - state.originY};
+  const int32_t last[2] = {first[0] + MAX_X, first[1] + MAX_Y};
   for (int line = 0; line < 4; ++line) {
-    const int32_t k = line < 2 ? -1 : 1;     // the ends move by k·(sx, sy) a round
-    const int32_t mx = k * sx, my = k * sy;  // that move
-    const int32_t bx = k * ox, by = k * oy;  // at round 0, relative to the trace's ends
-    const int32_t ax1 = x1 + bx + (line == 2 ? sx : 0), ay1 = y1 + by - (line == 0 ? sy : 0);
-    const int32_t ax2 = x2 + bx - (line == 0 ? sx : 0), ay2 = y2 + by + (line == 2 ? sy : 0);
+    const int32_t k = line < 2 ? -1 : 1;                // the ends move by k·(sx, sy) a round
+    const int32_t move[2] = {k * sx, k * sy};           // that move
+    const int32_t bx = k * ox, by = k * oy;             // at round 0, relative to the trace's ends
+    const int32_t end[4] = {x1 + bx + (line == 2 ? sx : 0), y1 + by - (line == 0 ? sy : 0),
+                            x2 + bx - (line == 0 ? sx : 0), y2 + by + (line == 2 ? sy : 0)};
     midpoint::Range rounds = inWindow;
-    if (holdsEnds) {
-      rounds = midpoint::intersect(rounds, roundsHeldIn(ax1, mx, left, right));
-      rounds = midpoint::intersect(rounds, roundsHeldIn(ay1, my, top, bottom));
-      rounds = midpoint::intersect(rounds, roundsHeldIn(ax2, mx, left, right));
-      rounds = midpoint::intersect(rounds, roundsHeldIn(ay2, my, top, bottom));
-    }
+    if (holdsEnds)
+      for (int j = 0; j < 4; ++j)
+        rounds = midpoint::intersect(rounds, roundsHeldIn(end[j], move[j & 1], first[j & 1], last[j & 1]));
     for (int32_t t = rounds.lo; t <= rounds.hi;) {
-      const int32_t ex1 = ax1 + t * mx, ey1 = ay1 + t * my, ex2 = ax2 + t * mx, ey2 = ay2 + t * my;
       // While all four lie beyond the range the held line stays the same.
-      int32_t same = rounds.hi - t + 1;
-      same = min32(same, roundsBeyond(ex1, mx));
-      same = min32(same, roundsBeyond(ey1, my));
-      same = min32(same, roundsBeyond(ex2, mx));
-      same = min32(same, roundsBeyond(ey2, my));
+      int32_t e[4], same = rounds.hi - t + 1;
+      for (int j = 0; j < 4; ++j) {
+        e[j] = end[j] + t * move[j & 1];
+        same = min32(same, roundsBeyond(e[j], move[j & 1]));
+      }
       if (same < 1) same = 1;
-      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(ex1, ey1, ex2, ey2);
+      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(e[0], e[1], e[2], e[3]);
       t += same;
     }
   }
