@@ -94,7 +94,7 @@ SpanFillEnd fillRows(const SpanTable& table) {
 
 }  // namespace
 
-__attribute__((noinline)) void FillSlopedRows(platform::SlopedRows r, int16_t firstRow) {
+__attribute__((noinline)) void FillSlopedRows(platform::SlopedRows& r, int16_t firstRow) {
   SelectFrameBuffer();
   r.fbOffset = RowTable.offset[firstRow];
   withRasterInk([&](auto ink) { platform::fbSlopedRows<decltype(ink)::op>(r); });

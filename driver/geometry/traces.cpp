@@ -120,7 +120,7 @@ int16_t heldNearScreen(int32_t v) { return v < -2000 ? -2000 : v > 4000 ? 4000 :
 __attribute__((noinline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
   const int32_t m = o + 1;
   const Box box = {min32(x1, x2) - m, min32(y1, y2) - m, max32(x1, x2) + m, max32(y1, y2) + m};
-  if (!fits16(box.xMin) || !fits16(box.yMin) || !fits16(box.xMax) || !fits16(box.yMax)) return false;
+  if (box.xMin < INT16_MIN || box.yMin < INT16_MIN || box.xMax > INT16_MAX || box.yMax > INT16_MAX) return false;
   const int32_t xa = max32(box.xMin, state.clipXMin), xb = min32(box.xMax, state.clipXMax);
   const int32_t ya = max32(box.yMin, state.clipYMin), yb = min32(box.yMax, state.clipYMax);
   if (xa > xb || ya > yb) return true;  // no line reaches the window
@@ -128,17 +128,17 @@ __attribute__((noinline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t 
   const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
   if (xa + xBias < 0 || xb + xBias > MAX_X || ya + yBias < 0 || yb + yBias > MAX_Y) return false;
   const int32_t l2 = 2 * abs32(x2 - x1), o2 = 2 * o;
-  int32_t fall, rise, grow, shrink;
-  if (y2 > y1) {
-    fall = x2 > x1 ? -1 : -o2;
-    rise = x2 > x1 ? -o2 : -l2;
-    grow = x2 > x1 ? o2 : 0;
-    shrink = x2 > x1 ? l2 + 1 : o2;
-  } else {
-    fall = x2 > x1 ? -o2 : -l2 - 1;
-    rise = x2 > x1 ? 0 : -o2;
-    grow = x2 > x1 ? l2 : o2;
-    shrink = x2 > x1 ? o2 : 1;
+  // On row y1, less x1: when the trace runs down and right or up and left
+  // the left end starts on the falling side and the right end on the
+  // growing one, otherwise on the other two; the sides that a round's lines
+  // start and end on lie at lead and lead + l2.
+  const int32_t lead = x2 > x1 ? 0 : -l2;
+  int32_t fall = -o2, rise = lead, grow = lead + l2, shrink = o2;
+  if ((y2 > y1) == (x2 > x1)) {
+    fall = lead - 1;
+    rise = -o2;
+    grow = o2;
+    shrink = lead + l2 + 1;
   }
   // Device columns on row ya of the four sides; the left end is the greater
   // of the falling and the rising side, so it falls until row ya + ka and
@@ -156,7 +156,7 @@ __attribute__((noinline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t 
     const int32_t i = cut[s], n = cut[s + 1] - i;
     if (n <= 0) continue;
     const bool falling = i < ka, growing = i < kb;
-    const platform::SlopedRows part = {heldNearScreen(falling ? fall - i : rise + i),
+    platform::SlopedRows part = {heldNearScreen(falling ? fall - i : rise + i),
                                        heldNearScreen(growing ? grow + i : shrink - i),
                                        static_cast<int16_t>(falling ? -1 : 1),
                                        static_cast<int16_t>(growing ? 1 : -1),

@@ -93,7 +93,7 @@ inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
 }
 
 template <FbOp op>
-inline void fbSlopedRows(SlopedRows r) {
+inline void fbSlopedRows(SlopedRows& r) {
   uint8_t* const fb = frameBufferBytes();
   for (uint16_t i = 0; i < r.rows; ++i, r.fbOffset = static_cast<uint16_t>(r.fbOffset + 160)) {
     const int16_t a = r.a > r.lo ? r.a : r.lo, b = r.b < r.hi ? r.b : r.hi;

@@ -201,7 +201,7 @@ inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
 
 // GS must hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
-inline void fbSlopedRows(SlopedRows r) {
+inline void fbSlopedRows(SlopedRows& r) {
   WY700_SPAN_INK(WY700_SLOPED_ROWS, "7")
 }
 
