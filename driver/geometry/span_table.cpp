@@ -61,35 +61,26 @@ int32_t spanRowLookup(const SpanTable& t, int32_t y) {
 
 namespace {
 
-// Every row in the ink of the raster mode, picked once for the whole fill.
-// The table and the window are copied into locals first: natively every
-// frame-buffer write could alias them and would have them read again.
+// At any zoom but 1 each row's ends are mapped on their own, in the ink of
+// the raster mode, picked once for the whole fill. Returns 1 + the last
+// row drawn, 0 when none was. The table and the window are copied into
+// locals first: natively every frame-buffer write could alias them and
+// would have them read again.
 template <class Ink>
-SpanFillEnd fillRows(const SpanTable& table) {
+uint16_t fillRows(const SpanTable& table) {
   const SpanTable t = table;
-  SpanFillEnd end = {false, 0, 0};
   const int16_t clipXMin = state.clipXMin, clipXMax = state.clipXMax;
-  const int32_t xBias = static_cast<int32_t>(state.originX) - clipXMin;
-  uint16_t off = t.offset;
-  int16_t lastRow = -1;
+  uint16_t drawn = 0, off = t.offset;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
-    const int16_t min = readWord(t, off);
-    const int16_t max = readWord(t, static_cast<uint16_t>(off + 2));
-    const int16_t lo = greater(min, clipXMin);
-    const int16_t hi = lesser(max, clipXMax);
-    if (min > max || lo > hi) continue;  // empty, or wholly beside the window
-    const int32_t a = t.direct ? lo + xBias : deviceX(lo);
-    const int32_t b = t.direct ? hi + xBias : deviceX(hi);
+    const int16_t lo = greater(readWord(t, off), clipXMin);
+    const int16_t hi = lesser(readWord(t, static_cast<uint16_t>(off + 2)), clipXMax);
+    if (lo > hi) continue;  // empty (min above max), or wholly beside the window
+    const int16_t a = deviceX(lo), b = deviceX(hi);
     if (a > MAX_X || b < 0) continue;
-    const int16_t row = static_cast<int16_t>(t.firstRow + i);
-    line_walk::horizontalRun<Ink>(static_cast<int16_t>(a < 0 ? 0 : a), static_cast<int16_t>(b > MAX_X ? MAX_X : b),
-                                  row);
-    end.drawn = true;
-    end.x = max;
-    lastRow = row;
+    line_walk::horizontalRun<Ink>(greater(a, 0), lesser(b, MAX_X), static_cast<int16_t>(t.firstRow + i));
+    drawn = static_cast<uint16_t>(i + 1);
   }
-  if (end.drawn) end.y = logicalRow(lastRow);
-  return end;
+  return drawn;
 }
 
 }  // namespace
@@ -104,11 +95,11 @@ namespace {
 
 // At zoom 1 a row's columns map by one addition, so the whole table is one
 // platform pass: each row cut to the columns that both the window and the
-// screen show (lo..hi), then moved by the bias.
-SpanFillEnd fillDirect(const SpanTable& t) {
+// screen show (lo..hi), then moved by the bias. Returns as fillRows does.
+uint16_t fillDirect(const SpanTable& t) {
   const int32_t lo = max32(state.clipXMin, static_cast<int32_t>(state.clipXMin) - state.originX);
   const int32_t hi = min32(state.clipXMax, static_cast<int32_t>(state.clipXMin) - state.originX + MAX_X);
-  if (lo > hi) return {false, 0, 0};
+  if (lo > hi) return 0;
   const platform::SpanRows rows = {t.offset,
                                    static_cast<uint16_t>(t.rows),
                                    RowTable.offset[t.firstRow],
@@ -117,10 +108,7 @@ SpanFillEnd fillDirect(const SpanTable& t) {
                                    static_cast<int16_t>(state.originX - state.clipXMin)};
   uint16_t drawn = 0;
   withRasterInk([&](auto ink) { drawn = platform::fbSpanRows<decltype(ink)::op>(t.segment, rows); });
-  if (drawn == 0) return {false, 0, 0};
-  const uint16_t row = static_cast<uint16_t>(drawn - 1);
-  return {true, readWord(t, static_cast<uint16_t>(t.offset + (row << 2) + 2)),
-          logicalRow(static_cast<int16_t>(t.firstRow + row))};
+  return drawn;
 }
 
 }  // namespace
@@ -128,10 +116,15 @@ SpanFillEnd fillDirect(const SpanTable& t) {
 SpanFillEnd FillSpanRows(const SpanTable& t) {
   if (t.rows <= 0) return {false, 0, 0};
   SelectFrameBuffer();
-  if (t.direct) return fillDirect(t);
-  SpanFillEnd end;
-  withRasterInk([&](auto ink) { end = fillRows<decltype(ink)>(t); });
-  return end;
+  uint16_t drawn = 0;
+  if (t.direct)
+    drawn = fillDirect(t);
+  else
+    withRasterInk([&](auto ink) { drawn = fillRows<decltype(ink)>(t); });
+  if (drawn == 0) return {false, 0, 0};
+  const uint16_t row = static_cast<uint16_t>(drawn - 1);
+  return {true, readWord(t, static_cast<uint16_t>(t.offset + (row << 2) + 2)),
+          logicalRow(static_cast<int16_t>(t.firstRow + row))};
 }
 
 namespace {
