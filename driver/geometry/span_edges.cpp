@@ -119,20 +119,12 @@ Extent extentOf(const Edge& e, int32_t ya, int32_t yb) {
   return {e.ax + shallowCut(e, j0).k, e.ax + shallowCut(e, j1 + 1).k - 1};
 }
 
-// x held just outside the window: the same row is drawn, nothing wraps.
-struct Hold {
-  int16_t left, right;
-  int16_t operator()(int32_t x) const { return x < left ? left : x > right ? right : static_cast<int16_t>(x); }
-};
-Hold holdOfWindow() {
-  return {saturate16(static_cast<int32_t>(state.clipXMin) - 1), saturate16(static_cast<int32_t>(state.clipXMax) + 1)};
-}
-
 // Any zoom: each table row the edge reaches, widened to the edge's pixels
 // on the logical rows that row shows.
 void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) {
   const int32_t zoom = state.zoom;
-  const Hold hold = holdOfWindow();
+  // The held columns, as HoldNearWindow gives them for the farthest x.
+  const int32_t left = HoldNearWindow(INT32_MIN), right = HoldNearWindow(INT32_MAX);
   const int32_t yMin = state.clipYMin;
   // Device row of a logical row in the window: (y - clipYMin) div zoom + originY.
   const int32_t first = max32((top - yMin) / zoom + state.originY - t.firstRow, 0);
@@ -142,7 +134,8 @@ void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom
     const int32_t ya = max32(band, top), yb = min32(band + zoom - 1, bottom);
     if (ya > yb) continue;
     const Extent x = extentOf(e, ya, yb);
-    WidenSpanRow(t, row, hold(x.lo), hold(x.hi));
+    WidenSpanRow(t, row, static_cast<int16_t>(max32(left, min32(x.lo, right))),
+                 static_cast<int16_t>(max32(left, min32(x.hi, right))));
   }
 }
 
@@ -205,9 +198,8 @@ void RecordSpanEdge(const SpanTable& t, SpanPoint a, SpanPoint b) {
   const int32_t tableBottom = t.direct ? t.rows - 1 - t.rowOfY : state.clipYMax;
   const int32_t top = max32(topRow(e), tableTop), bottom = min32(bottomRow(e), tableBottom);
   if (top > bottom) return;
-  const Hold hold = holdOfWindow();
   const int32_t xMin = min32(e.ax, e.bx), xMax = max32(e.ax, e.bx);
-  if (t.direct && xMin >= hold.left && xMax <= hold.right)
+  if (t.direct && HoldNearWindow(xMin) == xMin && HoldNearWindow(xMax) == xMax)
     walkDirect(t, e, top, bottom);
   else
     recordByRows(t, e, top, bottom);

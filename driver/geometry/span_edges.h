@@ -15,8 +15,8 @@ struct SpanPoint {
 };
 
 // Records the edge from a to b (both ends included) into the table's rows;
-// x is held just outside the window, as RecordSpanRun32 holds it. An edge
-// longer than 65,535 on either axis is not recorded.
+// x is held near the window (HoldNearWindow). An edge longer than 65,535
+// on either axis is not recorded.
 void RecordSpanEdge(const SpanTable& table, SpanPoint a, SpanPoint b);
 
 }  // namespace wy700

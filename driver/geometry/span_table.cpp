@@ -45,9 +45,9 @@ SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
   t.firstRow = greater(deviceY(top), 0);
   const int16_t lastRow = lesser(deviceY(bottom), MAX_Y);
   if (lastRow < t.firstRow) return t;
-  t.rows = static_cast<int16_t>(lastRow - t.firstRow + 1);  // at most 400
+  static_assert(MAX_Y + 1 <= SPAN_TABLE_CAPACITY, "every device row fits the table");
+  t.rows = static_cast<int16_t>(lastRow - t.firstRow + 1);
   t.rowOfY = static_cast<int32_t>(state.originY) - state.clipYMin - t.firstRow;
-  if (t.rows > static_cast<int16_t>(SPAN_TABLE_CAPACITY)) t.rows = SPAN_TABLE_CAPACITY;
   static_assert(EMPTY_MIN == 0x7FFF && EMPTY_MAX == INT16_MIN, "spanClear writes these");
   platform::spanClear(t.segment, t.offset, static_cast<uint16_t>(t.rows));
   return t;
@@ -127,9 +127,7 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
           logicalRow(static_cast<int16_t>(t.firstRow + row))};
 }
 
-namespace {
-
-int16_t heldNearWindow(int32_t x) {
+int16_t HoldNearWindow(int32_t x) {
   const int32_t left = static_cast<int32_t>(state.clipXMin) - 1;
   const int32_t right = static_cast<int32_t>(state.clipXMax) + 1;
   if (x < left) x = left;
@@ -139,12 +137,10 @@ int16_t heldNearWindow(int32_t x) {
   return static_cast<int16_t>(x);
 }
 
-}  // namespace
-
 void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) {
   if (y < INT16_MIN || y > INT16_MAX) return;
   const int32_t row = SpanRowOf(t, y);
-  if (row >= 0) WidenSpanRow(t, row, heldNearWindow(xFrom), heldNearWindow(xTo));
+  if (row >= 0) WidenSpanRow(t, row, HoldNearWindow(xFrom), HoldNearWindow(xTo));
 }
 
 }  // namespace wy700

@@ -35,10 +35,13 @@ struct SpanTable {
 // shows none of those rows.
 SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo);
 
+// x held just outside the clip window, to clipXMin - 1 .. clipXMax + 1
+// within the 16-bit range: the same row is drawn and nothing wraps.
+int16_t HoldNearWindow(int32_t x);
+
 // Widens the row of logical row y so that it holds xFrom..xTo (xFrom <=
 // xTo). Rows outside the clip window, off the device or outside the 16-bit
-// range are ignored; x is held just outside the window, which draws the
-// same row and never wraps.
+// range are ignored; x is held near the window (HoldNearWindow).
 void RecordSpanRun32(const SpanTable& table, int32_t xFrom, int32_t xTo, int32_t y);
 
 // What FillSpanRows drew: whether any row, and the last (lowest) row drawn
