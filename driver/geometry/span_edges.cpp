@@ -70,17 +70,17 @@ Split split(const Edge& e, uint32_t k) {
 int32_t ceilDiv(int32_t u, int32_t d) { return u >= 0 ? (u + d - 1) / d : -((-u) / d); }
 
 // Steep edge: the column of row i, and the walk's error term there (as
-// SpanPixelWalk keeps it: before the row's step is added).
-int32_t steepX(const Edge& e, uint32_t i) {
-  if (e.n == 0) return e.ax;
+// SpanPixelWalk keeps it: before the row's step is added). With
+// m·i = q·n + r, J(i) is q, or q + 1 when 2r > n.
+struct Steep {
+  int32_t x, error;
+};
+inline __attribute__((always_inline)) Steep steepAt(const Edge& e, uint32_t i) {
+  if (e.n == 0) return {e.ax, 0};
   const Split p = split(e, i);
-  const uint32_t j = p.q + (2 * p.r + e.n - 1) / (2 * e.n);
-  return e.ax + e.s * static_cast<int32_t>(j);
-}
-int32_t steepError(const Edge& e, uint32_t i) {
-  const Split p = split(e, i);
-  const int32_t c = static_cast<int32_t>((2 * p.r + e.n - 1) / (2 * e.n));
-  return 2 * static_cast<int32_t>(p.r) - static_cast<int32_t>(e.n) - 2 * static_cast<int32_t>(e.n) * c;
+  const int32_t up = 2 * p.r > e.n ? 1 : 0;
+  const int32_t n = static_cast<int32_t>(e.n);
+  return {e.ax + e.s * (static_cast<int32_t>(p.q) + up), 2 * static_cast<int32_t>(p.r) - n - 2 * n * up};
 }
 
 // Shallow edge: K(j) for 0 <= j <= n + 1, and for 1 <= j <= n the rest
@@ -110,8 +110,8 @@ struct Extent {
 };
 Extent extentOf(const Edge& e, int32_t ya, int32_t yb) {
   if (!e.shallow) {
-    const int32_t x0 = steepX(e, static_cast<uint32_t>(ya - e.ay));
-    const int32_t x1 = steepX(e, static_cast<uint32_t>(yb - e.ay));
+    const int32_t x0 = steepAt(e, static_cast<uint32_t>(ya - e.ay)).x;
+    const int32_t x1 = steepAt(e, static_cast<uint32_t>(yb - e.ay)).x;
     return {min32(x0, x1), max32(x0, x1)};
   }
   const uint32_t j0 = static_cast<uint32_t>(e.s > 0 ? ya - e.ay : e.ay - yb);
@@ -145,13 +145,13 @@ void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom
 void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) {
   const uint16_t rowOff = static_cast<uint16_t>(t.offset + ((top + t.rowOfY) << 2));
   if (!e.shallow) {
-    const uint32_t i = static_cast<uint32_t>(top - e.ay);
+    const Steep at = steepAt(e, static_cast<uint32_t>(top - e.ay));
     const platform::SpanPixelWalk w = {rowOff,
                                        4,
                                        static_cast<uint16_t>(bottom - top + 1),
-                                       static_cast<int16_t>(steepX(e, i)),
+                                       static_cast<int16_t>(at.x),
                                        static_cast<int16_t>(e.s),
-                                       e.n == 0 ? 0 : steepError(e, i),
+                                       at.error,
                                        2 * static_cast<int32_t>(e.m),
                                        2 * static_cast<int32_t>(e.n)};
     platform::spanWalkPixels(t.segment, w);
