@@ -140,13 +140,13 @@ void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom
 }
 
 // Zoom 1, the edge wholly between the held columns: the platform walks
-// the rows in a loop; the first and last row of a shallow edge, whose runs
-// have no step of the walk, are widened on their own.
+// the rows in a loop. A shallow edge's first and last row, whose runs end
+// at its ends and have no step of the walk, are widened on their own from
+// the cuts the walk starts and ends on.
 void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) {
-  const uint16_t rowOff = static_cast<uint16_t>(t.offset + ((top + t.rowOfY) << 2));
   if (!e.shallow) {
     const Steep at = steepAt(e, static_cast<uint32_t>(top - e.ay));
-    const platform::SpanPixelWalk w = {rowOff,
+    const platform::SpanPixelWalk w = {static_cast<uint16_t>(t.offset + ((top + t.rowOfY) << 2)),
                                        4,
                                        static_cast<uint16_t>(bottom - top + 1),
                                        static_cast<int16_t>(at.x),
@@ -157,34 +157,28 @@ void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) 
     platform::spanWalkPixels(t.segment, w);
     return;
   }
-  // Walk rows j0..j1 (j along the walk); the walk's table offset moves by s rows.
-  uint32_t j0 = static_cast<uint32_t>(e.s > 0 ? top - e.ay : e.ay - bottom);
-  uint32_t j1 = static_cast<uint32_t>(e.s > 0 ? bottom - e.ay : e.ay - top);
+  // Rows j0..j1 (j along the walk); the walk's table offset moves by s rows
+  // over rows from..to, those of 1..n - 1 among them.
+  const int32_t n = static_cast<int32_t>(e.n);
+  const int32_t j0 = e.s > 0 ? top - e.ay : e.ay - bottom;
+  const int32_t j1 = e.s > 0 ? bottom - e.ay : e.ay - top;
+  const int32_t from = j0 > 1 ? j0 : 1, to = j1 < n - 1 ? j1 : n - 1;
   const int32_t row0 = e.ay + t.rowOfY;  // table row of walk row 0
-  const auto widenRun = [&](uint32_t j) {
-    const Extent x = extentOf(e, e.ay + e.s * static_cast<int32_t>(j), e.ay + e.s * static_cast<int32_t>(j));
-    WidenSpanRow(t, row0 + e.s * static_cast<int32_t>(j), static_cast<int16_t>(x.lo), static_cast<int16_t>(x.hi));
-  };
-  if (j0 == 0) {
-    widenRun(0);
-    if (j1 == 0) return;
-    j0 = 1;
+  const Cut c = shallowCut(e, static_cast<uint32_t>(from));
+  int16_t cut = static_cast<int16_t>(e.ax + c.k);  // K(from)
+  if (j0 == 0) WidenSpanRow(t, row0, static_cast<int16_t>(e.ax), static_cast<int16_t>(cut - 1));
+  if (from <= to) {
+    const platform::SpanRunWalk w = {static_cast<uint16_t>(t.offset + ((row0 + e.s * from) << 2)),
+                                     static_cast<int16_t>(4 * e.s),
+                                     static_cast<uint16_t>(to - from + 1),
+                                     cut,
+                                     static_cast<int16_t>(e.m / e.n),
+                                     c.rest,
+                                     static_cast<int32_t>(2 * (e.m % e.n)),
+                                     2 * n};
+    cut = platform::spanWalkRuns(t.segment, w);  // K(to + 1)
   }
-  if (j1 == e.n) {
-    widenRun(e.n);
-    if (j0 == e.n) return;
-    --j1;
-  }
-  const Cut c = shallowCut(e, j0);
-  const platform::SpanRunWalk w = {static_cast<uint16_t>(t.offset + ((row0 + e.s * static_cast<int32_t>(j0)) << 2)),
-                                   static_cast<int16_t>(4 * e.s),
-                                   static_cast<uint16_t>(j1 - j0 + 1),
-                                   static_cast<int16_t>(e.ax + c.k),
-                                   static_cast<int16_t>(e.m / e.n),
-                                   c.rest,
-                                   static_cast<int32_t>(2 * (e.m % e.n)),
-                                   2 * static_cast<int32_t>(e.n)};
-  platform::spanWalkRuns(t.segment, w);
+  if (j1 == n) WidenSpanRow(t, row0 + e.s * n, cut, static_cast<int16_t>(e.bx));
 }
 
 }  // namespace

@@ -121,8 +121,8 @@
 //   void     spanClear(seg, off, rows);            every row empty
 //   void     spanWalkPixels(seg, const SpanPixelWalk&);  an edge's rows,
 //                                  one pixel each
-//   void     spanWalkRuns(seg, const SpanRunWalk&);      a shallow edge's
-//                                  rows, one run each
+//   int16_t  spanWalkRuns(seg, const SpanRunWalk&);      a shallow edge's
+//                                  rows, one run each; the cut past them
 //   template <FbOp op> uint16_t fbSpanRows(seg, const SpanRows&);  draws
 //                                  table rows; 1 + the last row drawn
 //   template <FbOp op> void fbSlopedRows(SlopedRows&);  draws the rows of

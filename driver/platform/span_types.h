@@ -27,7 +27,8 @@ struct SpanPixelWalk {
 // A run a row (a shallow edge walked left to right). For each of `rows`
 // rows: next = cut + quotient; rest -= remainder; when rest drops below 0,
 // next += 1 and rest += divisor; widen the row at `offset` to hold
-// cut..next - 1; cut = next; offset += rowStep.
+// cut..next - 1; cut = next; offset += rowStep. The walk returns the
+// last cut.
 struct SpanRunWalk {
   uint16_t offset;
   int16_t rowStep;

@@ -37,7 +37,7 @@ inline void spanWalkPixels(uint16_t seg, SpanPixelWalk w) {
   }
 }
 
-inline void spanWalkRuns(uint16_t seg, SpanRunWalk w) {
+inline int16_t spanWalkRuns(uint16_t seg, SpanRunWalk w) {
   for (uint16_t i = 0; i < w.rows; ++i) {
     int16_t next = static_cast<int16_t>(w.cut + w.quotient);
     w.rest -= w.remainder;
@@ -49,6 +49,7 @@ inline void spanWalkRuns(uint16_t seg, SpanRunWalk w) {
     w.cut = next;
     w.offset = static_cast<uint16_t>(w.offset + w.rowStep);
   }
+  return w.cut;
 }
 
 namespace native_detail {

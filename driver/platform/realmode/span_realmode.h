@@ -51,7 +51,7 @@ inline void spanWalkPixels(uint16_t seg, const SpanPixelWalk& w) {
       : "cc", "memory");
 }
 
-inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
+inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
   uint16_t si = w.offset;
   uint32_t n = w.rows;
   int16_t cut = w.cut, hi;
@@ -80,6 +80,7 @@ inline void spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       : "+S"(si), "+c"(n), [cut] "+a"(cut), [rest] "+d"(rest), [hi] "=&b"(hi)
       : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor)
       : "cc", "memory");
+  return cut;
 }
 
 // A run's plot: device columns AX..DX (AX <= DX) of the frame-buffer row
