@@ -108,7 +108,7 @@ int32_t bottomRow(const Edge& e) { return e.shallow && e.s < 0 ? e.ay : e.ay + s
 struct Extent {
   int32_t lo, hi;
 };
-Extent extentOf(const Edge& e, int32_t ya, int32_t yb) {
+__attribute__((noinline)) Extent extentOf(const Edge& e, int32_t ya, int32_t yb) {
   if (!e.shallow) {
     const int32_t x0 = steepAt(e, static_cast<uint32_t>(ya - e.ay)).x;
     const int32_t x1 = steepAt(e, static_cast<uint32_t>(yb - e.ay)).x;
