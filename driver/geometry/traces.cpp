@@ -116,8 +116,9 @@ int16_t heldNearScreen(int32_t v) { return v < -2000 ? -2000 : v > 4000 ? 4000 :
 // That is what the lines draw when each is cut only by the window: every
 // end of every line lies in the box below, within the 16-bit range, and the
 // window's part of the box lies on the screen. False when that does not
-// hold and the lines are drawn one by one.
-__attribute__((noinline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
+// hold and the lines are drawn one by one. Inline in fillDiagonal, its one
+// caller, where the two share one frame.
+inline __attribute__((always_inline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
   const int32_t m = o + 1;
   const Box box = {min32(x1, x2) - m, min32(y1, y2) - m, max32(x1, x2) + m, max32(y1, y2) + m};
   if (box.xMin < INT16_MIN || box.yMin < INT16_MIN || box.xMax > INT16_MAX || box.yMax > INT16_MAX) return false;
@@ -187,22 +188,22 @@ int32_t roundsBeyond(int32_t v, int32_t k) {
   return 0;
 }
 
-// 45 degrees, line by line: rounds of four lines from the outer pair
-// inward, then the centre line. Lines 0 and 1 lie on the side of -(ox, oy)
-// and move toward the centre line by (sx, sy) a round, lines 2 and 3 on the
-// other; lines 0 and 2 reach one pixel further, at their first and their
-// last end. The lines do not depend on one another, so each is taken over
-// only the rounds in which it can draw. In a window that holds every end of
-// every line, as DrawLine32 holds them to the 16-bit range, no line is cut,
-// so a line draws only when both its ends lie on the screen: those rounds
-// follow from its ends, each moving by one a round. In any other window
-// the line of round t lies about o - t from the centre line, so only the
-// rounds within the window corners' distances from it are taken. A line
-// held to the same place over many rounds is drawn once, or in XOR once for
-// an odd count.
-__attribute__((noinline)) void drawDiagonalLines(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox,
-                                                 int32_t oy) {
+// 45 degrees: by rows where fillDiagonalRows can, otherwise line by line:
+// rounds of four lines from the outer pair inward, then the centre line.
+// Lines 0 and 1 lie on the side of -(ox, oy) and move toward the centre
+// line by (sx, sy) a round, lines 2 and 3 on the other; lines 0 and 2 reach
+// one pixel further, at their first and their last end. The lines do not
+// depend on one another, so each is taken over only the rounds in which it
+// can draw. In a window that holds every end of every line, as DrawLine32
+// holds them to the 16-bit range, no line is cut, so a line draws only
+// when both its ends lie on the screen: those rounds follow from its ends,
+// each moving by one a round. In any other window the line of round t lies
+// about o - t from the centre line, so only the rounds within the window
+// corners' distances from it are taken. A line held to the same place over
+// many rounds is drawn once, or in XOR once for an odd count.
+__attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox, int32_t oy) {
   const int32_t o = abs32(ox), m = o + 1;
+  if (fillDiagonalRows(x1, y1, x2, y2, o)) return;
   const int32_t sx = -sign32(ox), sy = -sign32(oy);
   const bool holdsEnds = saturate16(min32(x1, x2) - m) >= state.clipXMin &&
                          saturate16(max32(x1, x2) + m) <= state.clipXMax &&
@@ -276,7 +277,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
     if (one && axis) {
       fillBox(b);
     } else if (one && diagonal) {
-      if (!fillDiagonalRows(x1, y1, x2, y2, abs32(o.ox))) drawDiagonalLines(x1, y1, x2, y2, o.ox, o.oy);
+      fillDiagonal(x1, y1, x2, y2, o.ox, o.oy);
     } else {
       // At any zoom but 1 the round ends go into the body's table.
       const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
