@@ -48,12 +48,8 @@ Edge edgeOf(SpanPoint a, SpanPoint b) {
   e.ax = a.x;
   e.ay = a.y;
   e.bx = b.x;
-  if (e.shallow)
-    e.s = a.y <= b.y ? 1 : -1;
-  else if (m == n)
-    e.s = b.x - a.x == b.y - a.y ? 1 : -1;
-  else
-    e.s = a.x <= b.x ? 1 : -1;
+  // The sign of the other coordinate's step (+1 for none).
+  e.s = (e.shallow ? a.y <= b.y : a.x <= b.x) ? 1 : -1;
   return e;
 }
 
