@@ -100,11 +100,6 @@ struct Box {
   int32_t xMin, yMin, xMax, yMax;
 };
 
-void fillBox(const Body& b) {
-  FillRect(saturate16(min32(b.p[0].x, b.p[3].x)), saturate16(min32(b.p[0].y, b.p[3].y)),
-           saturate16(max32(b.p[0].x, b.p[3].x)), saturate16(max32(b.p[0].y, b.p[3].y)));
-}
-
 // A side's value held where it no longer matters: within the 400 rows a
 // value below -2000 stays left of the screen, one above 4000 right of it.
 int16_t heldNearScreen(int32_t v) { return v < -2000 ? -2000 : v > 4000 ? 4000 : static_cast<int16_t>(v); }
@@ -263,7 +258,8 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
   const bool axis = dx == 0 || dy == 0, diagonal = !axis && abs32(dx) == abs32(dy);
   const Offset o = offsetOf(dx, dy, w);
   const Body b = {{{x1 + o.ox, y1 + o.oy}, {x1 - o.ox, y1 - o.oy}, {x2 + o.ox, y2 + o.oy}, {x2 - o.ox, y2 - o.oy}}};
-  const int32_t mx = abs32(o.ox) + (roundEnds ? h : 0), my = abs32(o.oy) + (roundEnds ? h : 0);
+  const int32_t margin = roundEnds ? h : 0;
+  const int32_t mx = abs32(o.ox) + margin, my = abs32(o.oy) + margin;
   const Box box = {min32(x1, x2) - mx, min32(y1, y2) - my, max32(x1, x2) + mx, max32(y1, y2) + my};
   const bool one = state.zoom == 1;
   // Nothing of the trace can show when its box misses the window or the
@@ -275,7 +271,9 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
     sides(b, nullptr);
   } else {
     if (one && axis) {
-      fillBox(b);
+      // The body is the box without the round ends' margin.
+      FillRect(saturate16(box.xMin + margin), saturate16(box.yMin + margin), saturate16(box.xMax - margin),
+               saturate16(box.yMax - margin));
     } else if (one && diagonal) {
       fillDiagonal(x1, y1, x2, y2, o.ox, o.oy);
     } else {
