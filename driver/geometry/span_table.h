@@ -61,16 +61,9 @@ inline int32_t SpanRowOf(const SpanTable& t, int32_t y) {
   return static_cast<uint32_t>(row) < static_cast<uint32_t>(t.rows) ? row : -1;
 }
 
-// Widens table row `row` (0 <= row < rows) to hold xFrom..xTo. Both words
-// are read before either is written: natively a write through the memory
-// pointer makes every later access reload it.
+// Widens table row `row` (0 <= row < rows) to hold xFrom..xTo.
 inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
-  const uint16_t off = static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
-  const uint16_t maxOff = static_cast<uint16_t>(off + 2);
-  const int16_t min = static_cast<int16_t>(platform::farRead16(t.segment, off));
-  const int16_t max = static_cast<int16_t>(platform::farRead16(t.segment, maxOff));
-  if (xFrom < min) platform::farWrite16(t.segment, off, static_cast<uint16_t>(xFrom));
-  if (xTo > max) platform::farWrite16(t.segment, maxOff, static_cast<uint16_t>(xTo));
+  platform::spanWiden(t.segment, static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2)), xFrom, xTo);
 }
 
 // Draws every non-empty row, top row first, as one horizontal run of device

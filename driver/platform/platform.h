@@ -119,6 +119,7 @@
 
 // ---- span-table primitives (platform/span_types.h)
 //   void     spanClear(seg, off, rows);            every row empty
+//   void     spanWiden(seg, off, lo, hi);       one row widened to hold lo..hi
 //   void     spanWalkPixels(seg, const SpanPixelWalk&);  an edge's rows,
 //                                  one pixel each
 //   int16_t  spanWalkRuns(seg, const SpanRunWalk&);      a shallow edge's

@@ -17,6 +17,9 @@ inline void widenRow(uint16_t seg, uint16_t off, int16_t lo, int16_t hi) {
 }
 }  // namespace native_detail
 
+// The row at off widened to hold lo..hi.
+inline void spanWiden(uint16_t seg, uint16_t off, int16_t lo, int16_t hi) { native_detail::widenRow(seg, off, lo, hi); }
+
 // Every row empty: min 32767, max -32768.
 inline void spanClear(uint16_t seg, uint16_t off, uint16_t rows) {
   for (uint16_t i = 0; i < rows; ++i, off = static_cast<uint16_t>(off + 4)) {

@@ -22,6 +22,23 @@ inline void spanClear(uint16_t seg, uint16_t off, uint16_t rows) {
       : "memory");
 }
 
+// The row at off widened to hold lo..hi.
+inline void spanWiden(uint16_t seg, uint16_t off, int16_t lo, int16_t hi) {
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "cmpw %%fs:(%%bx), %w[lo]\n\t"
+      "jge 1f\n\t"
+      "movw %w[lo], %%fs:(%%bx)\n"
+      "1:\n\t"
+      "cmpw %%fs:2(%%bx), %w[hi]\n\t"
+      "jle 2f\n\t"
+      "movw %w[hi], %%fs:2(%%bx)\n"
+      "2:"
+      :
+      : [seg] "r"(seg), "b"(off), [lo] "r"(lo), [hi] "r"(hi)
+      : "cc", "memory");
+}
+
 inline void spanWalkPixels(uint16_t seg, const SpanPixelWalk& w) {
   uint16_t si = w.offset;
   uint32_t n = w.rows;
