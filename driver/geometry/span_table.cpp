@@ -17,9 +17,9 @@ namespace {
 constexpr int16_t EMPTY_MIN = INT16_MAX;
 constexpr int16_t EMPTY_MAX = INT16_MIN;
 
-int16_t readWord(const SpanTable& t, uint16_t off) {
-  return static_cast<int16_t>(platform::farRead16(t.segment, off));
-}
+// The least and the greatest x of a row.
+int16_t minOf(uint32_t row) { return static_cast<int16_t>(row); }
+int16_t maxOf(uint32_t row) { return static_cast<int16_t>(row >> 16); }
 
 int16_t lesser(int16_t a, int16_t b) { return a < b ? a : b; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -72,8 +72,9 @@ uint16_t fillRows(const SpanTable& table) {
   const int16_t clipXMin = state.clipXMin, clipXMax = state.clipXMax;
   uint16_t drawn = 0, off = t.offset;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
-    const int16_t lo = greater(readWord(t, off), clipXMin);
-    const int16_t hi = lesser(readWord(t, static_cast<uint16_t>(off + 2)), clipXMax);
+    const uint32_t words = platform::spanRead(t.segment, off);
+    const int16_t lo = greater(minOf(words), clipXMin);
+    const int16_t hi = lesser(maxOf(words), clipXMax);
     if (lo > hi) continue;  // empty (min above max), or wholly beside the window
     const int16_t a = deviceX(lo), b = deviceX(hi);
     if (a > MAX_X || b < 0) continue;
@@ -123,7 +124,7 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
     withRasterInk([&](auto ink) { drawn = fillRows<decltype(ink)>(t); });
   if (drawn == 0) return {false, 0, 0};
   const uint16_t row = static_cast<uint16_t>(drawn - 1);
-  return {true, readWord(t, static_cast<uint16_t>(t.offset + (row << 2) + 2)),
+  return {true, maxOf(platform::spanRead(t.segment, static_cast<uint16_t>(t.offset + (row << 2)))),
           logicalRow(static_cast<int16_t>(t.firstRow + row))};
 }
 

@@ -119,6 +119,7 @@
 
 // ---- span-table primitives (platform/span_types.h)
 //   void     spanClear(seg, off, rows);            every row empty
+//   uint32_t spanRead(seg, off);                one row: max << 16 | min
 //   void     spanWiden(seg, off, lo, hi);       one row widened to hold lo..hi
 //   void     spanWalkPixels(seg, const SpanPixelWalk&);  an edge's rows,
 //                                  one pixel each

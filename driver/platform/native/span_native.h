@@ -17,6 +17,11 @@ inline void widenRow(uint16_t seg, uint16_t off, int16_t lo, int16_t hi) {
 }
 }  // namespace native_detail
 
+// The row at off: min in the low word, max in the high one.
+inline uint32_t spanRead(uint16_t seg, uint16_t off) {
+  return farRead16(seg, off) | static_cast<uint32_t>(farRead16(seg, static_cast<uint16_t>(off + 2))) << 16;
+}
+
 // The row at off widened to hold lo..hi.
 inline void spanWiden(uint16_t seg, uint16_t off, int16_t lo, int16_t hi) { native_detail::widenRow(seg, off, lo, hi); }
 

@@ -22,6 +22,13 @@ inline void spanClear(uint16_t seg, uint16_t off, uint16_t rows) {
       : "memory");
 }
 
+// The row at off: min in the low word, max in the high one.
+inline uint32_t spanRead(uint16_t seg, uint16_t off) {
+  uint32_t row;
+  asm volatile("movw %w[seg], %%fs\n\tmovl %%fs:(%%bx), %[row]" : [row] "=r"(row) : [seg] "r"(seg), "b"(off) : "memory");
+  return row;
+}
+
 // The row at off widened to hold lo..hi.
 inline void spanWiden(uint16_t seg, uint16_t off, int16_t lo, int16_t hi) {
   asm volatile(
