@@ -148,18 +148,18 @@ inline __attribute__((always_inline)) bool fillDiagonalRows(int32_t x1, int32_t 
   const int32_t ka = max32(0, min32(rows, (fall - rise + 1) >> 1));
   const int32_t kb = max32(0, min32(rows, (shrink - grow + 1) >> 1));
   const int32_t cut[4] = {0, min32(ka, kb), max32(ka, kb), rows};
+  platform::SlopedRows part;
+  part.lo = static_cast<int16_t>(xa + xBias);
+  part.hi = static_cast<int16_t>(xb + xBias);
   for (int s = 0; s < 3; ++s) {
     const int32_t i = cut[s], n = cut[s + 1] - i;
     if (n <= 0) continue;
     const bool falling = i < ka, growing = i < kb;
-    platform::SlopedRows part = {heldNearScreen(falling ? fall - i : rise + i),
-                                       heldNearScreen(growing ? grow + i : shrink - i),
-                                       static_cast<int16_t>(falling ? -1 : 1),
-                                       static_cast<int16_t>(growing ? 1 : -1),
-                                       static_cast<int16_t>(xa + xBias),
-                                       static_cast<int16_t>(xb + xBias),
-                                       0,
-                                       static_cast<uint16_t>(n)};
+    part.a = heldNearScreen(falling ? fall - i : rise + i);
+    part.b = heldNearScreen(growing ? grow + i : shrink - i);
+    part.aStep = falling ? -1 : 1;
+    part.bStep = growing ? 1 : -1;
+    part.rows = static_cast<uint16_t>(n);
     FillSlopedRows(part, static_cast<int16_t>(ya + yBias + i));
   }
   return true;
