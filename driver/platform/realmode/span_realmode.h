@@ -167,7 +167,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
       : "+S"(si), [row] "+m"(row), [count] "+m"(count), [lastRow] "+m"(lastRow) \
-      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [xm] "m"(xorMode),  \
+      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias),  \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
@@ -189,7 +189,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
       : [row] "+m"(r.fbOffset), [count] "+m"(r.rows), [a] "+m"(r.a), [b] "+m"(r.b) \
-      : "S"(r.aStep), [bStep] "m"(r.bStep), [lo] "m"(r.lo), [hi] "m"(r.hi), [xm] "m"(xorMode), \
+      : "S"(r.aStep), [bStep] "m"(r.bStep), [lo] "m"(r.lo), [hi] "m"(r.hi), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
@@ -198,15 +198,17 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
 #define WY700_SPAN_MODE_PLOT(reg, label) ".byte 0x65\n" label ":\torb " reg ", (%%di)\n\t" WY700_MODE_SITE(label "b", "0x08", "0x30")
 
 // One of the row loops above for the ink `op`: the three plots and the
-// whole-byte code (store 0xFF, or invert byte by byte from label n).
+// whole-byte code (store 0xFF, or invert byte by byte from label n). The
+// image's one copy (FbOp::Mode) picks between the two by a short jump
+// whose displacement is a site: over the inversion to the store in OR
+// mode, 0 into the inversion in XOR mode.
 #define WY700_SPAN_INK(LOOP, n)                                                                                   \
   if constexpr (op == FbOp::Mode) {                                                                              \
-    const uint8_t xorMode = rasterModeIsXor() ? 1 : 0;                                                           \
     LOOP(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"), WY700_SPAN_MODE_PLOT("%%cl", "73"), \
-         "testb $1, %[xm]\n\tjnz " n "f\n\tmovb $0xFF, %%al\n\trep stosb\n\tjmp 8f\n" n                        \
-         ":\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw " n "b\n");                                                \
+         ".byte 0xEB\n" n "5:\t.byte " n "7f - " n "6f\n" n "6:\n" n                                             \
+         ":\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw " n "b\n\tjmp 8f\n" n                                     \
+         "7:\n\tmovb $0xFF, %%al\n\trep stosb\n\t" WY700_MODE_SITE(n "5b", n "7b - " n "6b", "0"));            \
   } else {                                                                                                       \
-    const uint8_t xorMode = op == FbOp::Xor;                                                                     \
     if constexpr (op == FbOp::Xor)                                                                               \
       LOOP("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",              \
            n ":\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw " n "b\n");                                            \
