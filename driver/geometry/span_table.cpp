@@ -38,12 +38,12 @@ int16_t logicalRow(int16_t row) {
 
 SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
   SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
-  if (t.segment == 0 || state.clipYMin > state.clipYMax || state.originY > MAX_Y) return t;
-  if (yFrom > state.clipYMax || yTo < state.clipYMin || yFrom > yTo) return t;
-  const int16_t top = yFrom > state.clipYMin ? static_cast<int16_t>(yFrom) : state.clipYMin;
-  const int16_t bottom = yTo < state.clipYMax ? static_cast<int16_t>(yTo) : state.clipYMax;
-  t.firstRow = greater(deviceY(top), 0);
-  const int16_t lastRow = lesser(deviceY(bottom), MAX_Y);
+  // The shape's rows in the window: none when the window is inverted or
+  // the shape lies above or below it.
+  const int32_t top = max32(yFrom, state.clipYMin), bottom = min32(yTo, state.clipYMax);
+  if (t.segment == 0 || top > bottom || state.originY > MAX_Y) return t;
+  t.firstRow = greater(deviceY(static_cast<int16_t>(top)), 0);
+  const int16_t lastRow = lesser(deviceY(static_cast<int16_t>(bottom)), MAX_Y);
   if (lastRow < t.firstRow) return t;
   static_assert(MAX_Y + 1 <= SPAN_TABLE_CAPACITY, "every device row fits the table");
   t.rows = static_cast<int16_t>(lastRow - t.firstRow + 1);
