@@ -300,11 +300,11 @@ uint32_t opDrawTrace(const uint16_t* args) {
   return 0;
 }
 
+// The end moves from the current position as the 16-bit sums wrap.
 uint32_t opDrawTraceRel(const uint16_t* args) {
-  const int16_t x2 = static_cast<int16_t>(state.curX + argInt(args, 0));
-  const int16_t y2 = static_cast<int16_t>(state.curY + argInt(args, 1));
-  Trace(state.curX, state.curY, x2, y2, args[2], argByte(args, 3));
-  return 0;
+  const uint16_t x = static_cast<uint16_t>(state.curX), y = static_cast<uint16_t>(state.curY);
+  const uint16_t trace[6] = {x, y, static_cast<uint16_t>(x + args[0]), static_cast<uint16_t>(y + args[1]), args[2], args[3]};
+  return opDrawTrace(trace);
 }
 
 }  // namespace wy700
