@@ -16,10 +16,9 @@ namespace wy700 {
 
 namespace {
 
-// Plots the logical point (curX + a, curY + b), wrapping, when it lies in
-// the clip window; the caller has selected the frame buffer.
-void PlotDot(int16_t a, int16_t b) {
-  const int16_t x = static_cast<int16_t>(state.curX + a), y = static_cast<int16_t>(state.curY + b);
+// Plots the logical point (x, y) when it lies in the clip window; the
+// caller has selected the frame buffer.
+void PlotDot(int16_t x, int16_t y) {
   if (x > state.clipXMax || y > state.clipYMax || x < state.clipXMin || y < state.clipYMin) return;
   PutPixelFast(deviceX(x), deviceY(y));
 }
@@ -102,26 +101,24 @@ void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
 namespace {
 
 // The point list: pair 0 is the base and always plotted, later pairs are
-// offsets from it, (0, 0) ends the list; no pair at or past `count` is read.
+// offsets from it (wrapping), (0, 0) ends the list; no pair at or past
+// `count` is read. The base is plotted as an offset from (0, 0), so one
+// read and one plot serve every pair.
 void DrawDots(int16_t count, FarArg points) {
-  const int16_t savedX = state.curX;
-  const int16_t savedY = state.curY;
-  state.curX = static_cast<int16_t>(platform::farRead16(points.segment, points.offset));
-  state.curY = static_cast<int16_t>(
-      platform::farRead16(points.segment, static_cast<uint16_t>(points.offset + 2)));
   SelectFrameBuffer();
-  PlotDot(0, 0);
-  uint16_t at = points.offset;
-  for (int16_t k = 1; k < count; ++k) {
-    at = static_cast<uint16_t>(at + 4);
-    const int16_t a = static_cast<int16_t>(platform::farRead16(points.segment, at));
-    const int16_t b =
-        static_cast<int16_t>(platform::farRead16(points.segment, static_cast<uint16_t>(at + 2)));
-    if (a == 0 && b == 0) break;
-    PlotDot(a, b);
+  int16_t baseX = 0, baseY = 0;
+  for (int16_t k = 0;; ++k) {
+    const int16_t a = static_cast<int16_t>(platform::farRead16(points.segment, points.offset));
+    const int16_t b = static_cast<int16_t>(platform::farRead16(points.segment, static_cast<uint16_t>(points.offset + 2)));
+    if (k != 0 && a == 0 && b == 0) break;
+    PlotDot(static_cast<int16_t>(baseX + a), static_cast<int16_t>(baseY + b));
+    if (k == 0) {
+      baseX = a;
+      baseY = b;
+    }
+    if (k + 1 >= count) break;
+    points.offset = static_cast<uint16_t>(points.offset + 4);
   }
-  state.curX = savedX;
-  state.curY = savedY;
 }
 
 }  // namespace
