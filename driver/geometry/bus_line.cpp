@@ -11,35 +11,30 @@ namespace wy700 {
 
 namespace {
 
-// End-point offsets of the two outer lines of a slanted bus: line 1 runs
-// from start + a1 to end + b1, line 2 from start + a2 to end + b2.
-struct BusOffsets {
-  int8_t a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y;
+// End-point offsets of one of a bus's three lines at zoom 1: it runs from
+// start + a to end + b. At zoom 2 every offset is doubled.
+struct BusPart {
+  int8_t ax, ay, bx, by;
 };
 
-// Rows 0..3 for zoom 1, rows 4..7 (every 1 doubled) for zoom 2. A flat bus
-// gets neighbours above and below, a steep one left and right. At exactly
-// 45 degrees the start and end offsets differ, so the outer lines lie on
-// the two neighbouring diagonals.
-constexpr BusOffsets BUS_OFFSETS[8] = {
-    //  a1x a1y b1x b1y   a2x a2y b2x b2y
-    {  0, -1,  0, -1,    0,  1,  0,  1},  // flat
-    { -1,  0, -1,  0,    1,  0,  1,  0},  // steep
-    { -1,  0,  0, -1,    0,  1,  1,  0},  // 45 degrees, extents of opposite signs
-    {  0, -1,  1,  0,   -1,  0,  0,  1},  // 45 degrees, extents of equal signs
-    {  0, -2,  0, -2,    0,  2,  0,  2},  // flat, zoom 2
-    { -2,  0, -2,  0,    2,  0,  2,  0},  // steep, zoom 2
-    { -2,  0,  0, -2,    0,  2,  2,  0},  // 45 degrees, extents of opposite signs, zoom 2
-    {  0, -2,  2,  0,   -2,  0,  0,  2},  // 45 degrees, extents of equal signs, zoom 2
+// The lines of each kind of bus in the order drawn: the two outer lines,
+// then the line itself. A flat bus gets neighbours above and below, a steep
+// one left and right. At exactly 45 degrees the start and end offsets
+// differ, so the outer lines lie on the two neighbouring diagonals.
+constexpr BusPart BUS_PARTS[4][3] = {
+    //  ax  ay  bx  by       ax  ay  bx  by
+    {{  0, -1,  0, -1}, {  0,  1,  0,  1}, {}},  // flat
+    {{ -1,  0, -1,  0}, {  1,  0,  1,  0}, {}},  // steep
+    {{ -1,  0,  0, -1}, {  0,  1,  1,  0}, {}},  // 45 degrees, extents of opposite signs
+    {{  0, -1,  1,  0}, { -1,  0,  0,  1}, {}},  // 45 degrees, extents of equal signs
 };
 
 constexpr uint8_t FLAT = 0, STEEP = 1, DIAGONAL_OPPOSITE = 2, DIAGONAL_EQUAL = 3;
-constexpr uint8_t ZOOM_2_ROWS = 4;
 
 // |v| as a 16-bit magnitude (exact for -32768 as well).
 uint16_t magnitude(int16_t v) { return v < 0 ? static_cast<uint16_t>(0 - v) : static_cast<uint16_t>(v); }
 
-int16_t plus(int16_t v, int8_t d) { return static_cast<int16_t>(v + d); }
+int16_t plus(int16_t v, int8_t d, uint16_t z) { return static_cast<int16_t>(v + d * z); }
 
 // A bus of no length has the neighbours of a steep one.
 uint8_t busRow(int16_t deltaX, int16_t deltaY) {
@@ -52,7 +47,7 @@ uint8_t busRow(int16_t deltaX, int16_t deltaY) {
 }  // namespace
 
 // The two neighbours, then the line itself; the current position ends at
-// the line's end.
+// the line's end (the last DrawLine leaves it there).
 void BusLineRel(int16_t deltaX, int16_t deltaY) {
   const uint16_t z = state.zoom;
   if (z > 2) {
@@ -61,11 +56,8 @@ void BusLineRel(int16_t deltaX, int16_t deltaY) {
   }
   const int16_t x0 = state.curX, y0 = state.curY;
   const int16_t xe = static_cast<int16_t>(x0 + deltaX), ye = static_cast<int16_t>(y0 + deltaY);
-  const uint8_t row = static_cast<uint8_t>(busRow(deltaX, deltaY) + (z != 1 ? ZOOM_2_ROWS : 0));
-  const BusOffsets& o = BUS_OFFSETS[row];
-  DrawLine(plus(x0, o.a1x), plus(y0, o.a1y), plus(xe, o.b1x), plus(ye, o.b1y));
-  DrawLine(plus(x0, o.a2x), plus(y0, o.a2y), plus(xe, o.b2x), plus(ye, o.b2y));
-  DrawLine(x0, y0, xe, ye);
+  for (const BusPart& p : BUS_PARTS[busRow(deltaX, deltaY)])
+    DrawLine(plus(x0, p.ax, z), plus(y0, p.ay, z), plus(xe, p.bx, z), plus(ye, p.by, z));
 }
 
 void BusLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
