@@ -40,6 +40,7 @@ uint32_t magnitude(int32_t v) { return v < 0 ? static_cast<uint32_t>(-v) : stati
 // two points (|toEdge| <= |across|, across != 0), so the result lies between
 // them too and fits 16 bits.
 int16_t crossing(int16_t from, int32_t along, int32_t toEdge, int32_t across) {
+  if (along == 0) return from;  // a horizontal or vertical line: no product to form
   const uint32_t q = magnitude(along) * magnitude(toEdge) / magnitude(across);
   const bool negative = ((along < 0) != (toEdge < 0)) != (across < 0);
   const int32_t signedQ = negative ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
