@@ -52,8 +52,8 @@ inline __attribute__((always_inline)) void putSolid(DevicePoint a, DevicePoint b
 // The device ends of a line that needs clipping (or lies in a window the
 // quick test does not take), solid or dashed: the writers start a walk
 // from the same end whichever way round its ends come; false when nothing
-// of it is drawn.
-__attribute__((noinline)) bool clippedDevicePoints(LogicalLine l, DevicePoint& a, DevicePoint& b) {
+// of it is drawn. The line is clipped in place.
+__attribute__((noinline)) bool clippedDevicePoints(LogicalLine& l, DevicePoint& a, DevicePoint& b) {
   if (!ClipLine(l)) return false;
   a = mapPoint(l.x1, l.y1);
   b = mapPoint(l.x2, l.y2);
@@ -62,8 +62,9 @@ __attribute__((noinline)) bool clippedDevicePoints(LogicalLine l, DevicePoint& a
 
 // A solid line from (x1, y1) to (x2, y2); the current position has moved.
 __attribute__((noinline)) void drawSolid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  LogicalLine l = {x1, y1, x2, y2};
   DevicePoint a, b;
-  if (unclippedDevicePoints({x1, y1, x2, y2}, a, b) || clippedDevicePoints({x1, y1, x2, y2}, a, b)) putSolid(a, b);
+  if (unclippedDevicePoints(l, a, b) || clippedDevicePoints(l, a, b)) putSolid(a, b);
 }
 
 }  // namespace
@@ -83,13 +84,10 @@ inline __attribute__((always_inline)) void drawLine(int16_t x1, int16_t y1, int1
 __attribute__((noinline)) void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { drawLine(x1, y1, x2, y2); }
 
 void DashedLineRel(int16_t deltaX, int16_t deltaY) {
-  const LogicalLine l = advance(deltaX, deltaY);
+  LogicalLine l = advance(deltaX, deltaY);
   DevicePoint a, b;
-  if (!clippedDevicePoints(l, a, b)) return;
-  if (a.x == b.x && a.y == b.y)
-    PutPixel(a.x, a.y);
-  else
-    PutDashedLine(a.x, a.y, b.x, b.y);
+  // A line whose ends coincide is the dashed walk's first pixel alone.
+  if (clippedDevicePoints(l, a, b)) PutDashedLine(a.x, a.y, b.x, b.y);
 }
 
 void DashedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
