@@ -31,16 +31,20 @@ struct GridAxis {
 };
 
 // The dots min + offset, min + offset + spacing, ... up to max of one axis
-// of the window, mapped to the device (offset / zoom + origin, then `step`
+// of the window (x, or y when `vertical`), mapped to the device (offset / zoom + origin, then `step`
 // = spacing / zoom pixels apart) and cut to 0..last. Every value fits 16
 // bits: the window's extent is at most 65,535, the device positions that
 // matter lie between -32,768 and last, and at most 1,280 dots remain.
 // With step 0 every dot lands on one pixel: the count becomes 1 or 2 by
 // the parity of the true count, which is all a pixel written that often
-// shows in either mode.
-__attribute__((noinline)) GridAxis gridAxis(int16_t min, int16_t max, uint16_t offset, int16_t origin, int16_t last,
-                                            uint16_t spacing) {
+// shows in either mode. The axis reads its own window, origin and screen
+// edge, so the two calls pass nothing but the offset.
+__attribute__((noinline)) GridAxis gridAxis(uint16_t offset, uint16_t spacing, bool vertical) {
   const GridAxis none = {0, 0};
+  const int16_t min = vertical ? state.clipYMin : state.clipXMin;
+  const int16_t max = vertical ? state.clipYMax : state.clipXMax;
+  const int16_t origin = vertical ? state.originY : state.originX;
+  const int16_t last = vertical ? MAX_Y : MAX_X;
   if (max < min) return none;
   const uint16_t extent = static_cast<uint16_t>(max - min);
   if (offset > extent) return none;
@@ -87,9 +91,9 @@ void plotLattice(uint16_t x0, uint16_t y0, uint16_t step, uint16_t columns, uint
 void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
   if (spacing == 0 || state.zoom == 0) return;
   const uint16_t step = static_cast<uint16_t>(spacing / state.zoom);
-  const GridAxis across = gridAxis(state.clipXMin, state.clipXMax, offsetX, state.originX, MAX_X, spacing);
+  const GridAxis across = gridAxis(offsetX, spacing, false);
   if (across.count == 0) return;
-  const GridAxis down = gridAxis(state.clipYMin, state.clipYMax, offsetY, state.originY, MAX_Y, spacing);
+  const GridAxis down = gridAxis(offsetY, spacing, true);
   if (down.count == 0) return;
   SelectFrameBuffer();
   // The mode picks the loop once for the whole grid.

@@ -170,7 +170,7 @@ void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 // The dashed walk, the same for both inks.
-__attribute__((noinline)) inline platform::FbWalkKind planDashedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+inline platform::FbWalkKind planDashedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                                                    platform::FbWalk& walk) {
   const platform::FbWalkKind kind = planWalk<true>(x1, y1, x2, y2, walk);
   walk.pattern = line_walk::DASH_BITS;
