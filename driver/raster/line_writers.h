@@ -111,6 +111,13 @@ constexpr uint8_t DASH_BITS = 0xCC;
 // other end and walks up. A solid line is x-major when w > h and has
 // column and diagonal walks of its own; a dashed one is x-major when
 // w >= h, y-major otherwise, for every slope.
+static_assert(static_cast<uint8_t>(platform::FbWalkKind::DiagonalLeft) ==
+                  static_cast<uint8_t>(platform::FbWalkKind::DiagonalRight) + 1 &&
+              static_cast<uint8_t>(platform::FbWalkKind::YMajorLeft) ==
+                  static_cast<uint8_t>(platform::FbWalkKind::YMajorRight) + 1 &&
+              static_cast<uint8_t>(platform::FbWalkKind::DashedYMajorLeft) ==
+                  static_cast<uint8_t>(platform::FbWalkKind::DashedYMajorRight) + 1);
+
 template <bool Dashed>
 __attribute__((always_inline)) inline platform::FbWalkKind planWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                                                   platform::FbWalk& walk) {
@@ -133,12 +140,12 @@ __attribute__((always_inline)) inline platform::FbWalkKind planWalk(int16_t x1, 
     }
   } else if (!Dashed && w == 0) {
     kind = FbWalkKind::Column;
-  } else if (!Dashed && w == h) {
-    kind = right ? FbWalkKind::DiagonalRight : FbWalkKind::DiagonalLeft;
-  } else if (Dashed) {
-    kind = right ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
   } else {
-    kind = right ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
+    // Each leftward kind follows its rightward one.
+    const FbWalkKind rightward = Dashed ? FbWalkKind::DashedYMajorRight
+                                 : w == h ? FbWalkKind::DiagonalRight
+                                          : FbWalkKind::YMajorRight;
+    kind = static_cast<FbWalkKind>(static_cast<uint8_t>(rightward) + (right ? 0 : 1));
   }
   walk = bresenhamWalk(x1, y1, major, minor, rowStep);
   return kind;
