@@ -52,13 +52,14 @@ void horizontalRun(int16_t x1, int16_t x2, int16_t y) {
   const uint16_t span = static_cast<uint16_t>(x2 - x1);
   uint16_t n = span;  // pixels after the first whole-byte run's first pixel
   if (b != 0) {
-    if (span + b <= 7) {
-      Ink::apply(offset, static_cast<uint8_t>(LeftMask[b] & RightMask[span + b]));
+    const uint16_t end = static_cast<uint16_t>(span + b);  // the last pixel's bit from the first byte's start
+    if (end <= 7) {
+      Ink::apply(offset, static_cast<uint8_t>(LeftMask[b] & RightMask[end]));
       return;
     }
     Ink::apply(offset, LeftMask[b]);
     ++offset;
-    n = static_cast<uint16_t>(span + b - 8);
+    n = static_cast<uint16_t>(end - 8);
   }
   const uint16_t whole = static_cast<uint16_t>(n >> 3);
   if (whole != 0) Ink::fill(offset, whole);
