@@ -13,14 +13,12 @@
 //   void     fbWrite(off, v); fbOr(off, m); fbXor(off, m); fbAnd(off, m);
 //   void     fbFill(uint16_t off, uint16_t count, uint8_t value);
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
-//   template <FbOp op> void fbRowSpans(off, rows, stride, first, whole, last);
+//   void     fbRowSpans(FbOp op, off, rows, stride, first, whole, last);
 //                                  the same span in `rows` rows: a masked
 //                                  first byte, `whole` bytes of full ink,
 //                                  a masked last byte (last == 0: the span
-//                                  is the first byte alone)
-//   void     fbFixedRowSpans(bool invert, off, rows, stride, first, whole,
-//                                  last);  the same in the Clear ink, or
-//                                  the Xor one when invert is set
+//                                  is the first byte alone); op is Clear,
+//                                  Xor (the inversion) or the raster mode's
 //   template <FbOp op> void fbWalk(FbWalkKind, const FbWalk&);  the inner
 //                                  loop of a line (platform_types.h)
 //   Runs and walks stay inside the frame buffer: the callers see to it.

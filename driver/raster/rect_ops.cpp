@@ -3,15 +3,13 @@
 #include "raster/rect_ops.h"
 
 #include "geometry/pipeline.h"
-#include "raster/raster_mode.h"
+#include "raster/ink.h"
 #include "raster/rect_writers.h"
 #include "core/slot_args.h"
 
 namespace wy700 {
 
 namespace {
-
-using RectWriter = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 struct OffsetRange {
   uint16_t low;
@@ -43,28 +41,30 @@ inline __attribute__((always_inline)) void rangeToDevice(OffsetRange r, int16_t 
   high = toDevice(r.high, origin);
 }
 
-void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectWriter writer) {
+void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, platform::FbOp op) {
   OffsetRange x, y;
   if (!clampAxis(x1, x2, state.clipXMin, state.clipXMax, x)) return;
   if (!clampAxis(y1, y2, state.clipYMin, state.clipYMax, y)) return;
   int16_t left, top, right, bottom;
   rangeToDevice(x, state.originX, left, right);
   rangeToDevice(y, state.originY, top, bottom);
-  writer(left, top, right, bottom);
+  writeDeviceRect(op, left, top, right, bottom);
 }
 
 }  // namespace
 
 void ClearRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  writeRect(x1, y1, x2, y2, ClearRectWriter);
+  writeRect(x1, y1, x2, y2, platform::FbOp::Clear);
 }
 
 void FillRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  writeRect(x1, y1, x2, y2, state.writers->fillRect);
+  platform::FbOp op{};
+  withRasterInk([&op](auto ink) { op = decltype(ink)::op; });
+  writeRect(x1, y1, x2, y2, op);
 }
 
 void InvertRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  writeRect(x1, y1, x2, y2, InvertRectWriter);
+  writeRect(x1, y1, x2, y2, platform::FbOp::Xor);
 }
 
 uint32_t opClearRect(const uint16_t* args) {

@@ -239,15 +239,9 @@ inline void fbArc(FbArcKind kind, const FbArc& a) {
 // fills (platform_native.cpp).
 void spanRows(FbOp op, uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last);
 
-template <FbOp op>
-inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+inline void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
                        uint8_t last) {
   spanRows(op, frameBufferBytes() + off, rows, stride, first, whole, last);
-}
-
-inline void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first,
-                            uint16_t whole, uint8_t last) {
-  spanRows(invert ? FbOp::Xor : FbOp::Clear, frameBufferBytes() + off, rows, stride, first, whole, last);
 }
 
 namespace native_detail {

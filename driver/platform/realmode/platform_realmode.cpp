@@ -111,51 +111,88 @@ __attribute__((noinline)) void fbFillRows(uint16_t off, uint16_t count, uint16_t
 }
 
 void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
+  if (count == 0) return;
   for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride)) fbNot(off, count);
 }
 
 namespace {
 
-// One masked byte in each of `rows` (at least 1) rows, `stride` apart:
-// cleared or inverted.
-void fixedColumn(bool invert, uint16_t off, uint8_t mask, uint16_t rows, uint16_t stride) {
-  uint32_t di = off, n = rows;
-  if (invert)
-    asm volatile("1:\n\txorb %b[m], %%gs:(%%di)\n\taddw %w[s], %%di\n\tloopl 1b"
-                 : "+D"(di), "+c"(n)
-                 : [m] "q"(mask), [s] "r"(stride)
-                 : "cc", "memory");
+// One masked byte in each of `rows` (at least 1) rows, `stride` apart, in
+// the span's ink: cleared, inverted, or in the raster mode (a site).
+void fbColumn(FbOp op, uint16_t off, uint8_t mask, uint16_t rows, uint16_t stride) {
+  uint16_t di = off, n = rows;
+#define WY700_COLUMN(plot, value) \
+  asm volatile("1:\n\t" plot "addw %w[s], %%di\n\tloop 1b" : "+D"(di), "+c"(n) : [m] "q"(value), [s] "r"(stride) : "cc", "memory")
+  if (op == FbOp::Clear)
+    WY700_COLUMN("andb %b[m], %%gs:(%%di)\n\t", static_cast<uint8_t>(~mask));
+  else if (op == FbOp::Xor)
+    WY700_COLUMN("xorb %b[m], %%gs:(%%di)\n\t", mask);
   else
-    asm volatile("1:\n\tandb %b[m], %%gs:(%%di)\n\taddw %w[s], %%di\n\tloopl 1b"
-                 : "+D"(di), "+c"(n)
-                 : [m] "q"(static_cast<uint8_t>(~mask)), [s] "r"(stride)
-                 : "cc", "memory");
+    WY700_COLUMN(".byte 0x65\n2:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("2b", "0x08", "0x30"), mask);
+#undef WY700_COLUMN
 }
+
+// Narrow spans filled in OR: each row's masked first byte, its `whole`
+// bytes of 0xFF (words, then a byte), its masked last byte in one loop. ES
+// is the frame buffer for the stores, GS for the masked bytes; DI points
+// past the first byte. An odd byte count has its own loop, so no row tests
+// it.
+#define WY700_NARROW_ROWS(tail)                                                                               \
+  asm volatile("movw %w[seg], %%es\n"                                                                         \
+               "1:\n\t"                                                                                      \
+               "orb %b[f], %%gs:-1(%%di)\n\t"                                                                \
+               "movw %[words], %%cx\n\t"                                                                     \
+               "rep stosw\n\t" tail "orb %b[l], %%gs:(%%di)\n\t"                                           \
+               "addw %[skip], %%di\n\t"                                                                      \
+               "decw %[left]\n\t"                                                                            \
+               "jnz 1b\n\t"                                                                                  \
+               "pushw %%ds\n\t"                                                                              \
+               "popw %%es"                                                                                   \
+               : "+D"(di), "=&c"(cx), [left] "+rm"(left)                                                     \
+               : "a"(0xFFFF), [f] "q"(first), [l] "q"(last), [words] "g"(words), [skip] "g"(skip),          \
+                 [seg] "r"(FRAME_BUFFER)                                                                     \
+               : "cc", "memory")
+
+void fbNarrowRows(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last) {
+  uint16_t di = static_cast<uint16_t>(off + 1), cx, left = rows;
+  const uint16_t skip = static_cast<uint16_t>(stride - whole), words = static_cast<uint16_t>(whole >> 1);
+  if (whole & 1)
+    WY700_NARROW_ROWS("stosb\n\t");
+  else
+    WY700_NARROW_ROWS("");
+}
+#undef WY700_NARROW_ROWS
 
 }  // namespace
 
-// The fixed inks' row spans in one copy: the ink is picked for each of
-// the span's three parts, never per byte.
-void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
-                     uint8_t last) {
+// Full first and last bytes join the whole bytes' aligned stores, so that
+// rows as wide as the screen, given as one span, are one run.
+void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                uint8_t last) {
   if (last == 0) {
-    fixedColumn(invert, off, first, rows, stride);
+    fbColumn(op, off, first, rows, stride);
+    return;
+  }
+  const bool invert = op == FbOp::Xor || (op == FbOp::Mode && rasterModeIsXor());
+  if (op == FbOp::Mode && !invert && whole < NARROW_ROW_BYTES) {
+    fbNarrowRows(off, rows, stride, first, whole, last);
     return;
   }
   if (first == 0xFF) {
-    ++whole;  // a full first byte joins the whole bytes' aligned stores
+    ++whole;
   } else {
-    fixedColumn(invert, off, first, rows, stride);
+    fbColumn(op, off, first, rows, stride);
     ++off;
   }
-  if (whole != 0) {
-    if (invert)
-      fbNotRows(off, whole, rows, stride);
-    else
-      fbFillRows(off, whole, rows, stride, 0x00);
-    off = static_cast<uint16_t>(off + whole);
+  if (last == 0xFF) {
+    ++whole;
+    last = 0;
   }
-  fixedColumn(invert, off, last, rows, stride);
+  if (invert)
+    fbNotRows(off, whole, rows, stride);
+  else
+    fbFillRows(off, whole, rows, stride, op == FbOp::Clear ? 0x00 : 0xFF);
+  if (last != 0) fbColumn(op, static_cast<uint16_t>(off + whole), last, rows, stride);
 }
 
 // EDX:EAX is the column. Eight bytes go straight into the byte halves,

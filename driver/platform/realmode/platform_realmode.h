@@ -269,83 +269,17 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 #undef WY700_FB_WALK_INPUTS
 #undef WY700_FB_WALK_OUTPUTS
 
-// A narrow filled span in every row: the masked first byte, `whole` bytes
-// of 0xFF (words, then a byte), the masked last byte. ES = the frame
-// buffer for the stores, GS for the masked bytes; DI points past the first
-// byte.
-#define WY700_NARROW_ROWS(combine, tail)                                                                      \
-  asm volatile("movw %w[seg], %%es\n"                                                                         \
-               "1:\n\t" combine " %b[f], %%gs:-1(%%di)\n\t"                                                   \
-               "movw %[words], %%cx\n\t"                                                                      \
-               "rep stosw\n\t" tail combine " %b[l], %%gs:(%%di)\n\t"                                         \
-               "addw %[skip], %%di\n\t"                                                                       \
-               "decw %[left]\n\t"                                                                            \
-               "jnz 1b\n\t"                                                                                  \
-               "pushw %%ds\n\t"                                                                              \
-               "popw %%es"                                                                                   \
-               : "+D"(di), "=&c"(cx), [left] "+rm"(left)                                                     \
-               : "a"(fill), [f] "q"(f), [l] "q"(l), [words] "g"(words), [skip] "g"(skip), [seg] "r"(seg)     \
-               : "cc", "memory")
-
-// An odd byte count has its own loop, so no row tests it.
-inline __attribute__((always_inline)) void fbNarrowRows(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first,
-                                                        uint16_t whole, uint8_t last) {
-  uint16_t di = static_cast<uint16_t>(off + 1), cx, left = rows;
-  const uint16_t skip = static_cast<uint16_t>(stride - whole), seg = realmode::FRAME_BUFFER_SEGMENT;
-  const uint16_t words = static_cast<uint16_t>(whole >> 1), fill = 0xFFFF;
-  const uint8_t f = first, l = last;
-  if (whole & 1)
-    WY700_NARROW_ROWS("orb", "stosb\n\t");
-  else
-    WY700_NARROW_ROWS("orb", "");
-}
-#undef WY700_NARROW_ROWS
-
 // Filled rows of fewer whole bytes than this are stored row by row in one
 // loop (ends and whole bytes together); wider rows, and the other inks,
 // column by column, their whole bytes as aligned 32-bit stores.
 constexpr uint16_t NARROW_ROW_BYTES = 16;
 
-// The row spans of the fixed inks (ClearRect, InvertRect) in one copy, out
-// of line: invert picks Xor, Clear otherwise.
-void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
-                     uint8_t last);
-
 // A span in every row: a masked first byte, `whole` bytes of full ink, a
-// masked last byte (last == 0: the first byte is the whole span).
-template <FbOp op>
-inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
-                       uint8_t last) {
-  if (last == 0) {
-    fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
-    return;
-  }
-  if constexpr (op == FbOp::Or || op == FbOp::Mode) {
-    // FillRect in OR mode (the image's Mode ink stores like Or then).
-    if (whole < NARROW_ROW_BYTES && (op == FbOp::Or || !rasterModeIsXor())) {
-      fbNarrowRows(off, rows, stride, first, whole, last);
-      return;
-    }
-  }
-  if (first == 0xFF) {
-    ++whole;  // a full first byte joins the whole bytes' aligned stores
-  } else {
-    fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
-    ++off;
-  }
-  if (whole != 0) {
-    if constexpr (op == FbOp::Mode) {
-      if (rasterModeIsXor())
-        fbNotRows(off, whole, rows, stride);
-      else
-        fbFillRows(off, whole, rows, stride, 0xFF);
-    } else if constexpr (op == FbOp::Xor)
-      fbNotRows(off, whole, rows, stride);
-    else
-      fbFillRows(off, whole, rows, stride, op == FbOp::Or ? 0xFF : 0x00);
-  }
-  fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
-}
+// masked last byte (last == 0: the first byte is the whole span). One copy
+// for the three inks of the rectangles, out of line: Clear, Xor (the
+// inversion) or Mode, chosen for each part of the span, never per byte.
+void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                uint8_t last);
 
 // ---- shape rows
 
