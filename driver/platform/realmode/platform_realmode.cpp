@@ -63,11 +63,24 @@ constexpr uint16_t FRAME_BUFFER = realmode::FRAME_BUFFER_SEGMENT;
 
 }  // namespace
 
+// Each site is a word (the offset) and a word (the OR byte low, the XOR
+// byte high): the byte for the mode is the second word shifted right by 0
+// or 8. The image always holds sites, so the loop runs at least once.
 void selectRasterOp(bool xorMode) {
-  for (const uint8_t* site = wy700ModeSitesStart; site != wy700ModeSitesEnd; site += 4) {
-    uint8_t* code = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(site[0] | site[1] << 8));
-    *code = site[xorMode ? 3 : 2];
-  }
+  uint16_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(wy700ModeSitesStart)), ax, bx;
+  asm volatile(
+      "1:\n\t"
+      "lodsw\n\t"
+      "movw %%ax, %%bx\n\t"
+      "lodsw\n\t"
+      "shrw %%cl, %%ax\n\t"
+      "movb %%al, (%%bx)\n\t"
+      "cmpw %[end], %%si\n\t"
+      "jb 1b"
+      : "+S"(si), "=&a"(ax), "=&b"(bx)
+      : "c"(static_cast<uint16_t>(xorMode ? 8 : 0)),
+        [end] "g"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(wy700ModeSitesEnd)))
+      : "cc", "memory");
 }
 
 void fbFill(uint16_t off, uint16_t count, uint8_t value) {

@@ -135,7 +135,7 @@ __attribute__((always_inline)) inline void fbMode(uint16_t off, uint8_t m) {
 
 // 1 in XOR mode, 0 in OR mode: what a writer's runs of whole bytes ask once
 // per run.
-inline bool rasterModeIsXor() {
+__attribute__((always_inline)) inline bool rasterModeIsXor() {
   uint8_t xorMode;
   asm volatile("movb $0, %0\n1:\n\t" WY700_MODE_SITE("1b - 1", "0", "1") : "=q"(xorMode));
   return xorMode != 0;
