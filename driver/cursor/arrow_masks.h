@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "cursor/cursor_records.h"
+#include "core/cursor_records.h"
 
 namespace wy700 {
 

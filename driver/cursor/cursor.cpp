@@ -2,9 +2,9 @@
 #include "cursor/cursor.h"
 
 #include "cursor/arrow.h"
-#include "cursor/cursor_records.h"
+#include "core/cursor_records.h"
 #include "geometry/pipeline.h"
-#include "raster/rect_ops.h"
+#include "geometry/rect_ops.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
 

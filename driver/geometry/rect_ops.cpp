@@ -1,6 +1,6 @@
 // ClearRect, FillRect and InvertRect: one front end that rejects, clamps
 // and maps the rectangle; the operation picks the device writer.
-#include "raster/rect_ops.h"
+#include "geometry/rect_ops.h"
 
 #include "geometry/pipeline.h"
 #include "raster/ink.h"
