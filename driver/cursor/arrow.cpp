@@ -36,15 +36,11 @@ void DrawArrow(uint8_t rows, int16_t x, int16_t y) {
   }
 }
 
+// The saved bytes lie row after row, as a copy of a rectangle packs them.
 void EraseArrow() {
   const ArrowSave& s = state.arrowSave;
   SelectFrameBuffer();
-  uint16_t rowStart = s.address;
-  const uint8_t* saved = s.saved;
-  for (int r = 0; r < s.rows; ++r) {
-    for (int i = 0; i < s.bytesPerRow; ++i) platform::fbWrite(static_cast<uint16_t>(rowStart + i), *saved++);
-    rowStart = static_cast<uint16_t>(rowStart + ROW_BYTES);
-  }
+  platform::fbCopyRectFromDriver(s.address, ROW_BYTES, s.bytesPerRow, s.rows, s.saved);
 }
 
 }  // namespace wy700

@@ -28,6 +28,8 @@
 //            its segment
 //   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            the same rows from far memory back into the frame buffer
+//   void     fbCopyRectFromDriver(off, stride, bytesPerRow, rows, const uint8_t* from);
+//            the same from rows packed in driver memory
 //
 //   ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
 //   void     farCopyToDriver(seg, off, uint8_t* to, count);  far bytes

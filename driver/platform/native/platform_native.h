@@ -450,6 +450,11 @@ inline void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRo
                               uint16_t farOff) {
   fbCopyRect<false>(off, stride, bytesPerRow, rows, seg, farOff);
 }
+inline void fbCopyRectFromDriver(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows,
+                                 const uint8_t* from) {
+  for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride))
+    for (uint16_t i = 0; i < bytesPerRow; ++i) fbWrite(static_cast<uint16_t>(off + i), *from++);
+}
 
 // ---- span-table rows
 

@@ -723,6 +723,11 @@ inline uint16_t codeSegment() {
   asm("movw %%cs, %0" : "=r"(cs));
   return cs;
 }
+// Driver memory is far memory in the driver's own segment.
+inline void fbCopyRectFromDriver(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows,
+                                 const uint8_t* from) {
+  fbCopyRectFromFar(off, stride, bytesPerRow, rows, codeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(from)));
+}
 
 inline uint16_t dataAreaStart() {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(wy700DataStart));
