@@ -28,6 +28,8 @@
 //            its segment
 //   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            the same rows from far memory back into the frame buffer
+//   void     fbMaskRows(const FbMaskRows&);  rows of an 8-pixel picture
+//            over the bytes they cover, saved first (platform_types.h)
 //   void     fbCopyRectFromDriver(off, stride, bytesPerRow, rows, const uint8_t* from);
 //            the same from rows packed in driver memory
 //

@@ -723,6 +723,44 @@ inline uint16_t codeSegment() {
   asm("movw %%cs, %0" : "=r"(cs));
   return cs;
 }
+// The picture's rows with the bytes under them copied to `saved` by a
+// string move from GS (ES = DS, the driver's segment). Each row's masks
+// move into place as words: AX keep, DX ink, their high bytes the left
+// byte's.
+inline void fbMaskRows(const FbMaskRows& m) {
+  uint16_t si = m.offset, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.saved));
+  uint16_t bx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.masks));
+  uint16_t cx = static_cast<uint16_t>(m.shift | m.rows << 8), ax, dx;
+  const uint16_t skip = static_cast<uint16_t>(m.stride - (m.shift != 0 ? 2 : 1));
+  asm volatile(
+      "1:\n\t"
+      "movw (%%bx), %%ax\n\t"
+      "notb %%al\n\t"  // the pixels the row touches
+      "movb %%ah, %%dh\n\t"
+      "xorb %%dl, %%dl\n\t"
+      "shrw %%cl, %%dx\n\t"
+      "movb %%al, %%ah\n\t"
+      "xorb %%al, %%al\n\t"
+      "shrw %%cl, %%ax\n\t"
+      "notw %%ax\n\t"
+      "movsb %%gs:(%%si), %%es:(%%di)\n\t"
+      "andb %%ah, %%gs:-1(%%si)\n\t"
+      "orb %%dh, %%gs:-1(%%si)\n\t"
+      "testb %%cl, %%cl\n\t"
+      "jz 2f\n\t"
+      "movsb %%gs:(%%si), %%es:(%%di)\n\t"
+      "andb %%al, %%gs:-1(%%si)\n\t"
+      "orb %%dl, %%gs:-1(%%si)\n"
+      "2:\n\t"
+      "addw %[skip], %%si\n\t"
+      "addw $2, %%bx\n\t"
+      "decb %%ch\n\t"
+      "jnz 1b"
+      : "+S"(si), "+D"(di), "+b"(bx), "+c"(cx), "=&a"(ax), "=&d"(dx)
+      : [skip] "g"(skip)
+      : "cc", "memory");
+}
+
 // Driver memory is far memory in the driver's own segment.
 inline void fbCopyRectFromDriver(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows,
                                  const uint8_t* from) {
