@@ -7,9 +7,10 @@
 // memory, the text buffer and the DOS blocks are reached through FS, the
 // frame buffer through GS (0xA000). Every offset is a uint16_t zero-extended
 // into a 32-bit register, so an effective address never exceeds 0xFFFF (a
-// real 386 faults on one that does, in real mode); word accesses that would
-// straddle the end of a segment are split into two byte accesses, so that
-// the offset wraps as it does in the native build.
+// real 386 faults on one that does, in real mode); a far word is two byte
+// accesses through a 16-bit address, and a word access in the frame buffer
+// or in a block never straddles the end of a segment, so that offsets wrap
+// as they do in the native build.
 #pragma once
 
 #include <stdint.h>
@@ -52,23 +53,20 @@ inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
                : "r"(seg), "r"(realmode::ea(off)), "q"(value));
 }
 
+// A word as two byte accesses through a 16-bit address: the second one's
+// offset wraps from 0xFFFF to 0, where a word access would fault on a 386.
 inline uint16_t farRead16(uint16_t seg, uint16_t off) {
-  if (off == 0xFFFF)
-    return static_cast<uint16_t>(farRead8(seg, off) | (farRead8(seg, 0) << 8));
   uint16_t v;
-  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(v) : "r"(seg), "r"(realmode::ea(off)));
+  asm volatile("movw %w2, %%fs\n\tmovb %%fs:(%1), %b0\n\tincw %1\n\tmovb %%fs:(%1), %h0"
+               : "=&Q"(v), "+bSD"(off)
+               : "r"(seg));
   return v;
 }
 
 inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
-  if (off == 0xFFFF) {
-    farWrite8(seg, off, static_cast<uint8_t>(value));
-    farWrite8(seg, 0, static_cast<uint8_t>(value >> 8));
-    return;
-  }
-  asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%1)"
-               :
-               : "r"(seg), "r"(realmode::ea(off)), "r"(value));
+  asm volatile("movw %w1, %%fs\n\tmovb %b2, %%fs:(%0)\n\tincw %0\n\tmovb %h2, %%fs:(%0)"
+               : "+bSD"(off)
+               : "r"(seg), "Q"(value));
 }
 
 // Offsets wrap within the segment.
