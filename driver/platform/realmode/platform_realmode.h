@@ -41,16 +41,15 @@ constexpr uint16_t FRAME_BUFFER_SEGMENT = 0xA000;
 
 // ---- host memory, text buffer, DOS blocks: through FS
 
+// The offset goes in BX, SI or DI, a 16-bit address.
 inline uint8_t farRead8(uint16_t seg, uint16_t off) {
   uint8_t v;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(seg), "r"(realmode::ea(off)));
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0" : "=q"(v) : "r"(seg), "bSD"(off));
   return v;
 }
 
 inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
-  asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%1)"
-               :
-               : "r"(seg), "r"(realmode::ea(off)), "q"(value));
+  asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%w1)" : : "r"(seg), "bSD"(off), "q"(value));
 }
 
 // A word as two byte accesses through a 16-bit address: the second one's
@@ -86,22 +85,23 @@ void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs
 // call and nothing changes it, so there is nothing left to select.
 inline void selectFrameBuffer() {}
 
+// The offset goes in BX, SI or DI, a 16-bit address.
 inline uint8_t fbRead(uint16_t off) {
   uint8_t v;
-  asm volatile("movb %%gs:(%1), %0" : "=q"(v) : "r"(realmode::ea(off)));
+  asm volatile("movb %%gs:(%w1), %0" : "=q"(v) : "bSD"(off));
   return v;
 }
 inline void fbWrite(uint16_t off, uint8_t v) {
-  asm volatile("movb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(v));
+  asm volatile("movb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(v));
 }
 inline void fbOr(uint16_t off, uint8_t m) {
-  asm volatile("orb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
+  asm volatile("orb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(m));
 }
 inline void fbXor(uint16_t off, uint8_t m) {
-  asm volatile("xorb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
+  asm volatile("xorb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(m));
 }
 inline void fbAnd(uint16_t off, uint8_t m) {
-  asm volatile("andb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
+  asm volatile("andb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(m));
 }
 
 // ---- the raster mode in the code
