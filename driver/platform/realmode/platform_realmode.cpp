@@ -325,25 +325,44 @@ void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint
 #undef WY700_COPY_RECT
 
 // The words up to the end of the segment as one block store, then on from
-// offset 0; a word at offset 0xFFFF (which a 386 would fault on) as two
-// bytes.
+// offset 0 (DI wraps by itself); a word at offset 0xFFFF (which a 386 would
+// fault on) as two bytes. DX: the words the next store may take.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
-  while (words != 0) {
-    if (off == 0xFFFF) {
-      farWrite16(seg, off, value);
-      off = 1;
-      --words;
-      continue;
-    }
-    const uint16_t room = static_cast<uint16_t>((0x10000u - off) >> 1);
-    uint16_t n = words < room ? words : room, di = off, cx = n;
-    asm volatile("movw %w[seg], %%es\n\trep stosw\n\tpushw %%ds\n\tpopw %%es"
-                 : "+D"(di), "+c"(cx)
-                 : "a"(value), [seg] "r"(seg)
-                 : "memory");
-    off = di;
-    words = static_cast<uint16_t>(words - n);
-  }
+  uint16_t di = off, cx = words, dx;
+  asm volatile(
+      "movw %w[seg], %%es\n"
+      "1:\n\t"
+      "jcxz 4f\n\t"
+      "cmpw $0xFFFF, %%di\n\t"
+      "jne 2f\n\t"
+      "stosb\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "stosb\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "decw %%cx\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "movw %%di, %%dx\n\t"
+      "negw %%dx\n\t"
+      "shrw $1, %%dx\n\t"
+      "jnz 3f\n\t"
+      "movw $0x8000, %%dx\n"  // from offset 0: the whole segment
+      "3:\n\t"
+      "cmpw %%dx, %%cx\n\t"
+      "jae 5f\n\t"
+      "movw %%cx, %%dx\n"
+      "5:\n\t"
+      "subw %%dx, %%cx\n\t"
+      "xchgw %%dx, %%cx\n\t"
+      "rep stosw\n\t"
+      "xchgw %%dx, %%cx\n\t"
+      "jmp 1b\n"
+      "4:\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(cx), "=&d"(dx)
+      : "a"(value), [seg] "r"(seg)
+      : "cc", "memory");
 }
 
 // Table fills. DI runs as a 16-bit offset from `off` (the caller keeps the
