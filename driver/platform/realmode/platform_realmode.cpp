@@ -9,7 +9,7 @@ namespace wy700::platform {
 
 namespace {
 
-// ES:DI = the run, ECX = its bytes, EAX = the pattern. One byte first when
+// ES:DI = the run, CX = its bytes, EAX = the pattern. One byte first when
 // DI is odd, so that the 32-bit stores are word-aligned (the board's bus
 // is 16 bits wide), then the dwords, then a word and a byte for the rest.
 // ES is the driver's segment again afterwards (it always equals DS).
@@ -17,10 +17,10 @@ namespace {
   "testw $1, %%di\n\t"                     \
   "jz 1f\n\t"                               \
   "stosb\n\t"                               \
-  "decl %%ecx\n"                             \
+  "decw %%cx\n"                             \
   "1:\n\t"                                  \
-  "movl %%ecx, %[rest]\n\t"                  \
-  "shrl $2, %%ecx\n\t"                       \
+  "movw %%cx, %w[rest]\n\t"                  \
+  "shrw $2, %%cx\n\t"                       \
   "rep stosl\n\t"                            \
   "testb $2, %b[rest]\n\t"                   \
   "jz 2f\n\t"                               \
@@ -37,15 +37,15 @@ namespace {
   "jz 1f\n\t"                                                                    \
   "notb %%gs:(%%di)\n\t"                                                          \
   "incw %%di\n\t"                                                                 \
-  "decl %%ecx\n"                                                                  \
+  "decw %%cx\n"                                                                  \
   "1:\n\t"                                                                       \
-  "movl %%ecx, %[rest]\n\t"                                                       \
-  "shrl $4, %%ecx\n\t"                                                            \
-  "jecxz 3f\n"                                                                    \
+  "movw %%cx, %w[rest]\n\t"                                                       \
+  "shrw $4, %%cx\n\t"                                                            \
+  "jcxz 3f\n"                                                                    \
   "2:\n\t"                                                                       \
   "notl %%gs:(%%di)\n\tnotl %%gs:4(%%di)\n\tnotl %%gs:8(%%di)\n\tnotl %%gs:12(%%di)\n\t" \
   "addw $16, %%di\n\t"                                                            \
-  "loopl 2b\n"                                                                    \
+  "loop 2b\n"                                                                    \
   "3:\n\t"                                                                       \
   "testb $8, %b[rest]\n\tjz 4f\n\tnotl %%gs:(%%di)\n\tnotl %%gs:4(%%di)\n\taddw $8, %%di\n" \
   "4:\n\t"                                                                       \
@@ -85,7 +85,7 @@ void selectRasterOp(bool xorMode) {
 
 void fbFill(uint16_t off, uint16_t count, uint8_t value) {
   if (count == 0) return;
-  uint32_t di = off, n = count, rest;
+  uint16_t di = off, n = count, rest;
   uint16_t seg = FRAME_BUFFER;
   asm volatile("movw %w[seg], %%es\n\t" WY700_STORE_RUN "movw %%ds, %w[seg]\n\tmovw %w[seg], %%es"
                : "+D"(di), "+c"(n), [rest] "=&q"(rest), [seg] "+r"(seg)
@@ -95,7 +95,7 @@ void fbFill(uint16_t off, uint16_t count, uint8_t value) {
 
 void fbNot(uint16_t off, uint16_t count) {
   if (count == 0) return;
-  uint32_t di = off, n = count, rest;
+  uint16_t di = off, n = count, rest;
   asm volatile(WY700_INVERT_RUN : "+D"(di), "+c"(n), [rest] "=&q"(rest) : : "cc", "memory");
 }
 
@@ -103,17 +103,16 @@ void fbNot(uint16_t off, uint16_t count) {
 __attribute__((noinline)) void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride,
                                           uint8_t value) {
   if (count == 0 || rows == 0) return;
-  uint32_t start = off, rest, di, n;
+  uint16_t start = off, rest, di, n;
   // Few registers are left over: the loop's constants stay in memory.
   uint16_t left = rows;
-  const uint16_t seg = FRAME_BUFFER, step = stride;
-  const uint32_t bytes = count;
+  const uint16_t seg = FRAME_BUFFER, step = stride, bytes = count;
   asm volatile(
       "movw %[seg], %%es\n"
       "0:\n\t"
-      "movl %[start], %%edi\n\t"
-      "movl %[count], %%ecx\n\t" WY700_STORE_RUN
-      "addw %[stride], %w[start]\n\t"
+      "movw %[start], %%di\n\t"
+      "movw %[count], %%cx\n\t" WY700_STORE_RUN
+      "addw %[stride], %[start]\n\t"
       "decw %[left]\n\t"
       "jnz 0b\n\t"
       "pushw %%ds\n\t"  // after the last use of a stack operand
