@@ -729,7 +729,7 @@ inline void fbMaskRows(const FbMaskRows& m) {
   uint16_t si = m.offset, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.saved));
   uint16_t bx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.masks));
   uint16_t cx = static_cast<uint16_t>(m.shift | m.rows << 8), ax, dx;
-  const uint16_t skip = static_cast<uint16_t>(m.stride - (m.shift != 0 ? 2 : 1));
+  const uint16_t skip = static_cast<uint16_t>(m.stride - 1);  // from past a row's left byte
   asm volatile(
       "1:\n\t"
       "movw (%%bx), %%ax\n\t"
@@ -748,7 +748,8 @@ inline void fbMaskRows(const FbMaskRows& m) {
       "jz 2f\n\t"
       "movsb %%gs:(%%si), %%es:(%%di)\n\t"
       "andb %%al, %%gs:-1(%%si)\n\t"
-      "orb %%dl, %%gs:-1(%%si)\n"
+      "orb %%dl, %%gs:-1(%%si)\n\t"
+      "decw %%si\n"
       "2:\n\t"
       "addw %[skip], %%si\n\t"
       "addw $2, %%bx\n\t"
