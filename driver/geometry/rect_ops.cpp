@@ -1,5 +1,6 @@
 // ClearRect, FillRect and InvertRect: one front end that rejects, clamps
-// and maps the rectangle; the operation picks the device writer.
+// and maps the rectangle; the operation picks the ink of the one device
+// writer.
 #include "geometry/rect_ops.h"
 
 #include "geometry/pipeline.h"
