@@ -5,9 +5,10 @@
 // entry stubs in image_entry.S set this up), because the compiler's code
 // assumes one flat segment. Far accesses therefore never touch ES: host
 // memory, the text buffer and the DOS blocks are reached through FS, the
-// frame buffer through GS (0xA000). Every offset is a uint16_t zero-extended
-// into a 32-bit register, so an effective address never exceeds 0xFFFF (a
-// real 386 faults on one that does, in real mode); a far word is two byte
+// frame buffer through GS (0xA000). Every offset is a uint16_t, used as a
+// 16-bit address or zero-extended into a 32-bit register, so an effective
+// address never exceeds 0xFFFF (a real 386 faults on one that does, in real
+// mode); a far word is two byte
 // accesses through a 16-bit address, and a word access in the frame buffer
 // or in a block never straddles the end of a segment, so that offsets wrap
 // as they do in the native build.
