@@ -8,10 +8,9 @@
 // frame buffer through GS (0xA000). Every offset is a uint16_t, used as a
 // 16-bit address or zero-extended into a 32-bit register, so an effective
 // address never exceeds 0xFFFF (a real 386 faults on one that does, in real
-// mode); a far word is two byte
-// accesses through a 16-bit address, and a word access in the frame buffer
-// or in a block never straddles the end of a segment, so that offsets wrap
-// as they do in the native build.
+// mode); a far word is two byte accesses through a 16-bit address, and a
+// word access in the frame buffer or in a block never straddles the end of
+// a segment, so that offsets wrap as they do in the native build.
 #pragma once
 
 #include <stdint.h>
