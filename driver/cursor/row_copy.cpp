@@ -43,7 +43,7 @@ void CopyRows(int16_t firstRow, int16_t rowCount, uint16_t descriptorSegment, ui
   // Whole rows lie end to end in both places: one run.
   SelectFrameBuffer();
   const uint16_t run = static_cast<uint16_t>((onTo - onFrom) * ROW_BYTES);
-  platform::fbCopyRectToFar(static_cast<uint16_t>((firstRow + onFrom) * ROW_BYTES), run, run, 1, wb.segment,
+  platform::fbCopyRectToFar(RowTable.offset[firstRow + onFrom], run, run, 1, wb.segment,
                             static_cast<uint16_t>(onFrom * ROW_BYTES));
   clearRows(wb.segment, onTo, count);
 }
