@@ -28,13 +28,12 @@ struct PixelLocation {
   uint8_t index;    // x mod 8: index into the mask tables
 };
 
-// Byte and bit of device pixel (x, y); x and y are taken unsigned.
-// Callers keep 0 <= x <= 1279 and 0 <= y <= 399. The row's offset is one
-// 16-bit multiplication, shorter code than a RowTable read in the image.
-// Always inlined: a call would cost more than the arithmetic, on every pixel.
+// Byte and bit of device pixel (x, y); x is taken unsigned, y indexes RowTable.
+// Callers keep 0 <= x <= 1279 and 0 <= y <= 399.
+// Always inlined: a call would cost more than the lookup, on every pixel.
 inline __attribute__((always_inline)) PixelLocation PixelAddress(int16_t x, int16_t y) {
   const uint16_t ux = static_cast<uint16_t>(x);
-  return {static_cast<uint16_t>(static_cast<uint16_t>(y) * ROW_BYTES + (ux >> 3)),
+  return {static_cast<uint16_t>(RowTable.offset[static_cast<uint16_t>(y)] + (ux >> 3)),
           static_cast<uint8_t>(ux & 7)};
 }
 
