@@ -27,7 +27,8 @@ namespace wy700 {
 
 namespace {
 
-int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
+// Out of line: a 32-bit magnitude inline costs more bytes than the call.
+__attribute__((noinline)) int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t max32(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t sign32(int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
@@ -102,7 +103,10 @@ struct Box {
 
 // A side's value held where it no longer matters: within the 400 rows a
 // value below -2000 stays left of the screen, one above 4000 right of it.
-int16_t heldNearScreen(int32_t v) { return v < -2000 ? -2000 : v > 4000 ? 4000 : static_cast<int16_t>(v); }
+// Out of line, like abs32.
+__attribute__((noinline)) int16_t heldNearScreen(int32_t v) {
+  return v < -2000 ? -2000 : v > 4000 ? 4000 : static_cast<int16_t>(v);
+}
 
 // 45 degrees, drawn by rows. The lines of the rounds below lie side by
 // side, one a diagonal, none sharing a pixel, and start and end on
