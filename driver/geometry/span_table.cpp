@@ -2,6 +2,7 @@
 #include "geometry/span_table.h"
 
 #include "geometry/pipeline.h"
+#include "geometry/wide_lines.h"
 #include "platform/platform.h"
 #include "raster/frame_buffer.h"
 #include "raster/line_writers.h"
@@ -131,11 +132,7 @@ SpanFillEnd FillSpanRows(const SpanTable& t) {
 int16_t HoldNearWindow(int32_t x) {
   const int32_t left = static_cast<int32_t>(state.clipXMin) - 1;
   const int32_t right = static_cast<int32_t>(state.clipXMax) + 1;
-  if (x < left) x = left;
-  if (x > right) x = right;
-  if (x < INT16_MIN) x = INT16_MIN;
-  if (x > INT16_MAX) x = INT16_MAX;
-  return static_cast<int16_t>(x);
+  return saturate16(x < left ? left : x > right ? right : x);
 }
 
 void RecordSpanRun32(const SpanTable& t, int32_t xFrom, int32_t xTo, int32_t y) {
