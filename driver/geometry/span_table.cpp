@@ -116,13 +116,14 @@ uint16_t fillDirect(const SpanTable& t) {
 }  // namespace
 
 SpanFillEnd FillSpanRows(const SpanTable& t) {
-  if (t.rows <= 0) return {false, 0, 0};
-  SelectFrameBuffer();
   uint16_t drawn = 0;
-  if (t.direct)
-    drawn = fillDirect(t);
-  else
-    withRasterInk([&](auto ink) { drawn = fillRows<decltype(ink)>(t); });
+  if (t.rows > 0) {
+    SelectFrameBuffer();
+    if (t.direct)
+      drawn = fillDirect(t);
+    else
+      withRasterInk([&](auto ink) { drawn = fillRows<decltype(ink)>(t); });
+  }
   if (drawn == 0) return {false, 0, 0};
   const uint16_t row = static_cast<uint16_t>(drawn - 1);
   return {true, maxOf(platform::spanRead(t.segment, static_cast<uint16_t>(t.offset + (row << 2)))),
