@@ -2,9 +2,7 @@
 
 #include "geometry/pipeline.h"
 #include "raster/raster_mode.h"
-#include "core/slot_args.h"
 #include "core/driver_state.h"
-#include "text/text_buffer.h"
 
 namespace wy700 {
 
@@ -54,52 +52,6 @@ void RenderBitmapString(const CountedText& text) {
   for (uint8_t done = 0; done < count; done = static_cast<uint8_t>(done + step))
     PutGlyphs(text.characters(static_cast<uint8_t>(first + done), step, copy), step,
               heldDevice(deviceX + CELL_WIDTH * done), deviceY);
-}
-
-void BitmapText(const CountedText& text, int16_t x, int16_t y) {
-  state.curX = x;
-  state.curY = y;
-  RenderBitmapString(text);
-}
-
-void BitmapTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY) {
-  MoveRel(deltaX, deltaY);
-  RenderBitmapString(text);
-}
-
-// Arguments: text (far), x, y.
-uint32_t opBitmapText(const uint16_t* args) {
-  BitmapText(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3));
-  return 0;
-}
-
-uint32_t opBitmapTextRel(const uint16_t* args) {
-  BitmapTextRel(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3));
-  return 0;
-}
-
-namespace {
-// The C-string forms: the position is set first, and only at zoom 1 is the
-// string converted and drawn.
-void bitmapTextFromCString(int16_t maxLen, FarArg text) {
-  if (state.zoom != 1) return;
-  CopyToTextBuffer(maxLen, text);
-  RenderBitmapString(CountedText::inTextBuffer());
-}
-}  // namespace
-
-// Arguments: maxLen, text (far), x, y.
-uint32_t opBitmapTextC(const uint16_t* args) {
-  state.curX = argInt(args, 3);
-  state.curY = argInt(args, 4);
-  bitmapTextFromCString(argInt(args, 0), argFar(args, 1));
-  return 0;
-}
-
-uint32_t opBitmapTextCRel(const uint16_t* args) {
-  MoveRel(argInt(args, 3), argInt(args, 4));
-  bitmapTextFromCString(argInt(args, 0), argFar(args, 1));
-  return 0;
 }
 
 }  // namespace wy700

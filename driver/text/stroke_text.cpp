@@ -3,12 +3,10 @@
 #include "geometry/lines.h"
 #include "geometry/pipeline.h"
 #include "raster/raster_mode.h"
-#include "core/slot_args.h"
 #include "core/driver_state.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_font.h"
 #include "text/stroke_writer.h"
-#include "text/text_buffer.h"
 
 namespace wy700 {
 
@@ -21,10 +19,6 @@ constexpr int16_t ADVANCE = 8;        // font units: cell width, overbar height 
 constexpr int16_t LINE_PITCH = 10;    // font units between the rows of vertical text
 
 int16_t scaled(int16_t units, uint16_t scale) { return scaledUnits(units, scale); }
-
-bool isAltGlyphMarker(const CountedText& text) {
-  return text.count() == 0 && text.character(0) == ALT_GLYPH_MARKER_BYTE;
-}
 
 // Size 1 at zoom 1 goes to bitmap text, except a lone blank or control
 // character (a symbol keeps its strokes; the bitmap font has no glyph for it).
@@ -148,71 +142,22 @@ void drawCharacters(const CountedText& text, int16_t size) {
   }
 }
 
-// From the current position; afterwards it is back at the start and the
-// alternate request is gone.
-void drawStrokes(const CountedText& text, int16_t size) {
+}  // namespace
+
+bool isAltGlyphMarker(const CountedText& text) {
+  return text.count() == 0 && text.character(0) == ALT_GLYPH_MARKER_BYTE;
+}
+
+void RenderStrokeString(const CountedText& text, int16_t size) {
   const int16_t startX = state.curX;
   const int16_t startY = state.curY;
-  drawCharacters(text, size);
+  if (takesBitmapPath(text, size))
+    RenderBitmapString(text);
+  else
+    drawCharacters(text, size);
   state.curX = startX;
   state.curY = startY;
   state.altGlyphNext = 0;
-}
-
-}  // namespace
-
-void StrokeText(const CountedText& text, int16_t x, int16_t y, int16_t size) {
-  if (isAltGlyphMarker(text)) {
-    state.altGlyphNext = 1;
-    return;
-  }
-  if (takesBitmapPath(text, size)) {
-    BitmapText(text, x, y);
-    state.altGlyphNext = 0;
-    return;
-  }
-  state.curX = x;
-  state.curY = y;
-  drawStrokes(text, size);
-}
-
-void StrokeTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY, int16_t size) {
-  if (takesBitmapPath(text, size)) {
-    BitmapTextRel(text, deltaX, deltaY);
-    state.altGlyphNext = 0;
-    return;
-  }
-  MoveRel(deltaX, deltaY);
-  drawStrokes(text, size);
-}
-
-// Arguments: text (far), x, y, size.
-uint32_t opStrokeText(const uint16_t* args) {
-  StrokeText(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3), argInt(args, 4));
-  return 0;
-}
-
-uint32_t opStrokeTextRel(const uint16_t* args) {
-  StrokeTextRel(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3), argInt(args, 4));
-  return 0;
-}
-
-// Arguments: maxLen, text (far), x, y, size. The C-string forms convert at
-// any zoom and end in StrokeText, so an empty string after a conversion
-// that left 0xFF in the buffer's first character reads as the marker.
-uint32_t opStrokeTextC(const uint16_t* args) {
-  state.curX = argInt(args, 3);
-  state.curY = argInt(args, 4);
-  CopyToTextBuffer(argInt(args, 0), argFar(args, 1));
-  StrokeText(CountedText::inTextBuffer(), state.curX, state.curY, argInt(args, 5));
-  return 0;
-}
-
-uint32_t opStrokeTextCRel(const uint16_t* args) {
-  MoveRel(argInt(args, 3), argInt(args, 4));
-  CopyToTextBuffer(argInt(args, 0), argFar(args, 1));
-  StrokeText(CountedText::inTextBuffer(), state.curX, state.curY, argInt(args, 5));
-  return 0;
 }
 
 }  // namespace wy700
