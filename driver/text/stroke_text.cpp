@@ -76,14 +76,13 @@ struct OriginRange {
 
 OriginRange originRange(int16_t windowMin, int16_t windowMax, int16_t origin, int8_t unitsMin, int8_t unitsMax,
                         uint16_t scale, int16_t deviceMax) {
-  const int32_t offset = static_cast<int32_t>(origin) - windowMin;
-  const int32_t boxMin = static_cast<int32_t>(scale) * unitsMin;
-  const int32_t boxMax = static_cast<int32_t>(scale) * unitsMax;
-  int32_t low = windowMin - boxMin;
-  if (-offset - boxMin > low) low = -offset - boxMin;
-  int32_t high = windowMax - boxMax;
-  if (deviceMax - offset - boxMax < high) high = deviceMax - offset - boxMax;
-  OriginRange r{1, 0, static_cast<int16_t>(offset)};
+  // The box must start at or right of both the window's minimum and the
+  // device's column (row) 0, and end at or left of both maxima.
+  const int32_t shift = static_cast<int32_t>(windowMin) - origin;  // logical at device 0
+  const int32_t deviceEnd = shift + deviceMax;
+  const int32_t low = (shift > windowMin ? shift : windowMin) - static_cast<int32_t>(scale) * unitsMin;
+  const int32_t high = (deviceEnd < windowMax ? deviceEnd : windowMax) - static_cast<int32_t>(scale) * unitsMax;
+  OriginRange r{1, 0, static_cast<int16_t>(-shift)};
   // Every origin in the range is a 16-bit value, so low > high never wraps.
   if (low <= high && low >= INT16_MIN && high <= INT16_MAX) {
     r.low = static_cast<int16_t>(low);
