@@ -54,8 +54,10 @@ void writeCell(const uint8_t* bytes, const Rows& r, int16_t column, const Cells&
     if (shift == 0) return;
     const bool left = columnOnDevice(column);
     if (!left && !columnOnDevice(++column)) return;
-    for (uint16_t i = 0; i < count; ++i)
-      half[i] = static_cast<uint8_t>(left ? bytes[i] >> shift : bytes[i] << (8 - shift));
+    for (uint16_t i = 0; i < count; ++i) {
+      const uint16_t pair = static_cast<uint16_t>(bytes[i] << 8 >> shift);  // the head, then the tail
+      half[i] = static_cast<uint8_t>(left ? pair >> 8 : pair);
+    }
     bytes = half;
     shift = 0;
   }

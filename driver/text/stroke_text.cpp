@@ -121,16 +121,16 @@ void drawCharacters(const CountedText& text, int16_t size) {
   const uint8_t n = text.count();
   if (n == 0 || size == 0) return;
   const uint16_t scale = static_cast<uint16_t>(size < 0 ? -size : size);
+  // Vertical: each next character starts one line pitch below where the
+  // last one started (its program moved the position on by a cell).
   int16_t stepX = 0;
   int16_t stepY = 0;
-  if (size < 0) {  // vertical: each character starts one line pitch below the last
+  if (size < 0) {
     stepX = static_cast<int16_t>(-scaled(ADVANCE, scale));
     stepY = scaled(LINE_PITCH, scale);
-    MoveRel(static_cast<int16_t>(-stepX), static_cast<int16_t>(-stepY));
   }
   const DirectCells direct = directCells(scale);
   for (uint8_t i = 0; i < n; ++i) {
-    MoveRel(stepX, stepY);
     const uint8_t c = text.character(i);
     if ((c & OVERBAR_FLAG) != 0) drawOverbar(scale);
     const StrokeByte* program = strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK)));
@@ -138,6 +138,7 @@ void drawCharacters(const CountedText& text, int16_t size) {
       runDirect(program, scale, direct);
     else
       runProgram(program, scale);
+    MoveRel(stepX, stepY);
   }
 }
 
