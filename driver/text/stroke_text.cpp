@@ -15,7 +15,7 @@ namespace {
 constexpr uint8_t OVERBAR_FLAG = 0x80;
 constexpr uint8_t CODE_MASK = 0x7F;
 constexpr uint8_t LAST_BLANK = 0x20;  // one-character strings up to here keep the strokes
-constexpr int16_t ADVANCE = 8;        // font units: cell width, overbar height and length
+constexpr int16_t ADVANCE = 8;        // font units: the cell width
 constexpr int16_t LINE_PITCH = 10;    // font units between the rows of vertical text
 
 int16_t scaled(int16_t units, uint16_t scale) { return scaledUnits(units, scale); }
@@ -33,17 +33,6 @@ uint8_t glyphEntry(uint8_t code) {
   if (state.altGlyphNext == 0) return code;
   state.altGlyphNext = 0;
   return code < SYMBOL_COUNT ? static_cast<uint8_t>(ALTERNATE_ENTRY_BASE + code) : code;
-}
-
-// A line 8 units long, 8 units above the character origin; the current
-// position is left at the origin.
-void drawOverbar(uint16_t scale) {
-  const int16_t x = state.curX;
-  const int16_t y = state.curY;
-  state.curY = static_cast<int16_t>(y - scaled(ADVANCE, scale));
-  DrawLineRel(scaled(ADVANCE, scale), 0);
-  state.curX = x;
-  state.curY = y;
 }
 
 // Runs one glyph program from the current position; it ends at the next
@@ -132,7 +121,7 @@ void drawCharacters(const CountedText& text, int16_t size) {
   const DirectCells direct = directCells(scale);
   for (uint8_t i = 0; i < n; ++i) {
     const uint8_t c = text.character(i);
-    if ((c & OVERBAR_FLAG) != 0) drawOverbar(scale);
+    if ((c & OVERBAR_FLAG) != 0) runProgram(strokeProgram(STROKE_OVERBAR_ENTRY), scale);
     const StrokeByte* program = strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK)));
     if (inRange(state.curX, direct.x) && inRange(state.curY, direct.y))
       runDirect(program, scale, direct);
