@@ -22,9 +22,9 @@ int16_t scaled(int16_t units, uint16_t scale) { return scaledUnits(units, scale)
 
 // Size 1 at zoom 1 goes to bitmap text, except a lone blank or control
 // character (a symbol keeps its strokes; the bitmap font has no glyph for it).
-bool takesBitmapPath(const CountedText& text, int16_t size) {
+bool takesBitmapPath(const CountedText& text, uint8_t n, int16_t size) {
   if (size != 1 || state.zoom != 1) return false;
-  return !(text.count() == 1 && text.character(0) <= LAST_BLANK);
+  return !(n == 1 && text.character(0) <= LAST_BLANK);
 }
 
 // The index entry for a code; a pending alternate request is used up by
@@ -106,8 +106,7 @@ void runDirect(const StrokeByte* w, uint16_t scale, const DirectCells& d) {
   state.curY = static_cast<int16_t>(static_cast<uint16_t>(end >> 16) - d.y.offset);
 }
 
-void drawCharacters(const CountedText& text, int16_t size) {
-  const uint8_t n = text.count();
+void drawCharacters(const CountedText& text, uint8_t n, int16_t size) {
   if (n == 0 || size == 0) return;
   const uint16_t scale = static_cast<uint16_t>(size < 0 ? -size : size);
   // Vertical: each next character starts one line pitch below where the
@@ -140,10 +139,11 @@ bool isAltGlyphMarker(const CountedText& text) {
 void RenderStrokeString(const CountedText& text, int16_t size) {
   const int16_t startX = state.curX;
   const int16_t startY = state.curY;
-  if (takesBitmapPath(text, size))
+  const uint8_t n = text.count();
+  if (takesBitmapPath(text, n, size))
     RenderBitmapString(text);
   else
-    drawCharacters(text, size);
+    drawCharacters(text, n, size);
   state.curX = startX;
   state.curY = startY;
   state.altGlyphNext = 0;
