@@ -120,6 +120,8 @@ void drawCharacters(const CountedText& text, uint8_t n, int16_t size) {
   const DirectCells direct = directCells(scale);
   for (uint8_t i = 0; i < n; ++i) {
     const uint8_t c = text.character(i);
+    // The overbar first, through the clipped path (the direct test covers
+    // the glyphs' box only); its program ends back at the origin.
     if ((c & OVERBAR_FLAG) != 0) runProgram(strokeProgram(STROKE_OVERBAR_ENTRY), scale);
     const StrokeByte* program = strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK)));
     if (inRange(state.curX, direct.x) && inRange(state.curY, direct.y))
