@@ -88,21 +88,20 @@ void putGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y, Glyph
   // on the device: a cell starting just left of x = 0 or reaching past
   // x = 1279 in part, one further off not at all.
   const int16_t wholeEnd = static_cast<int16_t>(cells.shift == 0 ? LAST_COLUMN + 1 : LAST_COLUMN);
-  uint8_t i = 0;
-  for (int16_t column = static_cast<int16_t>(x >> 3); i != n && column <= LAST_COLUMN;) {
+  for (int16_t column = static_cast<int16_t>(x >> 3); n != 0 && column <= LAST_COLUMN;) {
     uint8_t done = 1;
     bool glyph = true;
     if (cells.rows.count > 0 && column >= 0 && column < wholeEnd) {
       const int16_t room = static_cast<int16_t>(wholeEnd - column);
-      const uint8_t left = static_cast<uint8_t>(n - i);
-      done = run(static_cast<uint16_t>(cells.rows.offset + column), characters + i,
-                 room < left ? static_cast<uint8_t>(room) : left, BitmapFont.glyph[0] + cells.rows.first,
+      done = run(static_cast<uint16_t>(cells.rows.offset + column), characters,
+                 room < n ? static_cast<uint8_t>(room) : n, BitmapFont.glyph[0] + cells.rows.first,
                  static_cast<uint16_t>(cells.rows.count), cells.shift);
       glyph = false;
     }
-    i = static_cast<uint8_t>(i + done);
+    characters += done;
+    n = static_cast<uint8_t>(n - done);
     column = static_cast<int16_t>(column + done);
-    writeCharacter(characters[i - 1], cells, static_cast<int16_t>(column - 1), glyph);
+    writeCharacter(characters[-1], cells, static_cast<int16_t>(column - 1), glyph);
   }
 }
 
