@@ -41,8 +41,7 @@ uint32_t putStrokesWith(const StrokeByte* program, uint16_t scale, int16_t x, in
           horizontalRun<Ink>(x1, x2, y1);
       } else if (w == 0 || w == h || w == -h) {
         const PixelLocation at = PixelAddress(x1, y1);
-        platform::fbStrokeDown<Ink::op>(at.offset, BitMask[at.index], static_cast<uint16_t>(h + 1),
-                                        static_cast<int8_t>(w > 0 ? 1 : w < 0 ? -1 : 0));
+        platform::fbStrokeDown<Ink::op>(at.offset, BitMask[at.index], static_cast<uint16_t>(h + 1), w);
       } else {
         putLineWith<Ink>(x1, y1, x2, y2);
       }

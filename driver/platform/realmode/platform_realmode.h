@@ -722,7 +722,7 @@ __attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
 #define WY700_STROKE_LEFT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rolb $1, %%al\n\tsbbw $0, %%di\n\t")
 
 template <FbOp op>
-__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int16_t side) {
   uint32_t di = off, mask = bit, n = pixels;
   if (side == 0) {
     WY700_COMBINED(WY700_STROKE_STRAIGHT);
