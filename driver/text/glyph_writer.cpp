@@ -79,7 +79,11 @@ void putGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y, Glyph
   Cells cells;
   cells.shift = static_cast<uint8_t>(x & 7);
   cells.rows = rowsOnDevice(y, GLYPH_ROWS);
-  cells.bar = rowsOnDevice(static_cast<int16_t>(y - (cells.shift == 0 ? ALIGNED_BAR_RISE : SHIFTED_BAR_RISE)), 1);
+  // A shifted cell's bar lies one row lower than an aligned cell's, and
+  // the cell reaches one byte column further right.
+  static_assert(SHIFTED_BAR_RISE == ALIGNED_BAR_RISE - 1);
+  const int16_t shifted = cells.shift != 0 ? 1 : 0;
+  cells.bar = rowsOnDevice(static_cast<int16_t>(y - ALIGNED_BAR_RISE + shifted), 1);
   cells.run = run;
   SelectFrameBuffer();
   // Cells on the device whole (byte columns 0..wholeEnd - 1) go to the
@@ -87,7 +91,7 @@ void putGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y, Glyph
   // overbar, drawn here. Each other cell is drawn on its own, where it is
   // on the device: a cell starting just left of x = 0 or reaching past
   // x = 1279 in part, one further off not at all.
-  const int16_t wholeEnd = static_cast<int16_t>(cells.shift == 0 ? LAST_COLUMN + 1 : LAST_COLUMN);
+  const int16_t wholeEnd = static_cast<int16_t>(LAST_COLUMN + 1 - shifted);
   for (int16_t column = static_cast<int16_t>(x >> 3); n != 0 && column <= LAST_COLUMN;) {
     uint8_t done = 1;
     bool glyph = true;
