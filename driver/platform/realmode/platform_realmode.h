@@ -538,9 +538,10 @@ ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t c
 void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
-// wraps within the host's segment.
+// wraps within the host's segment. The move takes only DI of the
+// destination, an offset in the driver's segment.
 inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
-  uint32_t si = off, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), cx = count;
+  uint32_t si = off, di = reinterpret_cast<uintptr_t>(to), cx = count;
   asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
                : "+S"(si), "+D"(di), "+c"(cx)
                : "r"(seg)
