@@ -33,7 +33,6 @@ struct Cells {
   Rows rows;
   Rows bar;
   uint8_t shift;
-  GlyphRun run;
 };
 
 // The one character a single cell is drawn as: its glyph is the first of
@@ -44,7 +43,7 @@ constexpr uint8_t FIRST_CODE = FIRST_GLYPH;
 // two byte columns off the device is written through a copy of the half
 // of each byte that is on it, so nothing outside the frame buffer is ever
 // addressed.
-void writeCell(const uint8_t* bytes, const Rows& r, int16_t column, const Cells& cells) {
+void writeCell(const uint8_t* bytes, const Rows& r, int16_t column, const Cells& cells, GlyphRun run) {
   if (r.count <= 0) return;
   const uint16_t count = static_cast<uint16_t>(r.count);
   bytes += r.first;
@@ -61,16 +60,16 @@ void writeCell(const uint8_t* bytes, const Rows& r, int16_t column, const Cells&
     bytes = half;
     shift = 0;
   }
-  cells.run(static_cast<uint16_t>(r.offset + column), &FIRST_CODE, 1, bytes, count, shift);
+  run(static_cast<uint16_t>(r.offset + column), &FIRST_CODE, 1, bytes, count, shift);
 }
 
 // A character's glyph (codes below 0x20 have none) and overbar at any byte
 // column, even one off the device: only what lies on it is written.
-void writeCharacter(uint8_t character, const Cells& cells, int16_t column, bool glyph) {
+void writeCharacter(uint8_t character, const Cells& cells, int16_t column, bool glyph, GlyphRun run) {
   const uint8_t code = static_cast<uint8_t>(character & CODE_MASK);
   if (code < FIRST_GLYPH) return;
-  if (glyph) writeCell(BitmapFont.glyph[code - FIRST_GLYPH], cells.rows, column, cells);
-  if ((character & OVERBAR_FLAG) != 0) writeCell(&BAR, cells.bar, column, cells);
+  if (glyph) writeCell(BitmapFont.glyph[code - FIRST_GLYPH], cells.rows, column, cells, run);
+  if ((character & OVERBAR_FLAG) != 0) writeCell(&BAR, cells.bar, column, cells, run);
 }
 
 }  // namespace
@@ -84,7 +83,6 @@ void putGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y, Glyph
   static_assert(SHIFTED_BAR_RISE == ALIGNED_BAR_RISE - 1);
   const int16_t shifted = cells.shift != 0 ? 1 : 0;
   cells.bar = rowsOnDevice(static_cast<int16_t>(y - ALIGNED_BAR_RISE + shifted), 1);
-  cells.run = run;
   SelectFrameBuffer();
   // Cells on the device whole (byte columns 0..wholeEnd - 1) go to the
   // platform a run at a time; a run ends after a character with an
@@ -105,7 +103,7 @@ void putGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y, Glyph
     characters += done;
     n = static_cast<uint8_t>(n - done);
     column = static_cast<int16_t>(column + done);
-    writeCharacter(characters[-1], cells, static_cast<int16_t>(column - 1), glyph);
+    writeCharacter(characters[-1], cells, static_cast<int16_t>(column - 1), glyph, run);
   }
 }
 
