@@ -30,7 +30,7 @@ __attribute__((noinline)) uint32_t textCall(const uint16_t* args, uint8_t form) 
   const bool cString = (form & C_STRING) != 0;
   const bool strokes = (form & STROKES) != 0;
   const uint16_t* a = cString ? args + 1 : args;
-  const FarArg source{a[0], a[1]};  // segment first
+  const FarArg source = argFar(a, 0);
   CountedText text = CountedText::inHost(source);
   // The counted stroke form takes the marker before it moves anything;
   // its relative form draws the marker as an empty string.
