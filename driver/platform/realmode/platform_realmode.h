@@ -467,9 +467,10 @@ ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t c
 void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
-// wraps within the host's segment.
+// wraps within the host's segment. The move takes only DI of the
+// destination, an offset in the driver's segment.
 inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
-  uint32_t si = off, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), cx = count;
+  uint32_t si = off, di = reinterpret_cast<uintptr_t>(to), cx = count;
   asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
                : "+S"(si), "+D"(di), "+c"(cx)
                : "r"(seg)
@@ -651,7 +652,7 @@ __attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
 #define WY700_STROKE_LEFT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rolb $1, %%al\n\tsbbw $0, %%di\n\t")
 
 template <FbOp op>
-__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int16_t side) {
   uint32_t di = off, mask = bit, n = pixels;
   if (side == 0) {
     WY700_COMBINED(WY700_STROKE_STRAIGHT);
