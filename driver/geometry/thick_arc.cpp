@@ -133,6 +133,15 @@ struct ArcWalk {
   int16_t* probe;        // when set, the walks widen this max instead of the table
 
   uint16_t rowOffset(int32_t row) const { return static_cast<uint16_t>(table.offset + (row << 2)); }
+  // Table rows first..last as a table of their own (empty when first >
+  // last), for FillSpanRows.
+  SpanTable part(int32_t first, int32_t last) const {
+    SpanTable p = table;
+    p.offset = rowOffset(first);
+    p.firstRow = static_cast<int16_t>(p.firstRow + first);
+    p.rows = static_cast<int16_t>(last - first + 1);
+    return p;
+  }
   // The table row of row offset y at zoom 1.
   int32_t index(int32_t y) const { return yc + y + table.rowOfY; }
 
@@ -264,22 +273,17 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
                                    static_cast<int16_t>(bias)};
   const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
   if (walked) platform::spanCircleFill(op, table.segment, circleWalk(last), fill, left);
-  // The rows beyond the last circle's are drawn as the table has them, from
-  // the bottom up; the first that shows is the lowest row drawn.
-  SpanFillEnd end = {false, 0, 0};
+  // The rows above and below the larger circle's hold only what the edges
+  // and the smaller circle recorded: drawn as the table has them.
+  FillSpanRows(part(used, from - 1));
+  FillSpanRows(part(to + 1, usedLast));
+  // The lowest row that shows is the lowest row drawn.
   for (int32_t i = usedLast; i >= used; --i) {
-    if (end.drawn && i <= to && i > from) i = from;  // the circle's rows, drawn already
     const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, rowOffset(i)));
     const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
-    if (greater(min, lo) > lesser(max, hi)) continue;
-    if (!end.drawn) end = {true, max, static_cast<int16_t>(i - table.rowOfY)};
-    // A row of its own through the same loop, walked for one row: its
-    // column is its own min, which widens nothing.
-    if (i < from || i > to)
-      platform::spanCircleFill(op, table.segment, {rowOffset(i), 1, min, 0, 0, 0},
-                               {static_cast<uint16_t>((table.firstRow + i) * ROW_BYTES), lo, hi, fill.bias}, left);
+    if (greater(min, lo) <= lesser(max, hi)) return {true, max, static_cast<int16_t>(i - table.rowOfY)};
   }
-  return end;
+  return {false, 0, 0};
 }
 
 // The greatest column of the row a fill drew last, logical row y: its
