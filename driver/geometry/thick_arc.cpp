@@ -56,47 +56,18 @@ Direction direction(int32_t dx, int32_t dy) {
   }
 }
 
-// A flat edge (x-major): the row of column x is y1 + (dx * dy + D/2) / D,
-// truncated toward zero, with dx = x - x1 and D = x2 - x1 > 0. It moves by
-// at most one row per column and only one way.
-struct FlatEdge {
-  int32_t x1, y1, dy, d;
-  int32_t rowAt(int32_t x) const { return y1 + ((x - x1) * dy + (d >> 1)) / d; }
-  // Whether the edge at column x lies beyond row `row` (below it when it
-  // runs down, above it when it runs up).
-  bool past(int32_t x, int32_t row) const { return dy >= 0 ? rowAt(x) > row : rowAt(x) < row; }
-  // The row before `row` in the edge's direction.
-  int32_t before(int32_t row) const { return dy >= 0 ? row - 1 : row + 1; }
-  // The first column of from..to at which the edge lies beyond `row`;
-  // to + 1 when it never does.
-  int32_t firstPast(int32_t from, int32_t to, int32_t row) const {
-    int32_t lo = from, hi = to + 1;
-    while (lo < hi) {
-      const int32_t mid = lo + ((hi - lo) >> 1);
-      if (past(mid, row))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
-  }
-  // The same from a column x that is not beyond `row`, searching outward
-  // in doubling steps first: the cost grows with the distance found, not
-  // with the length of the edge.
-  int32_t nextPast(int32_t x, int32_t to, int32_t row) const {
-    int32_t lo = x, hi;
-    for (int32_t step = 1;; step <<= 1) {
-      hi = lo + step;
-      if (hi > to) {
-        hi = to + 1;
-        break;
-      }
-      if (past(hi, row)) break;
-      lo = hi;
-    }
-    return firstPast(lo + 1, hi - 1, row);
-  }
-};
+// A flat edge (x-major) from its left end: column offset c lies on row
+// offset trunc((c * dy + D/2) / D), D = x2 - x1 > |dy|. Its rows move by
+// at most one a column and only one way, so the columns of k or more rows
+// along the edge start at one column: 0 for k = 0, else ceil((k * D - D/2)
+// / |dy|) running down (the half rounds up) and ceil((k * D + D/2) / |dy|)
+// running up (toward zero), D + 1 once that is past the last column.
+int32_t flatColumn(int32_t k, int32_t dy, int32_t d) {
+  const int32_t n = magnitude(dy), h = d >> 1;
+  if (k <= 0) return 0;
+  if (n == 0) return d + 1;
+  return lesser((k * d + (dy < 0 ? h : -h) + n - 1) / n, d + 1);
+}
 
 // An end edge, from its inner [0] to its outer [1] end (offsets from the
 // centre).
@@ -191,32 +162,10 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
   const bool flat = magnitude(edge.x[1] - edge.x[0]) > magnitude(edge.y[1] - edge.y[0]);
   const bool swap = flat ? edge.x[1] < edge.x[0] : edge.y[1] < edge.y[0];
   const int32_t x1 = edge.x[swap], y1 = edge.y[swap], x2 = edge.x[!swap], y2 = edge.y[!swap];
-  if (flat) {
-    const FlatEdge e = {x1, y1, y2 - y1, x2 - x1};
-    // Columns whose row the table keeps: from the first one on the near
-    // row to the last one before the far row is passed.
-    const int32_t nearRow = e.dy >= 0 ? rowLo : rowHi, farRow = e.dy >= 0 ? rowHi : rowLo;
-    const int32_t last = e.firstPast(x1, x2, farRow) - 1;
-    // The columns on one device row run from the first to the last before
-    // the edge leaves that row's logical rows; only those two can be its
-    // extremes. A column beyond the window is held just outside it, which
-    // draws the same row.
-    for (int32_t x = e.firstPast(x1, x2, e.before(nearRow)); x <= last;) {
-      const int32_t row = e.rowAt(x);
-      const int32_t next = e.nextPast(x, last, e.dy >= 0 ? blockEnd(row) : blockFirst(row));
-      for (int32_t at = x, atRow = row;; at = next - 1, atRow = e.rowAt(at)) {
-        record(lesser(greater(at, colLo), colHi), atRow);
-        if (at == next - 1) break;
-      }
-      x = next;
-    }
-    return;
-  }
-  const int32_t d = y2 > y1 ? y2 - y1 : 1;
-  const int32_t dx = x2 - x1, h = d >> 1;
-  const int32_t to = lesser(y2, rowHi);
-  const int32_t from = greater(y1, rowLo);
-  if (direct && from <= to) {
+  const int32_t dx = x2 - x1, dy = y2 - y1;
+  const int32_t from = greater(lesser(y1, y2), rowLo), to = lesser(greater(y1, y2), rowHi);
+  const int32_t d = flat ? dx : dy > 0 ? dy : 1, h = d >> 1;
+  if (!flat && direct && from <= to) {
     // Row y's column is x1 + (k * dx + d / 2) / d toward zero, k = y - y1:
     // x1 plus or minus m / d toward zero with m = k * |dx| +- d / 2, where m
     // never falls to -d, so the quotient is 0 while m < 0 and m's floor
@@ -229,11 +178,25 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
                                              static_cast<int16_t>(dx < 0 ? -1 : 1), m - q * d - d + 1, a, d});
     return;
   }
+  // Each device row the edge reaches gets the edge's columns on its first
+  // and its last row: the column is monotone in the row. A flat edge's
+  // columns beyond the window are held just outside it, which draws the
+  // same row.
   for (int32_t first = from; first <= to;) {
     const int32_t last = lesser(blockEnd(first), to);
-    for (int32_t y = first;; y = last) {
-      record(x1 + ((y - y1) * dx + h) / d, y);
-      if (y == last) break;
+    if (flat) {
+      const int32_t k = dy >= 0 ? first - y1 : y1 - last;
+      const int32_t a = flatColumn(k, dy, d), b = flatColumn(k + last - first + 1, dy, d) - 1;
+      // Running up the edge may leave its top row without a column.
+      if (a <= b) {
+        record(lesser(greater(x1 + a, colLo), colHi), first);
+        record(lesser(greater(x1 + b, colLo), colHi), first);
+      }
+    } else {
+      for (int32_t y = first;; y = last) {
+        record(x1 + ((y - y1) * dx + h) / d, y);
+        if (y == last) break;
+      }
     }
     first = last + 1;
   }
