@@ -20,6 +20,7 @@
 #include "geometry/pipeline.h"
 #include "geometry/shape_bounds.h"
 #include "geometry/span_table.h"
+#include "geometry/wide_lines.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
 
@@ -32,10 +33,6 @@ constexpr int32_t LARGEST_RADIUS = 32767;
 int32_t lesser(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t greater(int32_t a, int32_t b) { return a > b ? a : b; }
 __attribute__((noinline)) int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
-
-int16_t saturate16(int32_t v) {
-  return v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : static_cast<int16_t>(v);
-}
 
 // One end direction, made small enough for the square root. Only the
 // direction counts, so halving both components keeps it (near enough).
@@ -104,14 +101,14 @@ struct ArcWalk {
   int16_t* probe;        // when set, the walks widen this max instead of the table
 
   uint16_t rowOffset(int32_t row) const { return static_cast<uint16_t>(table.offset + (row << 2)); }
-  // Table rows first..last as a table of their own (empty when first >
-  // last), for FillSpanRows.
-  SpanTable part(int32_t first, int32_t last) const {
-    SpanTable p = table;
-    p.offset = rowOffset(first);
-    p.firstRow = static_cast<int16_t>(p.firstRow + first);
-    p.rows = static_cast<int16_t>(last - first + 1);
-    return p;
+  // Draws table rows first..last (none when first > last) as the table
+  // has them.
+  __attribute__((noinline)) void fillRows(int32_t first, int32_t last) const {
+    SpanTable part = table;
+    part.offset = rowOffset(first);
+    part.firstRow = static_cast<int16_t>(part.firstRow + first);
+    part.rows = static_cast<int16_t>(last - first + 1);
+    FillSpanRows(part);
   }
   // The table row of row offset y at zoom 1.
   int32_t index(int32_t y) const { return yc + y + table.rowOfY; }
@@ -125,6 +122,10 @@ struct ArcWalk {
     else if (column > *probe)
       *probe = column;
   }
+
+  // The same for a column that may lie beyond the window: held just
+  // outside it, which draws the same row.
+  __attribute__((noinline)) void recordHeld(int32_t x, int32_t y) const { record(lesser(greater(x, colLo), colHi), y); }
 
   // The first and the last row offset of the device row that holds row
   // offset y.
@@ -179,9 +180,7 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
     return;
   }
   // Each device row the edge reaches gets the edge's columns on its first
-  // and its last row: the column is monotone in the row. A flat edge's
-  // columns beyond the window are held just outside it, which draws the
-  // same row.
+  // and its last row: the column is monotone in the row.
   for (int32_t first = from; first <= to;) {
     const int32_t last = lesser(blockEnd(first), to);
     if (flat) {
@@ -189,8 +188,8 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
       const int32_t a = flatColumn(k, dy, d), b = flatColumn(k + last - first + 1, dy, d) - 1;
       // Running up the edge may leave its top row without a column.
       if (a <= b) {
-        record(lesser(greater(x1 + a, colLo), colHi), first);
-        record(lesser(greater(x1 + b, colLo), colHi), first);
+        recordHeld(x1 + a, first);
+        recordHeld(x1 + b, first);
       }
     } else {
       for (int32_t y = first;; y = last) {
@@ -215,8 +214,8 @@ platform::SpanCircle ArcWalk::circleWalk(const CircleRows& c) const {
 // soon as its last point is in.
 __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const bool innerFirst = circle[1].count() > circle[0].count();
-  const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
-  const CircleRows& last = circle[innerFirst ? 1 : 0];
+  const CircleRows& fresh = circle[!innerFirst];  // the smaller is written first
+  const CircleRows& last = circle[innerFirst];
   if (fresh.count() > 0) platform::spanCircleRows(table.segment, circleWalk(fresh), left);
   for (const Edge& e : edge) walkRadialEdge(e);
 
@@ -226,24 +225,29 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const int32_t shownFrom = greater(state.clipXMin, -bias), shownTo = lesser(state.clipXMax, MAX_X - bias);
   const int16_t lo = static_cast<int16_t>(shownFrom <= shownTo ? shownFrom : INT16_MAX);
   const int16_t hi = static_cast<int16_t>(shownFrom <= shownTo ? shownTo : INT16_MIN);
-  // The rows anything records: the edges join the circles' ends, so the
-  // rows from the first circle row to the last.
-  const int32_t used = index(lesser(circle[0].from, circle[1].from));
-  const int32_t usedLast = index(greater(circle[0].to, circle[1].to));
-  const bool walked = last.count() > 0;
-  const int32_t from = walked ? index(last.from) : usedLast + 1, to = walked ? index(last.to) : usedLast;
-  const platform::SpanFill fill = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
-                                   static_cast<int16_t>(bias)};
-  const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
-  if (walked) platform::spanCircleFill(op, table.segment, circleWalk(last), fill, left);
+  // The table rows anything records: the edges join the circles' ends, so
+  // the rows from the first circle row to the last.
+  const int32_t centre = yc + table.rowOfY;
+  const int32_t used = centre + lesser(circle[0].from, circle[1].from);
+  const int32_t usedLast = centre + greater(circle[0].to, circle[1].to);
+  int32_t from = usedLast + 1, to = usedLast;
+  if (last.count() > 0) {
+    from = centre + last.from;
+    to = centre + last.to;
+    const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
+    platform::spanCircleFill(op, table.segment, circleWalk(last),
+                             {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi, static_cast<int16_t>(bias)},
+                             left);
+  }
   // The rows above and below the larger circle's hold only what the edges
-  // and the smaller circle recorded: drawn as the table has them.
-  FillSpanRows(part(used, from - 1));
-  FillSpanRows(part(to + 1, usedLast));
+  // and the smaller circle recorded.
+  fillRows(used, from - 1);
+  fillRows(to + 1, usedLast);
   // The lowest row that shows is the lowest row drawn.
   for (int32_t i = usedLast; i >= used; --i) {
-    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, rowOffset(i)));
-    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
+    const uint16_t at = rowOffset(i);
+    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, at));
+    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(at + 2)));
     if (greater(min, lo) <= lesser(max, hi)) return {true, max, static_cast<int16_t>(i - table.rowOfY)};
   }
   return {false, 0, 0};
@@ -309,7 +313,7 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   walk.blockStart = firstLogical - yc;
   walk.colLo = state.clipXMin - 1 - walk.xc;
   walk.colHi = state.clipXMax + 1 - walk.xc;
-  walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
+  walk.direct = t.direct && fits16(walk.left ? xc - reach : xc + reach);
   if (walk.rowLo > walk.rowHi) return;
 
   const Direction ends[2] = {direction(a, b), direction(p, q)};
