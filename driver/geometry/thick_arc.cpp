@@ -115,7 +115,9 @@ struct ArcWalk {
 
   void record(int32_t x, int32_t y) const {
     const int32_t row = SpanRowOf(table, yc + y);
-    const int16_t column = saturate16(xc + x);
+    // Held to 16 bits here in line: every point of a walk comes through.
+    const int32_t sum = xc + x;
+    const int16_t column = sum > INT16_MAX ? INT16_MAX : sum < INT16_MIN ? INT16_MIN : static_cast<int16_t>(sum);
     if (row < 0) return;
     if (!probe)
       platform::spanWiden(table.segment, rowOffset(row), column);
