@@ -104,6 +104,7 @@ struct ArcWalk {
   // Draws table rows first..last (none when first > last) as the table
   // has them.
   __attribute__((noinline)) void fillRows(int32_t first, int32_t last) const {
+    if (first > last) return;  // (both circles wholly outside the table leave first far beyond last)
     SpanTable part = table;
     part.offset = rowOffset(first);
     part.firstRow = static_cast<int16_t>(part.firstRow + first);
@@ -142,13 +143,14 @@ struct ArcWalk {
   }
 
   // One point of the circle on each of its rows, a device row at a time:
-  // the first, the last and the centre's row of each.
+  // the first, the centre's row when the device row holds it, and the last.
   void walkArcRows(const CircleRows& c) const {
     for (int32_t first = c.from; first <= c.to;) {
       const int32_t last = lesser(blockEnd(first), c.to);
-      record(arcX(c.rho, first), first);
-      if (last != first) record(arcX(c.rho, last), last);
-      if (first < 0 && last > 0) record(arcX(c.rho, 0), 0);
+      for (int32_t y = first;; y = first < 0 && last > 0 && y != 0 ? 0 : last) {
+        record(arcX(c.rho, y), y);
+        if (y == last) break;
+      }
       first = last + 1;
     }
   }
