@@ -133,7 +133,7 @@ struct ArcWalk {
   // The first and the last row offset of the device row that holds row
   // offset y.
   int32_t blockFirst(int32_t y) const { return zoom == 1 ? y : y - (y - blockStart) % zoom; }
-  int32_t blockEnd(int32_t y) const { return blockFirst(y) + zoom - 1; }
+  __attribute__((noinline)) int32_t blockEnd(int32_t y) const { return blockFirst(y) + zoom - 1; }
 
   // The circle of radius rho at row offset y, on the arc's side.
   int32_t arcX(int32_t rho, int32_t y) const {
@@ -263,8 +263,9 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
 // walked again over that row alone, with no column held, into a probe.
 __attribute__((noinline)) int16_t ArcWalk::rightEnd(int16_t x, int16_t y) {
   if (x != saturate16(colHi + xc)) return x;
-  rowLo = greater(blockFirst(y - yc), rowLo);
-  rowHi = lesser(blockEnd(y - yc), rowHi);
+  const int32_t first = blockFirst(y - yc);
+  rowLo = greater(first, rowLo);
+  rowHi = lesser(first + zoom - 1, rowHi);
   colLo = INT32_MIN;
   colHi = INT32_MAX;
   direct = false;
