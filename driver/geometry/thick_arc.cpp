@@ -165,7 +165,8 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
   // A flat edge is walked by columns from its left end, a steep one by
   // rows from its top end.
   const bool flat = magnitude(edge.x[1] - edge.x[0]) > magnitude(edge.y[1] - edge.y[0]);
-  const bool swap = flat ? edge.x[1] < edge.x[0] : edge.y[1] < edge.y[0];
+  const int32_t* const along = flat ? edge.x : edge.y;
+  const bool swap = along[1] < along[0];
   const int32_t x1 = edge.x[swap], y1 = edge.y[swap], x2 = edge.x[!swap], y2 = edge.y[!swap];
   const int32_t dx = x2 - x1, dy = y2 - y1;
   const int32_t from = greater(lesser(y1, y2), rowLo), to = lesser(greater(y1, y2), rowHi);
@@ -176,11 +177,11 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
     // never falls to -d, so the quotient is 0 while m < 0 and m's floor
     // quotient after. The platform's pixel walk steps it: its error term
     // m - q * d - d + 1 passes 0 where the column moves (|dx| <= d).
-    const int32_t a = magnitude(dx), m = (from - y1) * a + (dx < 0 ? -h : h);
+    const int32_t step = dx < 0 ? -1 : 1, a = dx * step, m = (from - y1) * a + step * h;
     const int32_t q = m > 0 ? m / d : 0;
     platform::spanWalkPixels(table.segment, {rowOffset(index(from)), 4, static_cast<uint16_t>(to - from + 1),
-                                             static_cast<int16_t>(xc + x1 + (dx < 0 ? -q : q)),
-                                             static_cast<int16_t>(dx < 0 ? -1 : 1), m - q * d - d + 1, a, d});
+                                             static_cast<int16_t>(xc + x1 + step * q), static_cast<int16_t>(step),
+                                             m - q * d - d + 1, a, d});
     return;
   }
   // Each device row the edge reaches gets the edge's columns on its first
