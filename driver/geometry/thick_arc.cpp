@@ -5,15 +5,17 @@
 // wraps around; the outer radius is held at 32767 and the end vectors are
 // halved until their squares fit the square root's range. Walks visit only
 // the rows the table keeps and, of the logical rows one device row shows,
-// only those that can hold its extremes; a flat end edge finds where it
-// leaves each device row by search instead of stepping every column. So
-// the cost follows what lies on the screen.
+// only those that can hold its extremes; a flat end edge gets the first
+// and the last of its columns on each device row by one division each
+// instead of stepping every column. So the cost follows what lies on the
+// screen.
 //
 // At zoom 1, where every row is a device row, the circles are walked row by
 // row with no square root: the column moves by whole steps as an error
 // term says (see SpanCircle), which lands on the same nearest root. The
 // smaller circle's rows are written first, as they are fresh; the larger
-// circle goes last and each of its rows is drawn as soon as it is widened.
+// circle goes last and each of its rows is drawn as soon as it is widened;
+// the rows above and below it are drawn from the table after it.
 #include "geometry/thick_arc.h"
 
 #include "geometry/arc_math.h"
@@ -104,7 +106,7 @@ struct ArcWalk {
   // Draws table rows first..last (none when first > last) as the table
   // has them.
   __attribute__((noinline)) void fillRows(int32_t first, int32_t last) const {
-    if (first > last) return;  // (both circles wholly outside the table leave first far beyond last)
+    if (first > last) return;  // with both circles beyond the table, first lies far past last
     SpanTable part = table;
     part.offset = rowOffset(first);
     part.firstRow = static_cast<int16_t>(part.firstRow + first);
