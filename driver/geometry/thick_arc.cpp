@@ -326,17 +326,20 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
 
   const Direction ends[2] = {direction(a, b), direction(p, q)};
   // Only the row offsets are scaled; each column comes from its circle.
+  // A circle's rows run between its two end rows, cut to the table's (none
+  // when both lie beyond the same side of it).
   for (int i = 0; i < 2; ++i) {
-    const uint16_t rho = static_cast<uint16_t>(i ? outer : r);
-    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    CircleRows& c = walk.circle[i];
+    c.rho = i ? outer : r;
+    c.from = walk.rowHi + 1;
+    c.to = walk.rowLo - 1;
     for (int j = 0; j < 2; ++j) {
-      const int32_t y = ScaleRound(ends[j].dy, rho, ends[j].length);
-      walk.edge[j].x[i] = walk.arcX(rho, y);
+      const int32_t y = ScaleRound(ends[j].dy, static_cast<uint16_t>(c.rho), ends[j].length);
+      walk.edge[j].x[i] = walk.arcX(c.rho, y);
       walk.edge[j].y[i] = y;
-      top = lesser(top, y);
-      bottom = greater(bottom, y);
+      c.from = lesser(c.from, greater(y, walk.rowLo));
+      c.to = greater(c.to, lesser(y, walk.rowHi));
     }
-    walk.circle[i] = {rho, greater(top, walk.rowLo), lesser(bottom, walk.rowHi)};
   }
   SpanFillEnd drawn;
   if (walk.direct) {
