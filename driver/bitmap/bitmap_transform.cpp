@@ -1,4 +1,4 @@
-#include "raster/bitmap_transform.h"
+#include "bitmap/bitmap_transform.h"
 
 #include "platform/platform.h"
 #include "shell/display.h"
@@ -127,13 +127,8 @@ uint8_t turnOf(uint8_t mode) { return (mode & FLIP) != 0 ? static_cast<uint8_t>(
 
 }  // namespace
 
-uint16_t BuiltImageRoom(uint8_t mode) {
-  if ((mode & FLIP) != 0 && turnOf(mode) == 0)
-    return static_cast<uint16_t>(WORK_BUFFER_BYTES - state.workBufferUpper.offset);
-  return WORK_BUFFER_BYTES;
-}
-
-bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode, BuiltImage& built) {
+bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode, uint32_t drawnBytes,
+                     BuiltImage& built) {
   const uint16_t segment = state.workBuffer.segment;
   if (segment == 0) return false;
   if (srcMaxX < 0 || srcMaxY < 0 || srcMaxX > TRANSFORM_MAX_COORD || srcMaxY > TRANSFORM_MAX_COORD)
@@ -144,6 +139,8 @@ bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mo
   const uint8_t turn = turnOf(mode);
   const uint16_t rowBytes = static_cast<uint16_t>(a / 8 + 1);
   const uint16_t upper = state.workBufferUpper.offset;
+  if (drawnBytes > (flip && turn == 0 ? static_cast<uint16_t>(WORK_BUFFER_BYTES - upper) : WORK_BUFFER_BYTES))
+    return false;
 
   // Check every limit before the first write.
   if (flip && static_cast<uint32_t>(rowBytes) * (b + 1) > static_cast<uint32_t>(WORK_BUFFER_BYTES - upper)) return false;

@@ -4,7 +4,6 @@
 
 #include <stdint.h>
 
-#include "raster/blit_writer.h"
 #include "core/slot_args.h"
 
 namespace wy700 {
@@ -18,14 +17,14 @@ struct BuiltImage {
   uint16_t offset;  // first byte of the built image in the WorkBuffer
 };
 
-// Bytes from where `mode` builds its image to the end of the WorkBuffer:
-// all of it for a turn, the upper half for the top-bottom flip alone.
-uint16_t BuiltImageRoom(uint8_t mode);
-
 // Builds the image `mode` (low byte, not 0) makes of the source with
 // largest column srcMaxX and largest row srcMaxY (srcMaxX div 8 + 1 bytes
-// per row). Returns false, having written nothing, when there is no
-// WorkBuffer or the source lies beyond the transform limits.
-bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode, BuiltImage& built);
+// per row), to be drawn from as `drawnBytes` bytes. Returns false, having
+// written nothing, when there is no WorkBuffer, the source lies beyond the
+// transform limits or the drawn bytes would pass the WorkBuffer's end from
+// where the image is built (its start for a turn, the upper half for the
+// top-bottom flip alone), so DrawBitmap reads only inside it.
+bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode, uint32_t drawnBytes,
+                     BuiltImage& built);
 
 }  // namespace wy700
