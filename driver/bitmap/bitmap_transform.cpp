@@ -21,13 +21,6 @@ struct Source {
   uint16_t rowBytes;
 };
 
-// Words cleared before a turn is built: a little more than the built image,
-// whichever way it lies.
-uint16_t clearedWords(uint16_t a, uint16_t b) {
-  const uint32_t area = static_cast<uint32_t>(a + 9) * (b + 9);
-  return static_cast<uint16_t>((area / 8 + 1) / 2 + 1);
-}
-
 // The top-bottom flip: source rows copied in reverse order.
 void flipRows(const Source& from, uint16_t rows, const Source& to) {
   uint16_t read = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(from.rowBytes) * (rows - 1));
@@ -144,10 +137,15 @@ bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mo
 
   // Check every limit before the first write.
   if (flip && static_cast<uint32_t>(rowBytes) * (b + 1) > static_cast<uint32_t>(WORK_BUFFER_BYTES - upper)) return false;
+  // Words cleared before a turn is built: a little more than the built
+  // image, whichever way it lies.
+  uint16_t cleared = 0;
   if (turn != 0) {
-    if (static_cast<uint32_t>(a + 9) * (b + 9) >= TURN_AREA_LIMIT) return false;
+    const uint32_t area = static_cast<uint32_t>(a + 9) * (b + 9);
+    if (area >= TURN_AREA_LIMIT) return false;
+    cleared = static_cast<uint16_t>((static_cast<uint16_t>(area) / 8 + 1) / 2 + 1);
     // After a flip the cleared area must end where the flipped copy starts.
-    if (flip && clearedWords(a, b) * 2u > upper) return false;
+    if (flip && cleared * 2u > upper) return false;
   }
 
   Source from{source.segment, source.offset, rowBytes};
@@ -162,7 +160,7 @@ bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mo
   }
   // The built image overwrites every byte it covers; the clear leaves the
   // rest of the area it would need whichever way it lay zero.
-  platform::farFill16(segment, 0, clearedWords(a, b), 0);
+  platform::farFill16(segment, 0, cleared, 0);
   if (turn == COUNTERCLOCKWISE || turn == CLOCKWISE)
     buildQuarterTurn(from, a, b, turn == CLOCKWISE, segment);
   else

@@ -216,10 +216,124 @@ void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColu
       "loopl 1b\n"
       "2:"
       : "+d"(high), "+a"(low), "+D"(di), "+c"(cx), "=&b"(bx)
-      : [seg] "m"(seg), [stride] "m"(stride)
+      : [seg] "m"(seg), [stride] "S"(stride)
       : "cc", "memory");
 #undef WY700_WRITE_TOP
 }
+
+// One blit row after another, the record reached through BP (SS = DS).
+// Its fields become the loop's own on entry: `count` the byte count of a
+// row's odd bytes (low byte) and of its 32-bit words (high byte), `stride`
+// what takes SI from the end of one row to the start of the next, `from`
+// the same for DI, `rows` the rows left. An aligned row is its odd bytes
+// one at a time, then 32-bit words. A shifted row keeps the byte before in
+// DL: its odd bytes are (DL:byte) >> CL, and each 32-bit word is read,
+// turned big-endian (a 386 has no bswap: two byte exchanges and a
+// rotate), shifted with the tail of the word before coming in from EDX,
+// and turned back. CH counts the bytes or words of a row.
+#define WY700_BLIT_PLOT(op, r) ".byte 0x65\n9:\t" op " " r ", (%%di)\n\t"
+#define WY700_BLIT_PLOT_B WY700_BLIT_PLOT("orb", "%%al") WY700_MODE_SITE("9b", "0x08", "0x30")
+#define WY700_BLIT_PLOT_L(r) ".byte 0x65, 0x66\n9:\torw %%" r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+void fbBlitRows(FbBlit& b) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&b));
+  asm volatile(
+      "movw %%ax, %%bp\n\t"
+      "movw 2(%%bp), %%fs\n\t"
+      "movw 4(%%bp), %%si\n\t"
+      "movw (%%bp), %%di\n\t"
+      "movw 10(%%bp), %%ax\n\t"
+      "movw 6(%%bp), %%dx\n\t"
+      "subw %%ax, %%dx\n\t"
+      "movw %%dx, 6(%%bp)\n\t"
+      "movw $160, %%dx\n\t"
+      "subw %%ax, %%dx\n\t"
+      "movw %%dx, 4(%%bp)\n\t"
+      // A row's count is at most 161 bytes, so AH is 0: without words
+      // every byte is an odd one.
+      "testb $1, 15(%%bp)\n\t"
+      "jz 1f\n\t"
+      "movb %%al, %%ah\n\t"
+      "shrb $2, %%ah\n\t"
+      "andb $3, %%al\n"
+      "1:\n\t"
+      "movw %%ax, 10(%%bp)\n\t"
+      "movb 12(%%bp), %%cl\n\t"
+      "testb %%cl, %%cl\n\t"
+      "jnz 20f\n"
+      "10:\n\t"
+      "movzbw 10(%%bp), %%cx\n\t"
+      "jcxz 12f\n"
+      "11:\n\t"
+      "lodsb %%fs:(%%si), %%al\n\t" WY700_BLIT_PLOT_B
+      "incw %%di\n\t"
+      "loop 11b\n"
+      "12:\n\t"
+      "movzbw 11(%%bp), %%cx\n\t"
+      "jcxz 14f\n"
+      "13:\n\t"
+      "lodsl %%fs:(%%si), %%eax\n\t" WY700_BLIT_PLOT_L("ax")
+      "addw $4, %%di\n\t"
+      "loop 13b\n"
+      "14:\n\t"
+      "addw 6(%%bp), %%si\n\t"
+      "addw 4(%%bp), %%di\n\t"
+      "decw 8(%%bp)\n\t"
+      "jnz 10b\n\t"
+      "jmp 30f\n"
+      "20:\n\t"
+      "xorl %%edx, %%edx\n\t"
+      "testb $1, 13(%%bp)\n\t"
+      "jz 21f\n\t"
+      "movb %%fs:-1(%%si), %%dl\n"
+      "21:\n\t"
+      "movb 10(%%bp), %%ch\n\t"
+      "testb %%ch, %%ch\n\t"
+      "jz 23f\n"
+      "22:\n\t"
+      "lodsb %%fs:(%%si), %%al\n\t"
+      "movb %%dl, %%ah\n\t"
+      "movb %%al, %%dl\n\t"
+      "shrw %%cl, %%ax\n\t" WY700_BLIT_PLOT_B
+      "incw %%di\n\t"
+      "decb %%ch\n\t"
+      "jnz 22b\n"
+      "23:\n\t"
+      "movb 11(%%bp), %%ch\n\t"
+      "testb %%ch, %%ch\n\t"
+      "jz 25f\n"
+      "24:\n\t"
+      "lodsl %%fs:(%%si), %%eax\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "roll $16, %%eax\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "movl %%eax, %%ebx\n\t"
+      "shrdl %%cl, %%edx, %%ebx\n\t"
+      "movl %%eax, %%edx\n\t"
+      "xchgb %%bl, %%bh\n\t"
+      "roll $16, %%ebx\n\t"
+      "xchgb %%bl, %%bh\n\t" WY700_BLIT_PLOT_L("bx")
+      "addw $4, %%di\n\t"
+      "decb %%ch\n\t"
+      "jnz 24b\n"
+      "25:\n\t"
+      "testb $1, 14(%%bp)\n\t"
+      "jz 26f\n\t"
+      "movb %%dl, %%ah\n\t"
+      "xorb %%al, %%al\n\t"
+      "shrw %%cl, %%ax\n\t" WY700_BLIT_PLOT_B
+      "26:\n\t"
+      "addw 6(%%bp), %%si\n\t"
+      "addw 4(%%bp), %%di\n\t"
+      "decw 8(%%bp)\n\t"
+      "jnz 20b\n"
+      "30:"
+      : "+a"(at)
+      :
+      : "ebx", "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
+}
+#undef WY700_BLIT_PLOT
+#undef WY700_BLIT_PLOT_B
+#undef WY700_BLIT_PLOT_L
 
 #undef WY700_STORE_RUN
 #undef WY700_INVERT_RUN
