@@ -13,7 +13,6 @@
 #include "bitmap/bitmap_transform.h"
 #include "geometry/pipeline.h"
 #include "raster/blit_writer.h"
-#include "raster/raster_mode.h"
 
 namespace wy700 {
 

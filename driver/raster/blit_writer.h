@@ -16,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "raster/frame_buffer.h"
+#include "raster/ink.h"
 #include "raster/pixel.h"
 
 namespace wy700 {
@@ -28,14 +29,13 @@ struct BitmapRows {
   uint16_t stride;
 };
 
-template <class Ink>
-// BlitRows in the raster mode of Ink: `rows` rows of n source bytes, the
-// first row at device row y, the first byte's bit 7 at device x. The rows
-// lie on the screen (0 <= y, y + rows <= 400, rows and n at least 1) and
-// start on it or within a byte of its left edge (-7 <= x <= 1279, the
-// first byte of the row reaching column 0 or further).
-void blitRowsWith(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y) {
-  SelectFrameBuffer();
+// `rows` rows of n source bytes in the current raster mode, the first row
+// at device row y, the first byte's bit 7 at device x. The rows lie on the
+// screen (0 <= y, y + rows <= 400, rows and n at least 1) and start on it
+// or within a byte of its left edge (-7 <= x <= 1279, the first byte of
+// the row reaching column 0 or further). One copy serves both modes: only
+// the platform's loop is chosen by the ink, once per call.
+inline void BlitRows(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y) {
   platform::FbBlit b;
   b.segment = source.segment;
   b.stride = source.stride;
@@ -58,7 +58,8 @@ void blitRowsWith(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x
   // and the source is not the frame buffer itself.
   b.words = static_cast<uint32_t>(b.from) + static_cast<uint32_t>(b.stride) * (rows - 1) + b.count <= 0x10000 &&
             !segmentMayReachFrameBuffer(b.segment);
-  platform::fbBlitRows<Ink::op>(b);
+  SelectFrameBuffer();
+  withRasterInk([&](auto ink) { platform::fbBlitRows<decltype(ink)::op>(b); });
 }
 
 }  // namespace wy700
