@@ -34,25 +34,6 @@ void flipRows(const Source& from, uint16_t rows, const Source& to) {
   }
 }
 
-// An 8 x 8 block of pixels turned into its columns: column i (bit 7 - i of
-// every row) becomes byte i, row 0 in bit 7; rows and columns as byte
-// columns, row 0 and column 0 first. Three exchanges of ever larger
-// sub-blocks.
-platform::ByteColumn transpose8(platform::ByteColumn v) {
-  uint32_t x = v.high, y = v.low;
-  uint32_t t = (x ^ (x >> 7)) & 0x00AA00AAu;
-  x = x ^ t ^ (t << 7);
-  t = (y ^ (y >> 7)) & 0x00AA00AAu;
-  y = y ^ t ^ (t << 7);
-  t = (x ^ (x >> 14)) & 0x0000CCCCu;
-  x = x ^ t ^ (t << 14);
-  t = (y ^ (y >> 14)) & 0x0000CCCCu;
-  y = y ^ t ^ (t << 14);
-  t = (x & 0xF0F0F0F0u) | ((y >> 4) & 0x0F0F0F0Fu);
-  y = ((x << 4) & 0xF0F0F0F0u) | (y & 0x0F0F0F0Fu);
-  return {t, y};
-}
-
 // Quarter turns, eight source rows at a time: the rows that make one byte
 // column of the built image are read a byte column at a time, and each of
 // the eight pixel columns in those bytes becomes one whole built byte, the
@@ -64,22 +45,19 @@ platform::ByteColumn transpose8(platform::ByteColumn v) {
 // A - x, so a block's built bytes lie a built row apart.
 void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise, uint16_t segment) {
   const uint16_t builtRowBytes = static_cast<uint16_t>(b / 8 + 1);
-  const uint16_t readStep = clockwise ? static_cast<uint16_t>(0 - from.rowBytes) : from.rowBytes;
-  const uint16_t writeStep = clockwise ? builtRowBytes : static_cast<uint16_t>(0 - builtRowBytes);
+  platform::TurnColumn t;
+  t.sourceSegment = from.segment;
+  t.segment = segment;
+  t.readStep = clockwise ? static_cast<uint16_t>(0 - from.rowBytes) : from.rowBytes;
+  t.writeStep = clockwise ? builtRowBytes : static_cast<uint16_t>(0 - builtRowBytes);
   for (uint16_t c = 0; c < builtRowBytes; ++c) {
     const uint16_t firstRow = static_cast<uint16_t>(clockwise ? b - 8 * c : 8 * c);
     const uint16_t rowsLeft = static_cast<uint16_t>(b + 1 - 8 * c);
-    const uint8_t rows = rowsLeft < 8 ? static_cast<uint8_t>(rowsLeft) : 8;
-    uint16_t read = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(firstRow) * from.rowBytes);
-    uint16_t write = static_cast<uint16_t>((clockwise ? 0 : a) * builtRowBytes + c);
-    for (uint16_t columnsLeft = static_cast<uint16_t>(a + 1); columnsLeft != 0;) {
-      const uint8_t n = columnsLeft < 8 ? static_cast<uint8_t>(columnsLeft) : 8;
-      platform::farWriteColumn8(segment, write, writeStep,
-                                transpose8(platform::farReadColumn8(from.segment, read, readStep, rows)), n);
-      ++read;
-      write = static_cast<uint16_t>(write + 8 * writeStep);
-      columnsLeft = static_cast<uint16_t>(columnsLeft - n);
-    }
+    t.rows = rowsLeft < 8 ? static_cast<uint8_t>(rowsLeft) : 8;
+    t.read = static_cast<uint16_t>(from.offset + firstRow * from.rowBytes);
+    t.write = static_cast<uint16_t>((clockwise ? 0 : a) * builtRowBytes + c);
+    t.columns = static_cast<uint16_t>(a + 1);
+    platform::farTurnColumn(t);
   }
 }
 

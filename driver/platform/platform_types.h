@@ -66,11 +66,22 @@ struct FbWalk {
   uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8 (0xCC)
 };
 
-// Eight bytes as a 64-bit value in two halves, the first byte in bits
-// 31..24 of `high`, the fifth in bits 31..24 of `low` (farReadColumn8).
-struct ByteColumn {
-  uint32_t high;
-  uint32_t low;
+// One byte column of a quarter turn (farTurnColumn). From `read` on,
+// `rows` (1..8) source rows `readStep` apart are read a byte column at a
+// time, the byte columns one after another; each pixel column in them
+// becomes one whole built byte, the first row in bit 7 and rows past
+// `rows` zero, `writeStep` after the last, from `write` on, until
+// `columns` built bytes are written. `read` and `columns` are the walk's
+// own: they are left changed.
+struct TurnColumn {
+  uint16_t sourceSegment;
+  uint16_t read;
+  uint16_t readStep;
+  uint16_t segment;  // the built image's
+  uint16_t write;
+  uint16_t writeStep;
+  uint16_t columns;  // at least 1
+  uint8_t rows;
 };
 
 // Rows of bitmap bytes from far memory into the frame buffer (fbBlitRows).

@@ -364,17 +364,29 @@ inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t co
   for (uint16_t i = 0; i < count; ++i) to[i] = farRead8(seg, static_cast<uint16_t>(off + i));
 }
 
-inline ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
-  uint64_t v = 0;
-  for (uint8_t i = 0; i < 8; ++i, off = static_cast<uint16_t>(off + stride))
-    v = v << 8 | (i < count ? farRead8(seg, off) : 0);
-  return {static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v)};
-}
-
-inline void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
-  uint64_t v = static_cast<uint64_t>(column.high) << 32 | column.low;
-  for (uint8_t i = 0; i < count; ++i, off = static_cast<uint16_t>(off + stride), v <<= 8)
-    farWrite8(seg, off, static_cast<uint8_t>(v >> 56));
+// Eight rows of eight pixels turned into their columns at a time, as one
+// 64-bit value: three exchanges of ever larger sub-blocks.
+inline void farTurnColumn(TurnColumn& t) {
+  while (t.columns != 0) {
+    uint64_t v = 0;
+    for (uint8_t i = 0; i < 8; ++i)
+      v = v << 8 | (i < t.rows ? farRead8(t.sourceSegment, static_cast<uint16_t>(t.read + i * t.readStep)) : 0);
+    const auto exchange = [&v](unsigned shift, uint64_t mask) {
+      const uint64_t d = (v ^ (v >> shift)) & mask;
+      v ^= d ^ (d << shift);
+    };
+    exchange(7, 0x00AA00AA00AA00AAull);
+    exchange(14, 0x0000CCCC0000CCCCull);
+    exchange(28, 0x00000000F0F0F0F0ull);
+    const uint8_t n = t.columns < 8 ? static_cast<uint8_t>(t.columns) : 8;
+    for (uint8_t i = 0; i < n; ++i, v <<= 8) {
+      farWrite8(t.segment, t.write, static_cast<uint8_t>(v >> 56));
+      t.write = static_cast<uint16_t>(t.write + t.writeStep);
+    }
+    t.write = static_cast<uint16_t>(t.write + (8 - n) * t.writeStep);
+    t.columns = static_cast<uint16_t>(t.columns - n);
+    ++t.read;
+  }
 }
 
 template <FbOp op>
@@ -413,7 +425,7 @@ inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side
 // Byte by byte through farRead8, so every source byte passes the read
 // guard; `words` changes nothing here.
 template <FbOp op>
-inline void fbBlitRows(const FbBlit& b) {
+inline void fbBlitRows(FbBlit& b) {
   uint8_t* const fb = frameBufferBytes();
   uint16_t from = b.from, to = b.to;
   for (uint16_t r = 0; r < b.rows; ++r) {

@@ -158,68 +158,89 @@ void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, 
   fixedColumn(invert, off, last, rows, stride);
 }
 
-// EDX:EAX is the column. Eight bytes go straight into the byte halves,
-// two words at a time; fewer are shifted in at AL one by one (then 0 for
-// the rest), or out from the top of EDX.
-ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
-  uint32_t high, low, si = off, cx = count | 8u << 8;
+// EDX:EAX holds eight source bytes, the first in the top byte of EDX: a
+// full block is read two bytes a word, fewer are shifted in at AL one by
+// one (then 0 for the rest). Three exchanges of ever larger sub-blocks,
+// each d = (v ^ (v >> s)) & m; v ^= d ^ (d << s) (the last one between the
+// halves), turn the 8 x 8 pixels into their columns, and the top byte of
+// EDX is written first, each next one rotated into AL by a 64-bit
+// rotation of EDX:EAX (the exchange of AL and DL completes it). The
+// record is reached through BP (SS = DS), the built image through ES,
+// which is the driver's own segment again afterwards.
 #define WY700_READ_PAIR(h, l)                                          \
-  "movb %%fs:(%%si), %%" h "\n\taddw %w[stride], %%si\n\t"              \
-  "movb %%fs:(%%si), %%" l "\n\taddw %w[stride], %%si\n\t"
+  "movb %%fs:(%%si), %%" h "\n\taddw %%bx, %%si\n\t"                    \
+  "movb %%fs:(%%si), %%" l "\n\taddw %%bx, %%si\n\t"
+#define WY700_EXCHANGE(r, shift, mask)                                                    \
+  "movl %%e" r "x, %%ebx\n\tshrl $" shift ", %%ebx\n\txorl %%e" r "x, %%ebx\n\t"        \
+  "andl $" mask ", %%ebx\n\txorl %%ebx, %%e" r "x\n\tshll $" shift ", %%ebx\n\txorl %%ebx, %%e" r "x\n\t"
+void farTurnColumn(TurnColumn& t) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&t));
   asm volatile(
-      "movw %w[seg], %%fs\n\t"
+      "movw %%ax, %%bp\n\t"
+      "pushw %%es\n\t"
+      "movw (%%bp), %%fs\n\t"
+      "movw 6(%%bp), %%es\n\t"
+      "movw 8(%%bp), %%di\n"
+      "1:\n\t"
+      "movw 2(%%bp), %%si\n\t"
+      "movw 4(%%bp), %%bx\n\t"
+      "movb 14(%%bp), %%cl\n\t"
       "cmpb $8, %%cl\n\t"
-      "jne 3f\n\t"
+      "jne 2f\n\t"
       WY700_READ_PAIR("dh", "dl") "shll $16, %%edx\n\t" WY700_READ_PAIR("dh", "dl")
       WY700_READ_PAIR("ah", "al") "shll $16, %%eax\n\t" WY700_READ_PAIR("ah", "al")
       "jmp 4f\n"
-      "3:\n\t"
+      "2:\n\t"
       "xorl %%eax, %%eax\n\t"
-      "xorl %%edx, %%edx\n"
-      "1:\n\t"
+      "xorl %%edx, %%edx\n\t"
+      "movb $8, %%ch\n"
+      "3:\n\t"
       "shldl $8, %%eax, %%edx\n\t"
       "shll $8, %%eax\n\t"
       "testb %%cl, %%cl\n\t"
-      "jz 2f\n\t"
+      "jz 5f\n\t"
       "movb %%fs:(%%si), %%al\n\t"
-      "addw %w[stride], %%si\n\t"
+      "addw %%bx, %%si\n\t"
       "decb %%cl\n"
-      "2:\n\t"
+      "5:\n\t"
       "decb %%ch\n\t"
-      "jnz 1b\n"
-      "4:"
-      : "=d"(high), "=a"(low), "+S"(si), "+c"(cx)
-      : [seg] "r"(seg), [stride] "r"(stride)
-      : "cc");
+      "jnz 3b\n"
+      "4:\n\t"
+      WY700_EXCHANGE("d", "7", "0x00AA00AA") WY700_EXCHANGE("a", "7", "0x00AA00AA")
+      WY700_EXCHANGE("d", "14", "0x0000CCCC") WY700_EXCHANGE("a", "14", "0x0000CCCC")
+      "movl %%eax, %%ebx\n\t"
+      "shrl $4, %%ebx\n\t"
+      "xorl %%edx, %%ebx\n\t"
+      "andl $0x0F0F0F0F, %%ebx\n\t"
+      "xorl %%ebx, %%edx\n\t"
+      "shll $4, %%ebx\n\t"
+      "xorl %%ebx, %%eax\n\t"
+      "movw 10(%%bp), %%bx\n\t"
+      "movw $8, %%cx\n\t"
+      "cmpw %%cx, 12(%%bp)\n\t"
+      "jae 6f\n\t"
+      "movw 12(%%bp), %%cx\n"
+      "6:\n\t"
+      "subw %%cx, 12(%%bp)\n"
+      "8:\n\t"
+      "roll $8, %%edx\n\t"
+      "roll $8, %%eax\n\t"
+      "xchgb %%al, %%dl\n\t"
+      "movb %%al, %%es:(%%di)\n\t"
+      "addw %%bx, %%di\n\t"
+      "loop 8b\n\t"
+      // A last block of fewer columns leaves DI short of the next block,
+      // which there is none of.
+      "incw 2(%%bp)\n\t"
+      "cmpw $0, 12(%%bp)\n\t"
+      "jnz 1b\n\t"
+      "popw %%es"
+      : "+a"(at)
+      :
+      : "ebx", "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
+}
 #undef WY700_READ_PAIR
-  return {high, low};
-}
-
-void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
-  uint32_t high = column.high, low = column.low, di = off, cx = count, bx;
-#define WY700_WRITE_TOP(r)                                                      \
-  "roll $8, %%e" r "x\n\tmovb %%" r "l, %%fs:(%%di)\n\taddw %[stride], %%di\n\t"
-  asm volatile(
-      "movw %[seg], %%fs\n\t"
-      "cmpb $8, %%cl\n\t"
-      "jne 1f\n\t"
-      WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d")
-      WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a")
-      "jmp 2f\n"
-      "1:\n\t"
-      "movl %%edx, %%ebx\n\t"
-      "shrl $24, %%ebx\n\t"
-      "movb %%bl, %%fs:(%%di)\n\t"
-      "shldl $8, %%eax, %%edx\n\t"
-      "shll $8, %%eax\n\t"
-      "addw %[stride], %%di\n\t"
-      "loopl 1b\n"
-      "2:"
-      : "+d"(high), "+a"(low), "+D"(di), "+c"(cx), "=&b"(bx)
-      : [seg] "m"(seg), [stride] "S"(stride)
-      : "cc", "memory");
-#undef WY700_WRITE_TOP
-}
+#undef WY700_EXCHANGE
 
 // One blit row after another, the record reached through BP (SS = DS).
 // Its fields become the loop's own on entry: `count` the byte count of a

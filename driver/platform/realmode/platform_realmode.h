@@ -533,9 +533,8 @@ inline void fbArc(FbArcKind kind, const FbArc& a) {
   else                                              \
     loop(WY700_MODE_B, WY700_MODE_W, WY700_MODE_L)
 
-// Far byte columns (bitmap quarter turns), out of line.
-ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count);
-void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
+// One byte column of a bitmap quarter turn, out of line.
+void farTurnColumn(TurnColumn& t);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
 // wraps within the host's segment.
