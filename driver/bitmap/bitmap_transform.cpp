@@ -61,36 +61,20 @@ void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise
   }
 }
 
-constexpr uint8_t NIBBLE_REVERSED[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
-                                         0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
-
-uint8_t reversed(uint8_t v) {
-  return static_cast<uint8_t>((NIBBLE_REVERSED[v & 0xF] << 4) | NIBBLE_REVERSED[v >> 4]);
-}
-
-// The half turn, a byte at a time: source row y, its bytes taken last first
-// and bit-reversed, is built row B - y shifted left by the unused bits of
-// the last byte (7 - A mod 8), which drops the source bits past column A
-// and leaves zeros in their place at the end.
+// The half turn: source row y, its bytes taken last first and
+// bit-reversed, is built row B - y shifted left by the unused bits of the
+// last byte (7 - A mod 8), which drops the source bits past column A and
+// leaves zeros in their place at the end.
 void buildHalfTurn(const Source& from, uint16_t a, uint16_t b, uint16_t segment) {
-  const uint16_t n = from.rowBytes;
-  const uint8_t unused = static_cast<uint8_t>(7 - (a & 7));
-  uint16_t read = static_cast<uint16_t>(from.offset + n - 1);  // last byte of source row 0
-  uint16_t write = static_cast<uint16_t>(b * n);                // built row B
-  for (uint16_t y = 0; y <= b; ++y) {
-    // Built byte k - 1 is written once source byte k is in the window.
-    uint16_t at = read;
-    uint16_t window = 0;
-    for (uint16_t k = 0; k <= n; ++k) {
-      const uint8_t next = k < n ? reversed(platform::farRead8(from.segment, at--)) : 0;
-      window = static_cast<uint16_t>((window << 8) | next);
-      if (k != 0)
-        platform::farWrite8(segment, static_cast<uint16_t>(write + k - 1),
-                            static_cast<uint8_t>(window >> (8 - unused)));
-    }
-    read = static_cast<uint16_t>(read + n);
-    write = static_cast<uint16_t>(write - n);
-  }
+  platform::HalfTurnRows h;
+  h.sourceSegment = from.segment;
+  h.read = static_cast<uint16_t>(from.offset + from.rowBytes - 1);  // last byte of source row 0
+  h.segment = segment;
+  h.write = static_cast<uint16_t>(b * from.rowBytes);  // built row B
+  h.rowBytes = from.rowBytes;
+  h.rows = static_cast<uint16_t>(b + 1);
+  h.shift = static_cast<uint8_t>(1 + (a & 7));
+  platform::farHalfTurnRows(h);
 }
 
 // The turn that follows the flip, or the mode's own turn.

@@ -53,6 +53,8 @@
 //   The callers keep every byte written in the frame buffer.
 //   void farTurnColumn(TurnColumn&);  one byte column of a quarter turn,
 //            far memory to far memory, offsets wrapping (platform_types.h)
+//   void farHalfTurnRows(HalfTurnRows&);  the rows of a half turn, the
+//            same way
 //
 //   ---- shape rows and arcs (filled circles, outlines)
 //   template <FbOp op> void fbSpanPair(a, b, rowA, rowB, rows);   device

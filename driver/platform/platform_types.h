@@ -84,6 +84,23 @@ struct TurnColumn {
   uint8_t rows;
 };
 
+// The rows of a half turn (farHalfTurnRows): `rows` source rows of
+// `rowBytes` bytes become built rows in reverse order, each row's bytes
+// taken last first and bit-reversed, and the row shifted left by 8 - shift
+// bits (shift 1..8) with zeros coming in at its end. `read` is the last
+// byte of the first source row, `write` the first byte of the last built
+// row; the source rows follow one another upward, the built rows downward.
+// `read`, `write` and `rows` are the walk's own: they are left changed.
+struct HalfTurnRows {
+  uint16_t sourceSegment;
+  uint16_t read;
+  uint16_t segment;  // the built image's
+  uint16_t write;
+  uint16_t rowBytes;
+  uint16_t rows;  // at least 1
+  uint8_t shift;
+};
+
 // Rows of bitmap bytes from far memory into the frame buffer (fbBlitRows).
 // Each row reads `count` source bytes from `from` on and writes them from
 // frame-buffer offset `to` on, a byte for a byte; the next row starts

@@ -389,6 +389,26 @@ inline void farTurnColumn(TurnColumn& t) {
   }
 }
 
+// Built byte k - 1 is written once source byte k is in the window.
+inline void farHalfTurnRows(HalfTurnRows& h) {
+  for (; h.rows != 0; --h.rows) {
+    uint16_t at = h.read;
+    uint16_t window = 0;
+    for (uint16_t k = 0; k <= h.rowBytes; ++k) {
+      uint8_t next = 0;
+      if (k < h.rowBytes) {
+        const uint8_t v = farRead8(h.sourceSegment, at--);
+        for (uint8_t i = 0; i < 8; ++i) next = static_cast<uint8_t>(next | ((v >> i & 1) << (7 - i)));
+      }
+      window = static_cast<uint16_t>((window << 8) | next);
+      if (k != 0)
+        farWrite8(h.segment, static_cast<uint16_t>(h.write + k - 1), static_cast<uint8_t>(window >> h.shift));
+    }
+    h.read = static_cast<uint16_t>(h.read + h.rowBytes);
+    h.write = static_cast<uint16_t>(h.write - h.rowBytes);
+  }
+}
+
 template <FbOp op>
 inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n, const uint8_t* glyphs, uint16_t count,
                           uint8_t shift) {

@@ -242,6 +242,68 @@ void farTurnColumn(TurnColumn& t) {
 #undef WY700_READ_PAIR
 #undef WY700_EXCHANGE
 
+// The half turn's rows, the record reached through BP and the built image
+// through ES as for the quarter turn. Each row takes rowBytes + 1 steps:
+// a source byte read (0 at the last step) and bit-reversed a nibble at a
+// time through the table, shifted into the window in DX, and from the
+// second step on the window's byte written.
+namespace {
+constexpr uint8_t NIBBLE_REVERSED[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
+                                         0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
+}  // namespace
+
+void farHalfTurnRows(HalfTurnRows& h) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&h));
+  const uint32_t table = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(NIBBLE_REVERSED));
+  asm volatile(
+      "movw %%ax, %%bp\n\t"
+      "pushw %%es\n\t"
+      "movw (%%bp), %%fs\n\t"
+      "movw 4(%%bp), %%es\n\t"
+      "movb 12(%%bp), %%cl\n"
+      "1:\n\t"
+      "movw 2(%%bp), %%si\n\t"
+      "movw 6(%%bp), %%di\n\t"
+      "xorw %%dx, %%dx\n\t"
+      "movb 8(%%bp), %%ch\n\t"
+      "incb %%ch\n"
+      "2:\n\t"
+      "xorb %%al, %%al\n\t"
+      "cmpb $1, %%ch\n\t"
+      "je 3f\n\t"
+      "movb %%fs:(%%si), %%al\n\t"
+      "decw %%si\n\t"
+      "movb %%al, %%ah\n\t"
+      "andb $0x0F, %%al\n\t"
+      "xlatb\n\t"
+      "shlb $4, %%al\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "shrb $4, %%al\n\t"
+      "xlatb\n\t"
+      "orb %%ah, %%al\n"
+      "3:\n\t"
+      "movb %%dl, %%dh\n\t"
+      "movb %%al, %%dl\n\t"
+      "cmpb 8(%%bp), %%ch\n\t"
+      "ja 4f\n\t"
+      "movw %%dx, %%ax\n\t"
+      "shrw %%cl, %%ax\n\t"
+      "movb %%al, %%es:(%%di)\n\t"
+      "incw %%di\n"
+      "4:\n\t"
+      "decb %%ch\n\t"
+      "jnz 2b\n\t"
+      "movw 8(%%bp), %%ax\n\t"
+      "addw %%ax, 2(%%bp)\n\t"
+      "subw %%ax, 6(%%bp)\n\t"
+      "decw 10(%%bp)\n\t"
+      "jnz 1b\n\t"
+      "popw %%es"
+      : "+a"(at)
+      : "b"(table)
+      : "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
+}
+
 // One blit row after another, the record reached through BP (SS = DS).
 // Its fields become the loop's own on entry: `count` the byte count of a
 // row's odd bytes (low byte) and of its 32-bit words (high byte), `stride`
