@@ -45,20 +45,16 @@ void flipRows(const Source& from, uint16_t rows, const Source& to) {
 // A - x, so a block's built bytes lie a built row apart.
 void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise, uint16_t segment) {
   const uint16_t builtRowBytes = static_cast<uint16_t>(b / 8 + 1);
-  platform::TurnColumn t;
+  platform::QuarterTurn t;
   t.sourceSegment = from.segment;
-  t.segment = segment;
+  t.read = static_cast<uint16_t>(from.offset + (clockwise ? b * from.rowBytes : 0));
   t.readStep = clockwise ? static_cast<uint16_t>(0 - from.rowBytes) : from.rowBytes;
+  t.segment = segment;
+  t.write = static_cast<uint16_t>(clockwise ? 0 : a * builtRowBytes);
   t.writeStep = clockwise ? builtRowBytes : static_cast<uint16_t>(0 - builtRowBytes);
-  for (uint16_t c = 0; c < builtRowBytes; ++c) {
-    const uint16_t firstRow = static_cast<uint16_t>(clockwise ? b - 8 * c : 8 * c);
-    const uint16_t rowsLeft = static_cast<uint16_t>(b + 1 - 8 * c);
-    t.rows = rowsLeft < 8 ? static_cast<uint8_t>(rowsLeft) : 8;
-    t.read = static_cast<uint16_t>(from.offset + firstRow * from.rowBytes);
-    t.write = static_cast<uint16_t>((clockwise ? 0 : a) * builtRowBytes + c);
-    t.columns = static_cast<uint16_t>(a + 1);
-    platform::farTurnColumn(t);
-  }
+  t.columns = static_cast<uint16_t>(a + 1);
+  t.rows = static_cast<uint16_t>(b + 1);
+  platform::farQuarterTurn(t);
 }
 
 // The half turn: source row y, its bytes taken last first and

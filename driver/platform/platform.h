@@ -51,8 +51,8 @@
 //            from far memory at any bit offset (platform_types.h; the
 //            record may be left changed)
 //   The callers keep every byte written in the frame buffer.
-//   void farTurnColumn(TurnColumn&);  one byte column of a quarter turn,
-//            far memory to far memory, offsets wrapping (platform_types.h)
+//   void farQuarterTurn(QuarterTurn&);  a bitmap's quarter turn, far
+//            memory to far memory, offsets wrapping (platform_types.h)
 //   void farHalfTurnRows(HalfTurnRows&);  the rows of a half turn, the
 //            same way
 //

@@ -66,14 +66,16 @@ struct FbWalk {
   uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8 (0xCC)
 };
 
-// One byte column of a quarter turn (farTurnColumn). From `read` on,
-// `rows` (1..8) source rows `readStep` apart are read a byte column at a
-// time, the byte columns one after another; each pixel column in them
-// becomes one whole built byte, the first row in bit 7 and rows past
-// `rows` zero, `writeStep` after the last, from `write` on, until
-// `columns` built bytes are written. `read` and `columns` are the walk's
-// own: they are left changed.
-struct TurnColumn {
+// A quarter turn (farQuarterTurn), eight source rows at a time: from
+// `read` on, the next up to eight of the `rows` source rows, `readStep`
+// apart, are read a byte column at a time, the byte columns one after
+// another; each pixel column in them becomes one whole built byte, the
+// first row in bit 7 and rows past the source zero, `writeStep` after the
+// last, from `write` on, until `columns` built bytes are written. The
+// next eight rows start 8 * readStep further on and build the byte column
+// right of the last. `read`, `write`, `rows` and the last three fields are
+// the walk's own: they are left changed.
+struct QuarterTurn {
   uint16_t sourceSegment;
   uint16_t read;
   uint16_t readStep;
@@ -81,7 +83,10 @@ struct TurnColumn {
   uint16_t write;
   uint16_t writeStep;
   uint16_t columns;  // at least 1
-  uint8_t rows;
+  uint16_t rows;     // at least 1
+  uint16_t blockRead;
+  uint16_t columnsLeft;
+  uint8_t blockRows;
 };
 
 // The rows of a half turn (farHalfTurnRows): `rows` source rows of

@@ -366,26 +366,36 @@ inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t co
 
 // Eight rows of eight pixels turned into their columns at a time, as one
 // 64-bit value: three exchanges of ever larger sub-blocks.
-inline void farTurnColumn(TurnColumn& t) {
-  while (t.columns != 0) {
-    uint64_t v = 0;
-    for (uint8_t i = 0; i < 8; ++i)
-      v = v << 8 | (i < t.rows ? farRead8(t.sourceSegment, static_cast<uint16_t>(t.read + i * t.readStep)) : 0);
-    const auto exchange = [&v](unsigned shift, uint64_t mask) {
-      const uint64_t d = (v ^ (v >> shift)) & mask;
-      v ^= d ^ (d << shift);
-    };
-    exchange(7, 0x00AA00AA00AA00AAull);
-    exchange(14, 0x0000CCCC0000CCCCull);
-    exchange(28, 0x00000000F0F0F0F0ull);
-    const uint8_t n = t.columns < 8 ? static_cast<uint8_t>(t.columns) : 8;
-    for (uint8_t i = 0; i < n; ++i, v <<= 8) {
-      farWrite8(t.segment, t.write, static_cast<uint8_t>(v >> 56));
-      t.write = static_cast<uint16_t>(t.write + t.writeStep);
+inline void farQuarterTurn(QuarterTurn& t) {
+  for (;;) {
+    t.blockRead = t.read;
+    t.columnsLeft = t.columns;
+    t.blockRows = t.rows < 8 ? static_cast<uint8_t>(t.rows) : 8;
+    uint16_t write = t.write;
+    while (t.columnsLeft != 0) {
+      uint64_t v = 0;
+      for (uint8_t i = 0; i < 8; ++i)
+        v = v << 8 |
+            (i < t.blockRows ? farRead8(t.sourceSegment, static_cast<uint16_t>(t.blockRead + i * t.readStep)) : 0);
+      const auto exchange = [&v](unsigned shift, uint64_t mask) {
+        const uint64_t d = (v ^ (v >> shift)) & mask;
+        v ^= d ^ (d << shift);
+      };
+      exchange(7, 0x00AA00AA00AA00AAull);
+      exchange(14, 0x0000CCCC0000CCCCull);
+      exchange(28, 0x00000000F0F0F0F0ull);
+      const uint8_t n = t.columnsLeft < 8 ? static_cast<uint8_t>(t.columnsLeft) : 8;
+      for (uint8_t i = 0; i < n; ++i, v <<= 8) {
+        farWrite8(t.segment, write, static_cast<uint8_t>(v >> 56));
+        write = static_cast<uint16_t>(write + t.writeStep);
+      }
+      t.columnsLeft = static_cast<uint16_t>(t.columnsLeft - n);
+      ++t.blockRead;
     }
-    t.write = static_cast<uint16_t>(t.write + (8 - n) * t.writeStep);
-    t.columns = static_cast<uint16_t>(t.columns - n);
-    ++t.read;
+    ++t.write;
+    t.read = static_cast<uint16_t>(t.read + 8 * t.readStep);
+    if (t.rows <= 8) return;
+    t.rows = static_cast<uint16_t>(t.rows - 8);
   }
 }
 

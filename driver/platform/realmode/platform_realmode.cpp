@@ -173,18 +173,29 @@ void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, 
 #define WY700_EXCHANGE(r, shift, mask)                                                    \
   "movl %%e" r "x, %%ebx\n\tshrl $" shift ", %%ebx\n\txorl %%e" r "x, %%ebx\n\t"        \
   "andl $" mask ", %%ebx\n\txorl %%ebx, %%e" r "x\n\tshll $" shift ", %%ebx\n\txorl %%ebx, %%e" r "x\n\t"
-void farTurnColumn(TurnColumn& t) {
+void farQuarterTurn(QuarterTurn& t) {
   uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&t));
   asm volatile(
       "movw %%ax, %%bp\n\t"
       "pushw %%es\n\t"
       "movw (%%bp), %%fs\n\t"
-      "movw 6(%%bp), %%es\n\t"
+      "movw 6(%%bp), %%es\n"
+      "0:\n\t"
+      "movw 2(%%bp), %%ax\n\t"
+      "movw %%ax, 16(%%bp)\n\t"
+      "movw 12(%%bp), %%ax\n\t"
+      "movw %%ax, 18(%%bp)\n\t"
+      "movb $8, %%al\n\t"
+      "cmpw $8, 14(%%bp)\n\t"
+      "jae 9f\n\t"
+      "movb 14(%%bp), %%al\n"
+      "9:\n\t"
+      "movb %%al, 20(%%bp)\n\t"
       "movw 8(%%bp), %%di\n"
       "1:\n\t"
-      "movw 2(%%bp), %%si\n\t"
+      "movw 16(%%bp), %%si\n\t"
       "movw 4(%%bp), %%bx\n\t"
-      "movb 14(%%bp), %%cl\n\t"
+      "movb 20(%%bp), %%cl\n\t"
       "cmpb $8, %%cl\n\t"
       "jne 2f\n\t"
       WY700_READ_PAIR("dh", "dl") "shll $16, %%edx\n\t" WY700_READ_PAIR("dh", "dl")
@@ -217,11 +228,11 @@ void farTurnColumn(TurnColumn& t) {
       "xorl %%ebx, %%eax\n\t"
       "movw 10(%%bp), %%bx\n\t"
       "movw $8, %%cx\n\t"
-      "cmpw %%cx, 12(%%bp)\n\t"
+      "cmpw %%cx, 18(%%bp)\n\t"
       "jae 6f\n\t"
-      "movw 12(%%bp), %%cx\n"
+      "movw 18(%%bp), %%cx\n"
       "6:\n\t"
-      "subw %%cx, 12(%%bp)\n"
+      "subw %%cx, 18(%%bp)\n"
       "8:\n\t"
       "roll $8, %%edx\n\t"
       "roll $8, %%eax\n\t"
@@ -231,9 +242,16 @@ void farTurnColumn(TurnColumn& t) {
       "loop 8b\n\t"
       // A last block of fewer columns leaves DI short of the next block,
       // which there is none of.
-      "incw 2(%%bp)\n\t"
-      "cmpw $0, 12(%%bp)\n\t"
+      "incw 16(%%bp)\n\t"
+      "cmpw $0, 18(%%bp)\n\t"
       "jnz 1b\n\t"
+      // The next eight rows build the next byte column.
+      "incw 8(%%bp)\n\t"
+      "movw 4(%%bp), %%ax\n\t"
+      "shlw $3, %%ax\n\t"
+      "addw %%ax, 2(%%bp)\n\t"
+      "subw $8, 14(%%bp)\n\t"
+      "ja 0b\n\t"
       "popw %%es"
       : "+a"(at)
       :

@@ -533,9 +533,8 @@ inline void fbArc(FbArcKind kind, const FbArc& a) {
   else                                              \
     loop(WY700_MODE_B, WY700_MODE_W, WY700_MODE_L)
 
-// One byte column of a bitmap quarter turn, and the rows of a half turn,
-// out of line.
-void farTurnColumn(TurnColumn& t);
+// A bitmap's quarter turn and the rows of a half turn, out of line.
+void farQuarterTurn(QuarterTurn& t);
 void farHalfTurnRows(HalfTurnRows& h);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
