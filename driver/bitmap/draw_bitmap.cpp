@@ -45,8 +45,9 @@ __attribute__((noinline)) bool cutAxis(bool down, uint16_t size, AxisCut& cut) {
   const bool early = at < min;
   const uint16_t gap = static_cast<uint16_t>(early ? min - at : at - min);
   const uint16_t mapped = static_cast<uint16_t>(gap / z);
+  // ceil(gap / zoom) - 1 = (gap - 1) div zoom.
   uint16_t first = 0;  // units before the window
-  if (early) first = static_cast<uint16_t>((static_cast<uint16_t>(static_cast<uint16_t>(gap - 1) / z) >> shift) + 1);
+  if (early) first = static_cast<uint16_t>((static_cast<uint16_t>(mapped - (gap % z == 0)) >> shift) + 1);
   if (at > max) return false;
   // max - s + 1 may be 65,536.
   const uint32_t fit = (static_cast<uint32_t>(static_cast<uint16_t>(max - at)) + 1) / z >> shift;
