@@ -100,7 +100,10 @@ void DrawBitmap(FarArg bitmap, int16_t height, int16_t rowBytes, int16_t deltaX,
 // Arguments: bitmap (far), height, rowBytes, deltaX, deltaY, srcMaxX,
 // srcMaxY, mode (low byte).
 uint32_t opDrawBitmap(const uint16_t* args) {
-  DrawBitmap(argFar(args, 0), argInt(args, 2), argInt(args, 3), argInt(args, 4), argInt(args, 5),
+  // The far pointer's two words read in place (segment first), which the
+  // image compiles to less than a call of argFar.
+  const FarArg bitmap{args[0], args[1]};
+  DrawBitmap(bitmap, argInt(args, 2), argInt(args, 3), argInt(args, 4), argInt(args, 5),
              argInt(args, 6), argInt(args, 7), argByte(args, 8));
   return 0;
 }
