@@ -78,8 +78,7 @@ uint8_t turnOf(uint8_t mode) { return (mode & FLIP) != 0 ? static_cast<uint8_t>(
 
 }  // namespace
 
-bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode, uint32_t drawnBytes,
-                     BuiltImage& built) {
+bool TransformBitmap(BitmapRows& image, uint16_t height, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode) {
   const uint16_t segment = state.workBuffer.segment;
   if (segment == 0) return false;
   if (srcMaxX < 0 || srcMaxY < 0 || srcMaxX > TRANSFORM_MAX_COORD || srcMaxY > TRANSFORM_MAX_COORD)
@@ -90,8 +89,9 @@ bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mo
   const uint8_t turn = turnOf(mode);
   const uint16_t rowBytes = static_cast<uint16_t>(a / 8 + 1);
   const uint16_t upper = state.workBufferUpper.offset;
-  if (drawnBytes > (flip && turn == 0 ? static_cast<uint16_t>(WORK_BUFFER_BYTES - upper) : WORK_BUFFER_BYTES))
-    return false;
+  // stride * height bytes must fit the room: at most room div stride rows.
+  const uint16_t room = flip && turn == 0 ? static_cast<uint16_t>(WORK_BUFFER_BYTES - upper) : WORK_BUFFER_BYTES;
+  if (height > room / image.stride) return false;
 
   // Check every limit before the first write.
   if (flip && static_cast<uint32_t>(rowBytes) * (b + 1) > static_cast<uint32_t>(WORK_BUFFER_BYTES - upper)) return false;
@@ -106,13 +106,14 @@ bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mo
     if (flip && cleared * 2u > upper) return false;
   }
 
-  Source from{source.segment, source.offset, rowBytes};
+  Source from{image.segment, image.offset, rowBytes};
+  image.segment = segment;
   if (flip) {
     const Source copy{segment, upper, rowBytes};
     flipRows(from, static_cast<uint16_t>(b + 1), copy);
     from = copy;
     if (turn == 0) {
-      built = {segment, upper};
+      image.offset = upper;
       return true;
     }
   }
@@ -123,7 +124,7 @@ bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mo
     buildQuarterTurn(from, a, b, turn == CLOCKWISE, segment);
   else
     buildHalfTurn(from, a, b, segment);
-  built = {segment, 0};
+  image.offset = 0;
   return true;
 }
 

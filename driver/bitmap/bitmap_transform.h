@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "core/slot_args.h"
+#include "raster/blit_writer.h"
 
 namespace wy700 {
 
@@ -12,19 +12,14 @@ namespace wy700 {
 // at most 127 bytes).
 constexpr int16_t TRANSFORM_MAX_COORD = 1015;
 
-struct BuiltImage {
-  uint16_t segment;
-  uint16_t offset;  // first byte of the built image in the WorkBuffer
-};
-
-// Builds the image `mode` (low byte, not 0) makes of the source with
-// largest column srcMaxX and largest row srcMaxY (srcMaxX div 8 + 1 bytes
-// per row), to be drawn from as `drawnBytes` bytes. Returns false, having
-// written nothing, when there is no WorkBuffer, the source lies beyond the
-// transform limits or the drawn bytes would pass the WorkBuffer's end from
-// where the image is built (its start for a turn, the upper half for the
-// top-bottom flip alone), so DrawBitmap reads only inside it.
-bool TransformBitmap(FarArg source, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode, uint32_t drawnBytes,
-                     BuiltImage& built);
+// Builds the image `mode` (low byte, not 0) makes of the host's bitmap at
+// image.segment:image.offset, whose largest column is srcMaxX and largest
+// row srcMaxY (srcMaxX div 8 + 1 bytes per row), and points `image` at it.
+// Returns false, having written nothing, when there is no WorkBuffer, the
+// source lies beyond the transform limits or `height` rows of image.stride
+// bytes would pass the WorkBuffer's end from where the image is built (its
+// start for a turn, the upper half for the top-bottom flip alone), so
+// DrawBitmap reads only inside it.
+bool TransformBitmap(BitmapRows& image, uint16_t height, int16_t srcMaxX, int16_t srcMaxY, uint8_t mode);
 
 }  // namespace wy700

@@ -85,14 +85,7 @@ void DrawBitmap(FarArg bitmap, int16_t height, int16_t rowBytes, int16_t deltaX,
     return;
 
   BitmapRows source{bitmap.segment, bitmap.offset, static_cast<uint16_t>(rowBytes)};
-  if (mode != 0) {
-    BuiltImage built;
-    if (!TransformBitmap(bitmap, srcMaxX, srcMaxY, mode, static_cast<uint32_t>(rowBytes) * static_cast<uint16_t>(height),
-                         built))
-      return;
-    source.segment = built.segment;
-    source.offset = built.offset;
-  }
+  if (mode != 0 && !TransformBitmap(source, static_cast<uint16_t>(height), srcMaxX, srcMaxY, mode)) return;
   source.offset = static_cast<uint16_t>(source.offset + static_cast<uint16_t>(rowBytes) * down.skip + across.skip);
   BlitRows(source, down.count, across.count, across.device, down.device);
 }
