@@ -107,27 +107,27 @@ struct HalfTurnRows {
 };
 
 // Rows of bitmap bytes from far memory into the frame buffer (fbBlitRows).
-// Each row reads `count` source bytes from `from` on and writes them from
-// frame-buffer offset `to` on, a byte for a byte; the next row starts
-// `stride` source bytes and one frame-buffer row (160 bytes) further on.
-// With a bit offset (shift 1..7) each frame-buffer byte takes the tail of
-// one source byte and the head of the next: the row starts with the tail
-// of the byte ahead of `from` when `before` is set (nothing otherwise),
-// and `tail` writes the end of the last byte read into one more
-// frame-buffer byte. `words` says that no row's bytes pass offset 0xFFFF
-// of the source segment, so they may be read several at a time; without it
-// each byte is read on its own and the offsets wrap within the segment.
+// Each row reads up to `count` source bytes from `from` on; source byte k
+// lands with its bit 7 at device x + 8k of the frame-buffer row that starts
+// at offset `to`. The next row starts `stride` source bytes and one
+// frame-buffer row (160 bytes) further on. x is -7..1279, and the first
+// byte of a row reaches column 0. With a bit offset (x mod 8) each
+// frame-buffer byte takes the tail of one source byte and the head of the
+// next: a row starting left of the screen begins with the tail of its
+// first byte, and a row that ends on the screen writes the tail of its
+// last byte into one more frame-buffer byte; what lies past the right edge
+// is not written. A source that may be the frame buffer itself, or whose
+// rows pass offset 0xFFFF of its segment, is read a byte at a time, the
+// offsets wrapping within the segment; any other several bytes at a time.
+// The record is the walk's scratch: it is left changed.
 struct FbBlit {
   uint16_t to;
   uint16_t segment;
   uint16_t from;
   uint16_t stride;
   uint16_t rows;   // at least 1
-  uint16_t count;  // at most 161
-  uint8_t shift;
-  bool before;
-  bool tail;
-  bool words;
+  uint16_t count;  // at least 1
+  int16_t x;
 };
 
 // ---- arcs: the walks of the eighth of a circle (shape rows and arcs)

@@ -453,24 +453,31 @@ inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side
 }
 
 // Byte by byte through farRead8, so every source byte passes the read
-// guard; `words` changes nothing here.
+// guard; a source that may be the frame buffer or runs past its segment's
+// end changes nothing here.
 template <FbOp op>
 inline void fbBlitRows(FbBlit& b) {
   uint8_t* const fb = frameBufferBytes();
-  uint16_t from = b.from, to = b.to;
+  const uint8_t shift = static_cast<uint8_t>(b.x & 7);
+  const int16_t column = static_cast<int16_t>(b.x >> 3);
+  const bool before = column < 0;  // the row starts with the tail of its first byte
+  const int16_t end = static_cast<int16_t>(column + b.count);
+  const bool tail = shift != 0 && end < 160;  // one more byte for the tail of the last
+  const uint16_t count = static_cast<uint16_t>((end < 160 ? end : 160) - column - before);
+  uint16_t from = static_cast<uint16_t>(b.from + before), to = static_cast<uint16_t>(b.to + column + before);
   for (uint16_t r = 0; r < b.rows; ++r) {
     uint16_t s = from;
     uint8_t* p = fb + to;
-    checkFrameBufferRead(static_cast<uint16_t>(to + b.count + b.tail - 1));
-    if (b.shift == 0) {
-      for (uint16_t k = 0; k < b.count; ++k) native_detail::combine(op, p++, farRead8(b.segment, s++));
+    checkFrameBufferRead(static_cast<uint16_t>(to + count + tail - 1));
+    if (shift == 0) {
+      for (uint16_t k = 0; k < count; ++k) native_detail::combine(op, p++, farRead8(b.segment, s++));
     } else {
-      uint16_t window = b.before ? farRead8(b.segment, static_cast<uint16_t>(s - 1)) : 0;
-      for (uint16_t k = 0; k < b.count; ++k) {
+      uint16_t window = before ? farRead8(b.segment, static_cast<uint16_t>(s - 1)) : 0;
+      for (uint16_t k = 0; k < count; ++k) {
         window = static_cast<uint16_t>((window << 8) | farRead8(b.segment, s++));
-        native_detail::combine(op, p++, static_cast<uint8_t>(window >> b.shift));
+        native_detail::combine(op, p++, static_cast<uint8_t>(window >> shift));
       }
-      if (b.tail) native_detail::combine(op, p, static_cast<uint8_t>((window << 8) >> b.shift));
+      if (tail) native_detail::combine(op, p, static_cast<uint8_t>((window << 8) >> shift));
     }
     from = static_cast<uint16_t>(from + b.stride);
     to = static_cast<uint16_t>(to + 160);

@@ -323,10 +323,11 @@ void farHalfTurnRows(HalfTurnRows& h) {
 }
 
 // One blit row after another, the record reached through BP (SS = DS).
-// Its fields become the loop's own on entry: `count` the byte count of a
-// row's odd bytes (low byte) and of its 32-bit words (high byte), `stride`
-// what takes SI from the end of one row to the start of the next, `from`
-// the same for DI, `rows` the rows left. An aligned row is its odd bytes
+// Its fields become the loop's own once the row is cut to the screen:
+// `count` the byte count of a row's odd bytes (low byte) and of its 32-bit
+// words (high byte), `stride` what takes SI from the end of one row to the
+// start of the next, `from` the same for DI, `rows` the rows left, `x` the
+// two flags of a shifted row's ends (below). An aligned row is its odd bytes
 // one at a time, then 32-bit words. A shifted row keeps the byte before in
 // DL: its odd bytes are (DL:byte) >> CL, and each 32-bit word is read,
 // turned big-endian (a 386 has no bswap: two byte exchanges and a
@@ -342,6 +343,58 @@ void fbBlitRows(FbBlit& b) {
       "movw 2(%%bp), %%fs\n\t"
       "movw 4(%%bp), %%si\n\t"
       "movw (%%bp), %%di\n\t"
+      "movw 12(%%bp), %%cx\n\t"
+      "movw %%cx, %%dx\n\t"
+      "sarw $3, %%dx\n\t"
+      "andb $7, %%cl\n\t"
+      "addw %%dx, %%di\n\t"
+      // BL: the row starts left of the screen, in byte column -1, with
+      // the tail of its first byte. BH: a shifted row that ends on the
+      // screen writes the tail of its last byte (frame-buffer byte column
+      // + count). DX: the bytes a row reads.
+      "xorw %%bx, %%bx\n\t"
+      "testw %%dx, %%dx\n\t"
+      "jns 1f\n\t"
+      "incw %%si\n\t"
+      "incw %%di\n\t"
+      "incb %%bl\n"
+      "1:\n\t"
+      "addw 10(%%bp), %%dx\n\t"
+      "cmpw $160, %%dx\n\t"
+      "jb 2f\n\t"
+      "movw $160, %%dx\n\t"
+      "jmp 3f\n"
+      "2:\n\t"
+      "testb %%cl, %%cl\n\t"
+      "setnz %%bh\n"
+      "3:\n\t"
+      "movw %%bx, 12(%%bp)\n\t"
+      "movw %%di, %%ax\n\t"
+      "subw (%%bp), %%ax\n\t"
+      "subw %%ax, %%dx\n\t"
+      "movw %%dx, 10(%%bp)\n\t"
+      // CH: words, unless the source may be the frame buffer (segment
+      // 0x9001..0xAF9F) or the last row ends past offset 0x10000.
+      "xorb %%ch, %%ch\n\t"
+      "movw 2(%%bp), %%ax\n\t"
+      "subw $0x9001, %%ax\n\t"
+      "cmpw $0x1F9F, %%ax\n\t"
+      "jb 5f\n\t"
+      "movw 8(%%bp), %%ax\n\t"
+      "decw %%ax\n\t"
+      "mulw 6(%%bp)\n\t"
+      "addw %%si, %%ax\n\t"
+      "adcw $0, %%dx\n\t"
+      "addw 10(%%bp), %%ax\n\t"
+      "adcw $0, %%dx\n\t"
+      "jz 4f\n\t"
+      "decw %%dx\n\t"
+      "jnz 5f\n\t"
+      "testw %%ax, %%ax\n\t"
+      "jnz 5f\n"
+      "4:\n\t"
+      "incb %%ch\n"
+      "5:\n\t"
       "movw 10(%%bp), %%ax\n\t"
       "movw 6(%%bp), %%dx\n\t"
       "subw %%ax, %%dx\n\t"
@@ -349,16 +402,15 @@ void fbBlitRows(FbBlit& b) {
       "movw $160, %%dx\n\t"
       "subw %%ax, %%dx\n\t"
       "movw %%dx, 4(%%bp)\n\t"
-      // A row's count is at most 161 bytes, so AH is 0: without words
-      // every byte is an odd one.
-      "testb $1, 15(%%bp)\n\t"
-      "jz 1f\n\t"
+      // A row reads at most 161 bytes, so AH is 0: without words every
+      // byte is an odd one.
+      "testb %%ch, %%ch\n\t"
+      "jz 6f\n\t"
       "movb %%al, %%ah\n\t"
       "shrb $2, %%ah\n\t"
       "andb $3, %%al\n"
-      "1:\n\t"
+      "6:\n\t"
       "movw %%ax, 10(%%bp)\n\t"
-      "movb 12(%%bp), %%cl\n\t"
       "testb %%cl, %%cl\n\t"
       "jnz 20f\n"
       "10:\n\t"
@@ -383,7 +435,7 @@ void fbBlitRows(FbBlit& b) {
       "jmp 30f\n"
       "20:\n\t"
       "xorl %%edx, %%edx\n\t"
-      "testb $1, 13(%%bp)\n\t"
+      "testb $1, 12(%%bp)\n\t"
       "jz 21f\n\t"
       "movb %%fs:-1(%%si), %%dl\n"
       "21:\n\t"
@@ -417,7 +469,7 @@ void fbBlitRows(FbBlit& b) {
       "decb %%ch\n\t"
       "jnz 24b\n"
       "25:\n\t"
-      "testb $1, 14(%%bp)\n\t"
+      "testb $1, 13(%%bp)\n\t"
       "jz 26f\n\t"
       "movb %%dl, %%ah\n\t"
       "xorb %%al, %%al\n\t"
