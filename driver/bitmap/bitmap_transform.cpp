@@ -21,17 +21,16 @@ struct Source {
   uint16_t rowBytes;
 };
 
-// The top-bottom flip: source rows copied in reverse order.
-void flipRows(const Source& from, uint16_t rows, const Source& to) {
-  uint16_t read = static_cast<uint16_t>(from.offset + static_cast<uint32_t>(from.rowBytes) * (rows - 1));
-  uint16_t write = to.offset;
-  for (uint16_t r = 0; r < rows; ++r) {
-    for (uint16_t k = 0; k < from.rowBytes; ++k)
-      platform::farWrite8(to.segment, static_cast<uint16_t>(write + k),
-                          platform::farRead8(from.segment, static_cast<uint16_t>(read + k)));
-    read = static_cast<uint16_t>(read - from.rowBytes);
-    write = static_cast<uint16_t>(write + from.rowBytes);
-  }
+// The top-bottom flip: source rows copied in reverse order, B - r to r.
+void flipRows(const Source& from, uint16_t b, uint16_t segment, uint16_t to) {
+  platform::ReversedRows r;
+  r.sourceSegment = from.segment;
+  r.read = static_cast<uint16_t>(from.offset + b * from.rowBytes);  // source row B
+  r.segment = segment;
+  r.write = to;
+  r.rowBytes = from.rowBytes;
+  r.rows = static_cast<uint16_t>(b + 1);
+  platform::farFlipRows(r);
 }
 
 // Quarter turns, eight source rows at a time: the rows that make one byte
@@ -62,7 +61,7 @@ void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise
 // last byte (7 - A mod 8), which drops the source bits past column A and
 // leaves zeros in their place at the end.
 void buildHalfTurn(const Source& from, uint16_t a, uint16_t b, uint16_t segment) {
-  platform::HalfTurnRows h;
+  platform::ReversedRows h;
   h.sourceSegment = from.segment;
   h.read = static_cast<uint16_t>(from.offset + from.rowBytes - 1);  // last byte of source row 0
   h.segment = segment;
@@ -109,9 +108,8 @@ bool TransformBitmap(BitmapRows& image, uint16_t height, int16_t srcMaxX, int16_
   Source from{image.segment, image.offset, rowBytes};
   image.segment = segment;
   if (flip) {
-    const Source copy{segment, upper, rowBytes};
-    flipRows(from, static_cast<uint16_t>(b + 1), copy);
-    from = copy;
+    flipRows(from, b, segment, upper);
+    from = {segment, upper, rowBytes};
     if (turn == 0) {
       image.offset = upper;
       return true;

@@ -53,7 +53,8 @@
 //   The callers keep every byte written in the frame buffer.
 //   void farQuarterTurn(QuarterTurn&);  a bitmap's quarter turn, far
 //            memory to far memory, offsets wrapping (platform_types.h)
-//   void farHalfTurnRows(HalfTurnRows&);  the rows of a half turn, the
+//   void farFlipRows(ReversedRows&);  a bitmap's top-bottom flip, and
+//   void farHalfTurnRows(ReversedRows&);  the rows of a half turn, the
 //            same way
 //
 //   ---- shape rows and arcs (filled circles, outlines)

@@ -89,14 +89,17 @@ struct QuarterTurn {
   uint8_t blockRows;
 };
 
-// The rows of a half turn (farHalfTurnRows): `rows` source rows of
-// `rowBytes` bytes become built rows in reverse order, each row's bytes
-// taken last first and bit-reversed, and the row shifted left by 8 - shift
-// bits (shift 1..8) with zeros coming in at its end. `read` is the last
+// Rows copied in reverse order (farFlipRows, farHalfTurnRows): `rows`
+// source rows of `rowBytes` bytes from `read` on become built rows from
+// `write` on, the first source row the last built one. The flip copies
+// each row as it is: `read` is the first byte of the last source row,
+// `write` that of the first built row. The half turn takes each row's
+// bytes last first and bit-reversed, and shifts the row left by 8 - shift
+// bits (shift 1..8) with zeros coming in at its end: `read` is the last
 // byte of the first source row, `write` the first byte of the last built
-// row; the source rows follow one another upward, the built rows downward.
-// `read`, `write` and `rows` are the walk's own: they are left changed.
-struct HalfTurnRows {
+// row. `read`, `write` and `rows` are the walk's own: they are left
+// changed.
+struct ReversedRows {
   uint16_t sourceSegment;
   uint16_t read;
   uint16_t segment;  // the built image's

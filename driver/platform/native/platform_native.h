@@ -399,8 +399,18 @@ inline void farQuarterTurn(QuarterTurn& t) {
   }
 }
 
+inline void farFlipRows(ReversedRows& r) {
+  for (; r.rows != 0; --r.rows) {
+    for (uint16_t k = 0; k < r.rowBytes; ++k)
+      farWrite8(r.segment, static_cast<uint16_t>(r.write + k),
+                farRead8(r.sourceSegment, static_cast<uint16_t>(r.read + k)));
+    r.read = static_cast<uint16_t>(r.read - r.rowBytes);
+    r.write = static_cast<uint16_t>(r.write + r.rowBytes);
+  }
+}
+
 // Built byte k - 1 is written once source byte k is in the window.
-inline void farHalfTurnRows(HalfTurnRows& h) {
+inline void farHalfTurnRows(ReversedRows& h) {
   for (; h.rows != 0; --h.rows) {
     uint16_t at = h.read;
     uint16_t window = 0;

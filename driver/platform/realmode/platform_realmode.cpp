@@ -260,6 +260,31 @@ void farQuarterTurn(QuarterTurn& t) {
 #undef WY700_READ_PAIR
 #undef WY700_EXCHANGE
 
+// The flip's rows: one string move each, from FS to ES, each byte read
+// before it is written; the record reached through BP.
+void farFlipRows(ReversedRows& r) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&r));
+  asm volatile(
+      "movw %%ax, %%bp\n\t"
+      "pushw %%es\n\t"
+      "movw (%%bp), %%fs\n\t"
+      "movw 4(%%bp), %%es\n"
+      "1:\n\t"
+      "movw 2(%%bp), %%si\n\t"
+      "movw 6(%%bp), %%di\n\t"
+      "movw 8(%%bp), %%cx\n\t"
+      "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
+      "movw 8(%%bp), %%ax\n\t"
+      "subw %%ax, 2(%%bp)\n\t"
+      "addw %%ax, 6(%%bp)\n\t"
+      "decw 10(%%bp)\n\t"
+      "jnz 1b\n\t"
+      "popw %%es"
+      : "+a"(at)
+      :
+      : "ecx", "esi", "edi", "ebp", "cc", "memory");
+}
+
 // The half turn's rows, the record reached through BP and the built image
 // through ES as for the quarter turn. Each row takes rowBytes + 1 steps:
 // a source byte read (0 at the last step) and bit-reversed a nibble at a
@@ -270,7 +295,7 @@ constexpr uint8_t NIBBLE_REVERSED[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
                                          0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
 }  // namespace
 
-void farHalfTurnRows(HalfTurnRows& h) {
+void farHalfTurnRows(ReversedRows& h) {
   uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&h));
   const uint32_t table = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(NIBBLE_REVERSED));
   asm volatile(

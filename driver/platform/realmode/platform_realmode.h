@@ -535,7 +535,8 @@ inline void fbArc(FbArcKind kind, const FbArc& a) {
 
 // A bitmap's quarter turn and the rows of a half turn, out of line.
 void farQuarterTurn(QuarterTurn& t);
-void farHalfTurnRows(HalfTurnRows& h);
+void farFlipRows(ReversedRows& r);
+void farHalfTurnRows(ReversedRows& h);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
 // wraps within the host's segment.
