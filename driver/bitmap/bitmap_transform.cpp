@@ -46,13 +46,21 @@ void buildQuarterTurn(const Source& from, uint16_t a, uint16_t b, bool clockwise
   const uint16_t builtRowBytes = static_cast<uint16_t>(b / 8 + 1);
   platform::QuarterTurn t;
   t.sourceSegment = from.segment;
-  t.read = static_cast<uint16_t>(from.offset + (clockwise ? b * from.rowBytes : 0));
-  t.readStep = clockwise ? static_cast<uint16_t>(0 - from.rowBytes) : from.rowBytes;
   t.segment = segment;
-  t.write = static_cast<uint16_t>(clockwise ? 0 : a * builtRowBytes);
-  t.writeStep = clockwise ? builtRowBytes : static_cast<uint16_t>(0 - builtRowBytes);
   t.columns = static_cast<uint16_t>(a + 1);
   t.rows = static_cast<uint16_t>(b + 1);
+  // Counterclockwise: source rows down from row 0, built rows up from row A.
+  t.read = from.offset;
+  t.readStep = from.rowBytes;
+  t.write = static_cast<uint16_t>(a * builtRowBytes);
+  t.writeStep = static_cast<uint16_t>(0 - builtRowBytes);
+  if (clockwise) {
+    // Source rows up from row B, built rows down from row 0.
+    t.read = static_cast<uint16_t>(t.read + b * from.rowBytes);
+    t.readStep = static_cast<uint16_t>(0 - from.rowBytes);
+    t.write = 0;
+    t.writeStep = builtRowBytes;
+  }
   platform::farQuarterTurn(t);
 }
 
