@@ -163,10 +163,9 @@ void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, 
 // one (then 0 for the rest). Three exchanges of ever larger sub-blocks,
 // each d = (v ^ (v >> s)) & m; v ^= d ^ (d << s) (the last one between the
 // halves), turn the 8 x 8 pixels into their columns, and the top byte of
-// EDX is written first, each next one rotated into AL by a 64-bit
-// rotation of EDX:EAX (the exchange of AL and DL completes it). The
-// record is reached through BP (SS = DS), the built image through ES,
-// which is the driver's own segment again afterwards.
+// EDX is written first, each next one rotated into DL, then those of EAX
+// the same way. The record is reached through BP (SS = DS), the built
+// image through ES, which is the driver's own segment again afterwards.
 #define WY700_READ_PAIR(h, l)                                          \
   "movb %%fs:(%%si), %%" h "\n\taddw %%bx, %%si\n\t"                    \
   "movb %%fs:(%%si), %%" l "\n\taddw %%bx, %%si\n\t"
@@ -217,8 +216,13 @@ void farQuarterTurn(QuarterTurn& t) {
       "decb %%ch\n\t"
       "jnz 3b\n"
       "4:\n\t"
-      WY700_EXCHANGE("d", "7", "0x00AA00AA") WY700_EXCHANGE("a", "7", "0x00AA00AA")
-      WY700_EXCHANGE("d", "14", "0x0000CCCC") WY700_EXCHANGE("a", "14", "0x0000CCCC")
+      // The first two exchanges stay within each half: EDX, then EAX.
+      "movb $2, %%ch\n"
+      "10:\n\t"
+      WY700_EXCHANGE("d", "7", "0x00AA00AA") WY700_EXCHANGE("d", "14", "0x0000CCCC")
+      "xchgl %%eax, %%edx\n\t"
+      "decb %%ch\n\t"
+      "jnz 10b\n\t"
       "movl %%eax, %%ebx\n\t"
       "shrl $4, %%ebx\n\t"
       "xorl %%edx, %%ebx\n\t"
@@ -226,20 +230,30 @@ void farQuarterTurn(QuarterTurn& t) {
       "xorl %%ebx, %%edx\n\t"
       "shll $4, %%ebx\n\t"
       "xorl %%ebx, %%eax\n\t"
+      // SI bytes to write: CX of them from EDX, the rest from EAX.
       "movw 10(%%bp), %%bx\n\t"
-      "movw $8, %%cx\n\t"
-      "cmpw %%cx, 18(%%bp)\n\t"
+      "movw $8, %%si\n\t"
+      "cmpw %%si, 18(%%bp)\n\t"
       "jae 6f\n\t"
-      "movw 18(%%bp), %%cx\n"
+      "movw 18(%%bp), %%si\n"
       "6:\n\t"
-      "subw %%cx, 18(%%bp)\n"
+      "subw %%si, 18(%%bp)\n\t"
+      "movw $4, %%cx\n\t"
+      "cmpw %%cx, %%si\n\t"
+      "jae 7f\n\t"
+      "movw %%si, %%cx\n"
+      "7:\n\t"
+      "subw %%cx, %%si\n"
       "8:\n\t"
       "roll $8, %%edx\n\t"
-      "roll $8, %%eax\n\t"
-      "xchgb %%al, %%dl\n\t"
-      "movb %%al, %%es:(%%di)\n\t"
+      "movb %%dl, %%es:(%%di)\n\t"
       "addw %%bx, %%di\n\t"
       "loop 8b\n\t"
+      "movl %%eax, %%edx\n\t"
+      "xchgw %%si, %%cx\n\t"
+      "jcxz 9f\n\t"
+      "jmp 8b\n"
+      "9:\n\t"
       // A last block of fewer columns leaves DI short of the next block,
       // which there is none of.
       "incw 16(%%bp)\n\t"
