@@ -95,7 +95,8 @@ bool TransformBitmap(BitmapRows& image, uint16_t height, int16_t srcMaxX, int16_
   const bool flip = (mode & FLIP) != 0;
   const uint8_t turn = turnOf(mode);
   const uint16_t rowBytes = static_cast<uint16_t>(a / 8 + 1);
-  const uint16_t upper = state.workBufferUpper.offset;
+  // The upper half starts at the same offset in every WorkBuffer.
+  constexpr uint16_t upper = WORK_BUFFER_UPPER_OFFSET;
   // stride * height bytes must fit the room: at most room div stride rows.
   const uint16_t room = flip && turn == 0 ? static_cast<uint16_t>(WORK_BUFFER_BYTES - upper) : WORK_BUFFER_BYTES;
   if (height > room / image.stride) return false;
