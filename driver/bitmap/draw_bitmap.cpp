@@ -28,10 +28,14 @@ struct AxisCut {
 
 // Cuts `size` units of the image to the window and then to the screen
 // (`down`: rows of one pixel, otherwise bytes of eight). Returns false when
-// none is left. A window the screen cannot show may put the image far off
+// none is left: for a size of 0 or less, and for a window whose minimum
+// lies above its maximum on this axis (the units before the window then
+// reach past those that fit). A window the screen cannot show may put the image far off
 // the device; what is left starts within a byte of the screen and ends on
 // it, so the blit gets 16-bit coordinates.
-__attribute__((noinline)) bool cutAxis(bool down, uint16_t size, AxisCut& cut) {
+__attribute__((noinline)) bool cutAxis(bool down, int16_t units, AxisCut& cut) {
+  if (units <= 0) return false;
+  const uint16_t size = static_cast<uint16_t>(units);
   const int16_t at = down ? state.curY : state.curX;
   const int16_t min = down ? state.clipYMin : state.clipXMin;
   const int16_t max = down ? state.clipYMax : state.clipXMax;
@@ -79,10 +83,8 @@ __attribute__((noinline)) bool cutAxis(bool down, uint16_t size, AxisCut& cut) {
 void DrawBitmap(FarArg bitmap, int16_t height, int16_t rowBytes, int16_t deltaX, int16_t deltaY,
                 int16_t srcMaxX, int16_t srcMaxY, uint8_t mode) {
   MoveRel(deltaX, deltaY);
-  if (height <= 0 || rowBytes <= 0 || clipWindowInverted()) return;
   AxisCut across, down;
-  if (!cutAxis(false, static_cast<uint16_t>(rowBytes), across) || !cutAxis(true, static_cast<uint16_t>(height), down))
-    return;
+  if (!cutAxis(false, rowBytes, across) || !cutAxis(true, height, down)) return;
 
   BitmapRows source{bitmap.segment, bitmap.offset, static_cast<uint16_t>(rowBytes)};
   if (mode != 0 && !TransformBitmap(source, static_cast<uint16_t>(height), srcMaxX, srcMaxY, mode)) return;
