@@ -88,7 +88,7 @@ struct FbMaskRows {
 // first row in bit 7 and rows past the source zero, `writeStep` after the
 // last, from `write` on, until `columns` built bytes are written. The
 // next eight rows start 8 * readStep further on and build the byte column
-// right of the last. `read`, `write`, `rows` and the last three fields are
+// right of the last. `read`, `write`, `rows` and the last two fields are
 // the walk's own: they are left changed.
 struct QuarterTurn {
   uint16_t sourceSegment;
@@ -101,7 +101,6 @@ struct QuarterTurn {
   uint16_t rows;     // at least 1
   uint16_t blockRead;
   uint16_t columnsLeft;
-  uint8_t blockRows;
 };
 
 // Rows copied in reverse order (farFlipRows, farHalfTurnRows): `rows`

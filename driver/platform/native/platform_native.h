@@ -364,13 +364,13 @@ inline void farQuarterTurn(QuarterTurn& t) {
   for (;;) {
     t.blockRead = t.read;
     t.columnsLeft = t.columns;
-    t.blockRows = t.rows < 8 ? static_cast<uint8_t>(t.rows) : 8;
+    const uint16_t blockRows = t.rows < 8 ? t.rows : 8;
     uint16_t write = t.write;
     while (t.columnsLeft != 0) {
       uint64_t v = 0;
       for (uint8_t i = 0; i < 8; ++i)
         v = v << 8 |
-            (i < t.blockRows ? farRead8(t.sourceSegment, static_cast<uint16_t>(t.blockRead + i * t.readStep)) : 0);
+            (i < blockRows ? farRead8(t.sourceSegment, static_cast<uint16_t>(t.blockRead + i * t.readStep)) : 0);
       const auto exchange = [&v](unsigned shift, uint64_t mask) {
         const uint64_t d = (v ^ (v >> shift)) & mask;
         v ^= d ^ (d << shift);
