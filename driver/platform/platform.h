@@ -49,14 +49,15 @@
 //            walk inline: `pixels` pixels from the one at off (mask bit),
 //            each next one a row down and, when side is above or below 0,
 //            one pixel right or left (the Column and Diagonal walks of fbWalk)
-//   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
-//            bytes from far memory at any bit offset (platform_types.h)
+//   template <FbOp op> void fbBlitRows(FbBlit&);  rows of bitmap bytes
+//            from far memory at any bit offset (platform_types.h; the
+//            record may be left changed)
 //   The callers keep every byte written in the frame buffer.
-//   ByteColumn farReadColumn8(seg, off, stride, count);  count (1..8) far
-//            bytes, each `stride` after the last (offsets wrapping), the
-//            first in the top byte (platform_types.h); the rest are 0
-//   void     farWriteColumn8(seg, off, stride, const ByteColumn&, count);
-//            the first `count` bytes of the column the same way
+//   void farQuarterTurn(QuarterTurn&);  a bitmap's quarter turn, far
+//            memory to far memory, offsets wrapping (platform_types.h)
+//   void farFlipRows(ReversedRows&);  a bitmap's top-bottom flip, and
+//   void farHalfTurnRows(ReversedRows&);  the rows of a half turn, the
+//            same way
 //
 //   ---- shape rows and arcs (filled circles, outlines)
 //   template <FbOp op> void fbSpanPair(a, b, rowA, rowB, rows);   device

@@ -462,9 +462,10 @@ inline void fbArc(FbArcKind kind, const FbArc& a) {
   else                                              \
     loop(WY700_MODE_B, WY700_MODE_W, WY700_MODE_L)
 
-// Far byte columns (bitmap quarter turns), out of line.
-ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count);
-void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
+// A bitmap's quarter turn and the rows of a half turn, out of line.
+void farQuarterTurn(QuarterTurn& t);
+void farFlipRows(ReversedRows& r);
+void farHalfTurnRows(ReversedRows& h);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
 // wraps within the host's segment. The move takes only DI of the
@@ -535,109 +536,14 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
 
 #undef WY700_GLYPH_RUN
 
-// One blit row after another. An aligned row is its odd bytes one at a
-// time, then 32-bit words. A shifted row keeps the byte before in DL: its
-// odd bytes are (DL:byte) >> CL, and each 32-bit word is read, turned
-// big-endian (a 386 has no bswap: two byte exchanges and a rotate),
-// shifted with the tail of the word before coming in from EDX, and turned
-// back. CH counts the bytes or words of a row.
-#define WY700_BLIT_ALIGNED(B, W, L)                                                  \
-  asm volatile("movw %[seg], %%fs\n"                                             \
-               "0:\n\t"                                                          \
-               "movw %[from], %%si\n\t"                                          \
-               "movw %[to], %%di\n\t"                                            \
-               "movzwl %[bytes], %%ecx\n\t"                                      \
-               "jecxz 2f\n"                                                       \
-               "1:\n\t"                                                          \
-               "lodsb %%fs:(%%si), %%al\n\t" B("%%al")      \
-               "incw %%di\n\t"                                                   \
-               "loopl 1b\n"                                                      \
-               "2:\n\t"                                                          \
-               "movzwl %[longs], %%ecx\n\t"                                      \
-               "jecxz 4f\n"                                                       \
-               "3:\n\t"                                                          \
-               "lodsl %%fs:(%%si), %%eax\n\t" L("ax")    \
-               "addw $4, %%di\n\t"                                               \
-               "loopl 3b\n"                                                      \
-               "4:\n\t"                                                          \
-               "movw %[stride], %%ax\n\t"                                        \
-               "addw %%ax, %[from]\n\t"                                          \
-               "addw $160, %[to]\n\t"                                            \
-               "decw %[rows]\n\t"                                                \
-               "jnz 0b"                                                          \
-               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows)             \
-               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes), \
-                 [longs] "m"(longs)                                              \
-               : "eax", "ecx", "esi", "edi", "cc", "memory")
-
-#define WY700_BLIT_SHIFTED(B, W, L)                                                  \
-  asm volatile("movw %[seg], %%fs\n"                                             \
-               "0:\n\t"                                                          \
-               "movw %[from], %%si\n\t"                                          \
-               "movw %[to], %%di\n\t"                                            \
-               "xorl %%edx, %%edx\n\t"                                           \
-               "testb $1, %[before]\n\t"                                         \
-               "jz 1f\n\t"                                                       \
-               "movb %%fs:-1(%%si), %%dl\n"                                      \
-               "1:\n\t"                                                          \
-               "movb %[bytes], %%ch\n\t"                                         \
-               "testb %%ch, %%ch\n\t"                                            \
-               "jz 3f\n"                                                         \
-               "2:\n\t"                                                          \
-               "lodsb %%fs:(%%si), %%al\n\t"                                     \
-               "movb %%dl, %%ah\n\t"                                             \
-               "movb %%al, %%dl\n\t"                                             \
-               "shrw %%cl, %%ax\n\t" B("%%al")              \
-               "incw %%di\n\t"                                                   \
-               "decb %%ch\n\t"                                                   \
-               "jnz 2b\n"                                                        \
-               "3:\n\t"                                                          \
-               "movb %[longs], %%ch\n\t"                                         \
-               "testb %%ch, %%ch\n\t"                                            \
-               "jz 5f\n"                                                         \
-               "4:\n\t"                                                          \
-               "lodsl %%fs:(%%si), %%eax\n\t"                                    \
-               "xchgb %%al, %%ah\n\t"                                            \
-               "roll $16, %%eax\n\t"                                             \
-               "xchgb %%al, %%ah\n\t"                                            \
-               "movl %%eax, %%ebx\n\t"                                           \
-               "shrdl %%cl, %%edx, %%ebx\n\t"                                    \
-               "movl %%eax, %%edx\n\t"                                           \
-               "xchgb %%bl, %%bh\n\t"                                            \
-               "roll $16, %%ebx\n\t"                                             \
-               "xchgb %%bl, %%bh\n\t" L("bx")            \
-               "addw $4, %%di\n\t"                                               \
-               "decb %%ch\n\t"                                                   \
-               "jnz 4b\n"                                                        \
-               "5:\n\t"                                                          \
-               "testb $1, %[tail]\n\t"                                           \
-               "jz 6f\n\t"                                                       \
-               "movb %%dl, %%ah\n\t"                                             \
-               "xorb %%al, %%al\n\t"                                             \
-               "shrw %%cl, %%ax\n\t" B("%%al")                \
-               "6:\n\t"                                                          \
-               "movw %[stride], %%ax\n\t"                                        \
-               "addw %%ax, %[from]\n\t"                                          \
-               "addw $160, %[to]\n\t"                                            \
-               "decw %[rows]\n\t"                                                \
-               "jnz 0b"                                                          \
-               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows), "+c"(cx)   \
-               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes8), \
-                 [longs] "m"(longs8), [before] "m"(b.before), [tail] "m"(b.tail)  \
-               : "eax", "ebx", "edx", "esi", "edi", "cc", "memory")
-
+// Rows of bitmap bytes into the frame buffer, out of line (its one caller
+// is the ModeInk blit writer): the record is the loop's scratch and is
+// left changed.
+void fbBlitRows(FbBlit& b);
 template <FbOp op>
-__attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
-  uint16_t from = b.from, to = b.to, rows = b.rows;
-  const uint16_t bytes = b.words ? static_cast<uint16_t>(b.count & 3) : b.count;
-  const uint16_t longs = b.words ? static_cast<uint16_t>(b.count >> 2) : 0;
-  if (b.shift == 0) {
-    WY700_COMBINED(WY700_BLIT_ALIGNED);
-    return;
-  }
-  const uint8_t bytes8 = static_cast<uint8_t>(bytes), longs8 = static_cast<uint8_t>(longs);
-  uint32_t cx = b.shift;
-  WY700_COMBINED(WY700_BLIT_SHIFTED);
+inline void fbBlitRows(FbBlit& b) {
+  static_assert(op == FbOp::Mode, "the image blits in the raster mode only");
+  fbBlitRows(b);
 }
 
 // A short stroke straight down or at 45 degrees, inline where it is drawn:
@@ -668,8 +574,6 @@ __attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bi
 #undef WY700_STROKE_RIGHT
 #undef WY700_STROKE_LEFT
 
-#undef WY700_BLIT_ALIGNED
-#undef WY700_BLIT_SHIFTED
 #undef WY700_COMBINED
 #undef WY700_OR_B
 #undef WY700_OR_W
