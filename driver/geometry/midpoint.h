@@ -56,7 +56,7 @@ struct Circle {
 
   // The row of column u (0 <= u <= lastColumn).
   int32_t rowOf(int32_t u) const {
-    if (u == 0) return r;
+    if (u == 0) return r;  // no square root for the first column
     const uint32_t n = r2 - static_cast<uint32_t>(u) * static_cast<uint32_t>(u);
     const uint32_t t = floorSqrt(n);
     return static_cast<int32_t>(n - t * t > t ? t + 1 : t);

@@ -26,13 +26,14 @@ using midpoint::Circle;
 using midpoint::Range;
 
 // What the clip window shows on the screen along one axis, at the current
-// zoom: the logical coordinates lo..hi that lie in the window and land on
-// device 0..last, and the device coordinate of the window's minimum. A
-// point outside lo..hi is dropped by every writer, so no walk needs to
-// look at it: the cost of a shape follows the screen, not the window.
+// zoom: the offsets lo..hi from the window's minimum of the coordinates
+// that lie in the window and land on device 0..last (all below 65,536),
+// the window's minimum and its device coordinate. A point outside lo..hi
+// is dropped by every writer, so no walk needs to look at it: the cost of
+// a shape follows the screen, not the window.
 struct Reach {
   int32_t lo, hi;   // empty when lo > hi
-  int32_t min;      // the window's minimum (offset 0)
+  int16_t min;      // the window's minimum (offset 0)
   int16_t origin;   // its device coordinate
 };
 
@@ -40,13 +41,13 @@ Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
   Reach r = {1, 0, min, origin};
   if (min > max || origin > last) return r;
   const uint32_t z = state.zoom;
-  const uint32_t window = static_cast<uint32_t>(max - min);
+  const uint32_t window = static_cast<uint16_t>(max - min);
   // offsets o with 0 <= o div z + origin <= last
   const uint32_t first = origin < 0 ? static_cast<uint32_t>(-origin) * z : 0;
   const uint32_t end = static_cast<uint32_t>(last + 1 - origin) * z - 1;
   if (first > window) return r;
-  r.lo = min + static_cast<int32_t>(first);
-  r.hi = min + static_cast<int32_t>(end < window ? end : window);
+  r.lo = static_cast<int32_t>(first);
+  r.hi = static_cast<int32_t>(end < window ? end : window);
   return r;
 }
 
@@ -56,34 +57,47 @@ Reach reachY() { return reachOf(state.clipYMin, state.clipYMax, state.originY, M
 
 // ---- outlines at zoom 1: each image of the octant one arc walk
 
-// One of the eight images of the octant: coordinate = centre + sign *
-// (w + shift) on each axis, w the column u on one axis and its row v on
-// the other.
+// One of the eight images of the octant on one axis: the value w >= 0
+// (the column u on one axis, its row v on the other) lies at offset
+// base + w, or base - w, from the window's minimum.
 struct Axis {
-  int32_t centre;   // the oval's centre on this axis, shift applied
-  int8_t sign;      // +1 or -1
+  int32_t base;  // the offset of the oval's centre, shift applied
+  int32_t flip;  // 0, or -1 for base - w
   const Reach* reach;
+  int32_t offsetOf(int32_t w) const { return base + ((w ^ flip) - flip); }
+  bool negative() const { return flip != 0; }
 };
 
-// The values w >= 0 for which centre + sign * w lies in the reach.
+// The values w >= 0 whose offset lies in the reach.
 Range valuesIn(const Axis& a) {
-  const Range r = a.sign > 0 ? Range{a.reach->lo - a.centre, a.reach->hi - a.centre}
-                             : Range{a.centre - a.reach->hi, a.centre - a.reach->lo};
-  return {r.lo < 0 ? 0 : r.lo, r.hi};
-}
-
-// The columns u whose point of the image lies in both reaches: u moves
-// the axis pu, its row v (falling as u grows) the axis pv, so the columns
-// form one range.
-Range columnsOnScreen(const Circle& c, const Axis& pu, const Axis& pv) {
-  const Range cols = midpoint::intersect(valuesIn(pu), {0, c.lastColumn});
-  return midpoint::intersect(cols, c.columnsWithRowIn(valuesIn(pv)));
+  const int32_t lo = a.reach->lo - a.base, hi = a.reach->hi - a.base;
+  Range r = a.negative() ? Range{-hi, -lo} : Range{lo, hi};
+  if (r.lo < 0) r.lo = 0;
+  return r;
 }
 
 // The eight images in the order of the plot of a column, (a, b) = (u, v):
 // (a, b), (b, a), (b, -a), (-b, -a), (-b, a), (a, -b), (-a, -b), (-a, b).
-constexpr int8_t IMAGE_SIGNS[8][2] = {{1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-constexpr bool imageColumnsOnX(uint8_t i) { return i == 0 || i >= 5; }  // (±u, ±v); the others (±v, ±u)
+// Images 0, 5, 6 and 7 put the column u on x, the others on y. At zoom 1
+// each is one arc walk: along x the column moves the pixel sideways and
+// the falling row moves it against the sign on y; along y the column
+// moves it a row and the row moves it sideways against the sign on x.
+struct Image {
+  uint8_t u, v;  // the half-axes of the column and of its row: X+, X-, Y+, Y-
+  bool onX;
+  platform::FbArcKind kind;
+  uint16_t rowStep;
+};
+constexpr Image imageOf(int8_t sx, int8_t sy, bool onX) {
+  using K = platform::FbArcKind;
+  const uint16_t up = static_cast<uint16_t>(0 - ROW_BYTES);
+  const uint8_t hx = sx > 0 ? 0 : 1, hy = sy > 0 ? 2 : 3;
+  return onX ? Image{hx, hy, true, sx > 0 ? K::ColumnsRight : K::ColumnsLeft, sy > 0 ? up : ROW_BYTES}
+             : Image{hy, hx, false, sx > 0 ? K::RowsLeft : K::RowsRight, sy > 0 ? ROW_BYTES : up};
+}
+constexpr Image IMAGES[8] = {imageOf(1, 1, true),    imageOf(1, 1, false),   imageOf(1, -1, false),
+                             imageOf(-1, -1, false), imageOf(-1, 1, false),  imageOf(1, -1, true),
+                             imageOf(-1, -1, true),  imageOf(-1, 1, true)};
 
 using ArcWriter = void (*)(platform::FbArcKind, const platform::FbArc&);
 template <class Ink>
@@ -96,46 +110,34 @@ void writeArc(platform::FbArcKind kind, const platform::FbArc& arc) {
 // steps of the walk are those of the column walk, so each image writes
 // the points the column walk plots, in another order (which neither
 // raster mode sees). Column u moves axis pu, its row v axis pv.
-void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool onX, ArcWriter write) {
-  const int32_t u = cols.lo, v = u == 0 ? c.r : c.rowOf(u);
+void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, const Image& im, ArcWriter write) {
+  const int32_t u = cols.lo, v = c.rowOf(u);
   const uint32_t next = static_cast<uint32_t>(u + 1);
   const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
                                          static_cast<uint32_t>(v) - c.r2);
-  const int32_t along = pu.centre + pu.sign * u + pu.reach->origin - pu.reach->min;
-  const int32_t across = pv.centre + pv.sign * v + pv.reach->origin - pv.reach->min;
-  const int32_t px = onX ? along : across, py = onX ? across : along;
-  platform::FbArcKind kind;
-  uint16_t rowStep;
-  if (onX) {  // u along x; v falls, so the row moves against pv's sign
-    kind = pu.sign > 0 ? platform::FbArcKind::ColumnsRight : platform::FbArcKind::ColumnsLeft;
-    rowStep = pv.sign > 0 ? static_cast<uint16_t>(0 - ROW_BYTES) : ROW_BYTES;
-  } else {  // u along y; v falls, so the column moves against pv's sign
-    kind = pv.sign > 0 ? platform::FbArcKind::RowsLeft : platform::FbArcKind::RowsRight;
-    rowStep = pu.sign > 0 ? ROW_BYTES : static_cast<uint16_t>(0 - ROW_BYTES);
-  }
+  // on the screen: device coordinates in 16 bits
+  const int16_t along = static_cast<int16_t>(pu.offsetOf(u) + pu.reach->origin);
+  const int16_t across = static_cast<int16_t>(pv.offsetOf(v) + pv.reach->origin);
+  const int16_t px = im.onX ? along : across, py = im.onX ? across : along;
   const platform::FbArc arc = {static_cast<uint16_t>(RowTable.offset[py] + (static_cast<uint16_t>(px) >> 3)),
                                BitMask[px & 7],
                                static_cast<uint16_t>(cols.hi - cols.lo + 1),
-                               rowStep,
+                               im.rowStep,
                                d,
                                2 * u + 3,
                                2 * u - 2 * v + 5};
-  write(kind, arc);
+  write(im.kind, arc);
 }
 
 // ---- outlines at any other zoom: runs of points that share a device pixel
 
-// Offset of the coordinate of w from the window's minimum (>= 0 in reach).
-uint32_t offsetOf(const Axis& a, int32_t w) {
-  return static_cast<uint32_t>(a.centre + (a.sign > 0 ? w : -w) - a.reach->min);
-}
-
-// The pixel that `count` points land on, in the raster mode: OR sets it,
-// XOR toggles it once for every point, which an even count undoes.
-void plotPoints(uint32_t count, uint32_t ox, uint32_t oy, const Axis& px, const Axis& py) {
+// The pixel that `count` points at offsets (ox, oy) land on, in the raster
+// mode: OR sets it, XOR toggles it once for every point, which an even
+// count undoes.
+void plotPoints(uint32_t count, uint32_t ox, uint32_t oy) {
   if (state.rasterMode == RasterMode::Xor && (count & 1) == 0) return;
-  PutPixelFast(static_cast<int16_t>(ox / state.zoom + px.reach->origin),
-               static_cast<int16_t>(oy / state.zoom + py.reach->origin));
+  PutPixelFast(static_cast<int16_t>(ox / state.zoom + state.originX),
+               static_cast<int16_t>(oy / state.zoom + state.originY));
 }
 
 // The points of one image over all columns: column u drives axis `pu`,
@@ -149,10 +151,10 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
   int32_t u = cols.lo;
   int32_t v = c.rowOf(u);
   for (;;) {
-    const uint32_t ov = offsetOf(pv, v);
+    const uint32_t ov = static_cast<uint32_t>(pv.offsetOf(v));
     const uint32_t into = ov % z;
     // the least row of this band: v falls as u grows
-    const int32_t vMin = v - static_cast<int32_t>(pv.sign > 0 ? into : z - 1 - into);
+    const int32_t vMin = v - static_cast<int32_t>(pv.negative() ? z - 1 - into : into);
     int32_t bandEnd = cols.hi;
     if (vMin >= 2) {
       const uint32_t below = static_cast<uint32_t>(vMin) * static_cast<uint32_t>(vMin - 1);
@@ -160,15 +162,15 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
       if (last < bandEnd) bandEnd = last;
     }
     while (u <= bandEnd) {
-      const uint32_t ou = offsetOf(pu, u);
-      const uint32_t left = pu.sign > 0 ? z - 1 - ou % z : ou % z;
+      const uint32_t ou = static_cast<uint32_t>(pu.offsetOf(u));
+      const uint32_t left = pu.negative() ? ou % z : z - 1 - ou % z;
       int32_t runEnd = bandEnd;
       if (static_cast<uint32_t>(bandEnd - u) > left) runEnd = u + static_cast<int32_t>(left);
       const uint32_t count = static_cast<uint32_t>(runEnd - u) + 1;
       if (uIsX)
-        plotPoints(count, ou, ov, pu, pv);
+        plotPoints(count, ou, ov);
       else
-        plotPoints(count, ov, ou, pv, pu);
+        plotPoints(count, ov, ou);
       u = runEnd + 1;
     }
     if (bandEnd >= cols.hi) return;
@@ -182,10 +184,10 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   // The straight sides, r either side of the long axis: the one on the
   // positive side first.
   if (dx != 0 || dy != 0) {
-    for (int32_t side = r;; side = -side) {
-      const int32_t sx = dy != 0 ? side : 0, sy = dx != 0 ? side : 0;
-      DrawLine32(x - dx + sx, y - dy + sy, x + dx + sx, y + dy + sy);
-      if (side < 0) break;
+    int32_t ox = dy != 0 ? r : 0, oy = dx != 0 ? r : 0;
+    for (uint8_t side = 0; side < 2; ++side) {
+      DrawLine32(x - dx + ox, y - dy + oy, x + dx + ox, y + dy + oy);
+      ox = -ox, oy = -oy;
     }
   }
   const Reach rx = reachX(), ry = reachY();
@@ -194,20 +196,21 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   const Circle c(r);
   ArcWriter write;
   withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
-  for (uint8_t i = 0; i < 8; ++i) {
-    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
-    const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
-    const bool onX = imageColumnsOnX(i);
-    const Axis& pu = onX ? ax : ay;
-    const Axis& pv = onX ? ay : ax;
+  const int32_t bx = x - rx.min, by = y - ry.min;
+  const Axis halves[4] = {{bx + dx, 0, &rx}, {bx - dx, -1, &rx}, {by + dy, 0, &ry}, {by - dy, -1, &ry}};
+  for (const Image& im : IMAGES) {
+    const Axis& pu = halves[im.u];
+    const Axis& pv = halves[im.v];
+    // The columns whose point lies in both reaches: u moves the axis pu,
+    // its row v (falling as u grows) the axis pv, so they form one range.
     // On an oval wholly on the screen every image keeps all its columns,
     // found with no square root.
-    const Range cols = columnsOnScreen(c, pu, pv);
+    const Range cols = midpoint::intersect(valuesIn(pu), c.columnsWithRowIn(valuesIn(pv)));
     if (cols.empty()) continue;
     if (state.zoom == 1)
-      arcImage(c, cols, pu, pv, onX, write);
+      arcImage(c, cols, pu, pv, im, write);
     else
-      bandedImage(c, cols, pu, pv, onX);
+      bandedImage(c, cols, pu, pv, im.onX);
   }
 }
 
@@ -295,7 +298,7 @@ void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
   const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
   const int32_t cx = x + xBias, cy = y + yBias;
   const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
-  int32_t from = ry.lo + yBias, to = ry.hi + yBias;  // the device rows to visit
+  int32_t from = ry.lo + ry.origin, to = ry.hi + ry.origin;  // the device rows to visit
   if (from < cy - c.r) from = cy - c.r;
   if (to > cy + c.r) to = cy + c.r;
   for (int32_t row = from; row <= to; ++row) {
@@ -314,22 +317,18 @@ void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
 // it shows: of the logical rows in the window that fall on the device row,
 // the one nearest the centre. That is what recording every logical row
 // leaves, one row of work per device row instead of one per logical row.
+// Table row i shows the logical rows of the window from offset
+// (firstRow + i - originY) * zoom on, which holds at zoom 1 as well.
 void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius) {
   const Circle c(radius);
   const int32_t top = y - c.r, bottom = y + c.r;
   for (int16_t i = 0; i < t.rows; ++i) {
-    int32_t from, to;
-    if (t.direct) {
-      from = to = i - t.rowOfY;
-    } else {
-      const uint32_t band = static_cast<uint32_t>(t.firstRow + i - state.originY) * state.zoom;
-      const uint32_t window = static_cast<uint32_t>(state.clipYMax - state.clipYMin);
-      if (band > window) continue;
-      from = state.clipYMin + static_cast<int32_t>(band);
-      to = state.clipYMin + static_cast<int32_t>(band + state.zoom - 1 < window ? band + state.zoom - 1 : window);
-    }
-    if (from < state.clipYMin) from = state.clipYMin;
-    if (to > state.clipYMax) to = state.clipYMax;
+    const uint32_t band = static_cast<uint32_t>(t.firstRow + i - state.originY) * state.zoom;
+    const uint32_t window = static_cast<uint32_t>(state.clipYMax - state.clipYMin);
+    if (band > window) continue;
+    const uint32_t bandEnd = band + state.zoom - 1;
+    int32_t from = state.clipYMin + static_cast<int32_t>(band);
+    int32_t to = state.clipYMin + static_cast<int32_t>(bandEnd < window ? bandEnd : window);
     if (from < top) from = top;
     if (to > bottom) to = bottom;
     if (from > to) continue;
@@ -351,11 +350,12 @@ void leavePosition(int32_t x, int32_t y, LastColumn last) {
 __attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
   if (state.zoom == 1) {
     const Reach rx = reachX(), ry = reachY();
-    if (x - r >= rx.lo && x + r <= rx.hi && y - r >= ry.lo && y + r <= ry.hi) {
+    const int32_t ox = x - rx.min, oy = y - ry.min;  // offsets in the window
+    if (ox - r >= rx.lo && ox + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
       // wholly on the screen: no cut, and no square root for the last column
       SelectFrameBuffer();
       const bool xorInk = state.rasterMode == RasterMode::Xor;
-      const int16_t cx = static_cast<int16_t>(x + rx.origin - rx.min), cy = static_cast<int16_t>(y + ry.origin - ry.min);
+      const int16_t cx = static_cast<int16_t>(ox + rx.origin), cy = static_cast<int16_t>(oy + ry.origin);
       LastColumn last;
       withRasterInk([&](auto ink) { last = wholeFilledCircle<decltype(ink)>(static_cast<int16_t>(r), cx, cy, xorInk); });
       leavePosition(x, y, last);
@@ -407,14 +407,23 @@ void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
   Trace(x - dx, y - dy, x + dx, y + dy, w, TRACE_ROUND);
 }
 
+namespace {
+
+// The oval of the arguments (x, y, rx, ry, filled) at the centre (x, y).
+__attribute__((noinline)) void ovalOfArgs(int16_t x, int16_t y, const uint16_t* args) {
+  Oval(x, y, args[2], args[3], argByte(args, 4) != 0);
+}
+
+}  // namespace
+
 uint32_t opDrawOval(const uint16_t* args) {
-  Oval(argInt(args, 0), argInt(args, 1), args[2], args[3], argByte(args, 4) != 0);
+  ovalOfArgs(argInt(args, 0), argInt(args, 1), args);
   return 0;
 }
 
 uint32_t opDrawOvalRel(const uint16_t* args) {
-  Oval(static_cast<int16_t>(state.curX + argInt(args, 0)),
-       static_cast<int16_t>(state.curY + argInt(args, 1)), args[2], args[3], argByte(args, 4) != 0);
+  ovalOfArgs(static_cast<int16_t>(state.curX + argInt(args, 0)), static_cast<int16_t>(state.curY + argInt(args, 1)),
+             args);
   return 0;
 }
 
