@@ -3,8 +3,9 @@
 // The outline is the midpoint circle, eight points a column, each end arc
 // of an obround moved out along the long axis by the half-length of the
 // straight sides. A filled circle is drawn row by row; a filled obround is
-// a trace with round ends. Only the columns whose points or rows can reach
-// the clip window are walked.
+// a trace with round ends, which in OR mode a wide one wholly on the
+// screen draws as the same rows by the circle's walk. Only the columns
+// whose points or rows can reach the clip window are walked.
 #include "geometry/ovals.h"
 
 #include "geometry/midpoint.h"
@@ -178,7 +179,7 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
   }
 }
 
-// Out of line, as filledCircle: the filled obround calls Oval again through
+// Out of line, as filledOval: the filled obround calls Oval again through
 // DrawTrace, and neither of their frames should weigh on that.
 __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   // The straight sides, r either side of the long axis: the one on the
@@ -231,12 +232,14 @@ struct LastColumn {
   int32_t u, v;
 };
 
-// A circle whose rows all lie on the screen and in the window, uncut: the
+// An oval whose rows all lie on the screen and in the window, uncut: the
 // midpoint walk in 16 bits (its radius is below 200), the four rows of a
 // column moved by a row each step rather than looked up, until the column
-// passes its row.
+// passes its row. Row k of a circle is x - h .. x + h on rows y - k and
+// y + k; that of a wide obround reaches from left - h to right + h, and
+// left = right = x for a circle.
 template <class Ink>
-__attribute__((noinline)) LastColumn wholeFilledCircle(int16_t r, int16_t x, int16_t y, bool xorInk) {
+__attribute__((noinline)) LastColumn wholeFilledOval(int16_t r, int16_t left, int16_t right, int16_t y, bool xorInk) {
   int16_t u = 0, v = r;
   int16_t d = static_cast<int16_t>(1 - v);
   uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
@@ -251,7 +254,8 @@ __attribute__((noinline)) LastColumn wholeFilledCircle(int16_t r, int16_t x, int
   bool write = !xorInk;
   for (;;) {
     if (write)  // one call site, so the platform's loop is inlined once
-      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - h), static_cast<uint16_t>(x + h), first, second, rows);
+      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(left - h), static_cast<uint16_t>(right + h), first, second,
+                                    rows);
     write = true;
     if (!lastOfRow && d >= 0 && u < v) {
       lastOfRow = true;
@@ -291,8 +295,7 @@ int32_t halfWidth(const Circle& c, int32_t k) {
 // only when both its cut ends lie on the screen, as a clipped line would
 // be. The centre row, which that order draws twice, is drawn once in OR
 // and not at all in XOR.
-void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
-  const bool xorInk = state.rasterMode == RasterMode::Xor;
+void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y, bool xorInk) {
   SpanPairWriter write;
   withRasterInk([&](auto ink) { write = writeSpanPair<decltype(ink)>; });
   const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
@@ -344,30 +347,51 @@ void leavePosition(int32_t x, int32_t y, LastColumn last) {
   state.curY = static_cast<int16_t>(y - (last.u == last.v ? last.u : last.v));
 }
 
-// At zoom 1 the rows are written straight to the device; at any other zoom
-// several logical rows share a device row, so the rows go through the span
-// table and each device row is drawn once, scaled like the outline.
-__attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
-  if (state.zoom == 1) {
-    const Reach rx = reachX(), ry = reachY();
+// A filled oval. Wholly on the screen and in the window at zoom 1 it is
+// drawn straight to the device by rows: a circle in either raster mode,
+// and in OR a wide obround with round ends, which is the union of its body
+// and its two end circles, row by row at once. Any other obround is a
+// trace with round ends (in XOR its pieces toggle each other). A circle
+// the window or the screen cuts is drawn row by row from the closed form
+// at zoom 1; at any other zoom several logical rows share a device row, so
+// the rows go through the span table and each device row is drawn once,
+// scaled like the outline.
+__attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
+  const bool xorInk = state.rasterMode == RasterMode::Xor;
+  const bool circle = dx == 0 && dy == 0;
+  const Reach rx = reachX(), ry = reachY();
+  if (state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2))) {
     const int32_t ox = x - rx.min, oy = y - ry.min;  // offsets in the window
-    if (ox - r >= rx.lo && ox + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
-      // wholly on the screen: no cut, and no square root for the last column
+    if (ox - dx - r >= rx.lo && ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
+      // no cut, and no square root for the last column
       SelectFrameBuffer();
-      const bool xorInk = state.rasterMode == RasterMode::Xor;
       const int16_t cx = static_cast<int16_t>(ox + rx.origin), cy = static_cast<int16_t>(oy + ry.origin);
+      const int16_t ex = static_cast<int16_t>(dx);
       LastColumn last;
-      withRasterInk([&](auto ink) { last = wholeFilledCircle<decltype(ink)>(static_cast<int16_t>(r), cx, cy, xorInk); });
-      leavePosition(x, y, last);
+      withRasterInk([&](auto ink) {
+        last = wholeFilledOval<decltype(ink)>(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex),
+                                              static_cast<int16_t>(cx + ex), cy, xorInk);
+      });
+      if (circle) {
+        leavePosition(x, y, last);
+      } else {  // where the trace leaves it: the end of its long axis
+        state.curX = static_cast<int16_t>(x + dx);
+        state.curY = static_cast<int16_t>(y);
+      }
       return;
     }
   }
+  if (!circle) {
+    const uint32_t width = 2 * static_cast<uint32_t>(r) + 1;
+    const uint16_t w = width > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(width);
+    Trace(x - dx, y - dy, x + dx, y + dy, w, TRACE_ROUND);
+    return;
+  }
   const Circle c(r);
   if (state.zoom == 1) {
-    const Reach ry = reachY();
     if (ry.lo <= ry.hi) {
       SelectFrameBuffer();
-      cutFilledCircle(c, ry, x, y);
+      cutFilledCircle(c, ry, x, y, xorInk);
     }
   } else {
     const SpanTable table = ResetSpanTable(y - r, y + r);
@@ -398,13 +422,7 @@ void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
     state.curY = static_cast<int16_t>(y);
     return;
   }
-  if (dx == 0 && dy == 0) {
-    filledCircle(x, y, r);
-    return;
-  }
-  const uint32_t width = 2 * static_cast<uint32_t>(r) + 1;
-  const uint16_t w = width > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(width);
-  Trace(x - dx, y - dy, x + dx, y + dy, w, TRACE_ROUND);
+  filledOval(x, y, r, dx, dy);
 }
 
 namespace {
