@@ -42,8 +42,9 @@ struct Circle {
 
   // Radius 1..65535.
   explicit Circle(uint16_t radius) : r(radius), r2(static_cast<uint32_t>(radius) * radius) {
-    int32_t u = static_cast<int32_t>(floorSqrt(r2 >> 1));
-    while (onOrBelowDiagonal(u + 1)) ++u;
+    // t = floor(sqrt(r^2 div 2)) lies on or below the diagonal and t + 2
+    // does not: the last column is t + 1 or t.
+    int32_t u = static_cast<int32_t>(floorSqrt(r2 >> 1)) + 1;
     while (u > 0 && !onOrBelowDiagonal(u)) --u;
     lastColumn = u;
   }

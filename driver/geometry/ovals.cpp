@@ -33,7 +33,7 @@ using midpoint::Range;
 // is dropped by every writer, so no walk needs to look at it: the cost of
 // a shape follows the screen, not the window.
 struct Reach {
-  int32_t lo, hi;   // empty when lo > hi
+  uint16_t lo, hi;  // empty when lo > hi
   int16_t min;      // the window's minimum (offset 0)
   int16_t origin;   // its device coordinate
 };
@@ -47,8 +47,8 @@ Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
   const uint32_t first = origin < 0 ? static_cast<uint32_t>(-origin) * z : 0;
   const uint32_t end = static_cast<uint32_t>(last + 1 - origin) * z - 1;
   if (first > window) return r;
-  r.lo = static_cast<int32_t>(first);
-  r.hi = static_cast<int32_t>(end < window ? end : window);
+  r.lo = static_cast<uint16_t>(first);
+  r.hi = static_cast<uint16_t>(end < window ? end : window);
   return r;
 }
 
@@ -240,33 +240,22 @@ struct LastColumn {
 // left = right = x for a circle.
 template <class Ink>
 __attribute__((noinline)) LastColumn wholeFilledOval(int16_t r, int16_t left, int16_t right, int16_t y, bool xorInk) {
+  auto span = [&](int16_t h, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+    platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(left - h), static_cast<uint16_t>(right + h), rowA, rowB, rows);
+  };
   int16_t u = 0, v = r;
   int16_t d = static_cast<int16_t>(1 - v);
   uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
   uint16_t low = RowTable.offset[y + v], high = RowTable.offset[y - v];  // rows y + v, y - v
-  // The pair to write: half-width h on rows `first` and `second`. The
-  // first is the centre row, which comes twice: once in OR, and XOR would
-  // undo itself.
-  int16_t h = v;
-  uint16_t first = below, second = below;
-  uint8_t rows = 1;
-  bool lastOfRow = false;  // the pair is row ±v at the last column of row v
-  bool write = !xorInk;
+  // The centre row comes twice in the midpoint order: once in OR, and XOR
+  // would undo itself.
+  if (!xorInk) span(v, below, below, 1);
   for (;;) {
-    if (write)  // one call site, so the platform's loop is inlined once
-      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(left - h), static_cast<uint16_t>(right + h), first, second,
-                                    rows);
-    write = true;
-    if (!lastOfRow && d >= 0 && u < v) {
-      lastOfRow = true;
-      h = u, first = low, second = high, rows = 2;
-      continue;
-    }
-    lastOfRow = false;
     int16_t next = v;
     if (d < 0) {
       d = static_cast<int16_t>(d + 2 * u + 3);
     } else {
+      if (u < v) span(u, low, high, 2);  // rows y ± v, whose last column u is
       d = static_cast<int16_t>(d + 2 * (u - v) + 5);
       --next;
       low = static_cast<uint16_t>(low - ROW_BYTES);
@@ -277,7 +266,7 @@ __attribute__((noinline)) LastColumn wholeFilledOval(int16_t r, int16_t left, in
     v = next;
     below = static_cast<uint16_t>(below + ROW_BYTES);
     above = static_cast<uint16_t>(above - ROW_BYTES);
-    h = v, first = below, second = above, rows = 2;
+    span(v, below, above, 2);  // rows y ± u
   }
 }
 

@@ -355,13 +355,14 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
 // byte, the whole bytes and its masked last byte (or one byte holding
 // both ends). OR and Clear store the whole bytes with ES loaded once for
 // both rows, 32 bits at a time and then bytes; XOR inverts them through
-// GS, 32 bits at a time.
+// GS, 32 bits at a time. WY700_SPAN_NEXT_ROW counts the rows.
 #define WY700_SPAN_MASKS                                                          \
   "movw %%bx, %%cx\n\tandb $7, %%cl\n\tmovb $0xFF, %%al\n\tshrb %%cl, %%al\n\t"    \
   "movw %%dx, %%cx\n\tandb $7, %%cl\n\tmovb $0x80, %%ah\n\tsarb %%cl, %%ah\n\t"    \
   "shrw $3, %%bx\n\tshrw $3, %%dx\n\taddw %%bx, %%di\n\taddw %%bx, %%si\n\t"        \
   "subw %%bx, %%dx\n\tjnz 5f\n\tandb %%ah, %%al\n"
-#define WY700_SPAN_SINGLE(apply) "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
+#define WY700_SPAN_SINGLE(apply) \
+  "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\t" WY700_SPAN_NEXT_ROW("4b") "jmp 9f\n"
 #define WY700_SPAN_OPERANDS                                                      \
   : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), [rows] "+m"(rows), "=&a"(ax), "=&c"(cx) \
   :                                                                              \
@@ -392,8 +393,7 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   "7:\n\t"                                                                    \
   "xorb %%bh, %%gs:(%%di)\n\t"                                                 \
   "movw %%si, %%di\n\t"                                                        \
-  "decb %[rows]\n\t"                                                           \
-  "jnz 1b\n"
+  WY700_SPAN_NEXT_ROW("1b")
 // OR's and Clear's whole bytes: stored with ES loaded once for both rows,
 // 32 bits at a time and then bytes, between the two masked end bytes.
 #define WY700_SPAN_STORE_BYTES(apply, invert, fill)                           \
@@ -412,27 +412,21 @@ inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t fir
   "andw $3, %%cx\n\t"                                                          \
   "rep stosb\n\t" apply " %%bh, %%gs:(%%di)\n\t"                              \
   "movw %%si, %%di\n\t"                                                        \
-  "decb %[rows]\n\t"                                                           \
-  "jnz 1b\n\t"                                                                 \
+  WY700_SPAN_NEXT_ROW("1b") "\t"                                              \
   "pushw %%ds\n\t"                                                             \
   "popw %%es\n"
+#define WY700_SPAN_NEXT_ROW(loop) "decb %[rows]\n\tjnz " loop "\n"
 template <FbOp op>
 inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
   uint32_t ax, cx;
   if constexpr (op == FbOp::Mode) {
-    // The raster mode's loop in one copy: the one-byte rows' store is a
-    // site, and a site in a short jump picks the whole bytes' code (OR's
-    // stores fall through, XOR jumps to its inversions).
-    asm volatile(WY700_SPAN_MASKS
-                 "4:\n\t.byte 0x65\n10:\torb %%al, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
-                 "movw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
-                 "5:\n\t"
-                 ".byte 0xEB\n11:\t.byte 0\n12:\n\t" WY700_MODE_SITE("11b", "0", "20f - 12b")
-                 WY700_SPAN_STORE_BYTES("orb", "", "-1")
-                 "\tjmp 9f\n"
-                 "20:\n\t" WY700_SPAN_XOR_BYTES
-                 "9:"
-                 WY700_SPAN_OPERANDS);
+    // The raster mode's loop is one routine for every call site (below):
+    // the operands in the same registers, the row count pushed, which the
+    // routine's return pops.
+    asm volatile("pushl %[rows]\n\tcalll wy700SpanPairMode"
+                 : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), "=&a"(ax), "=&c"(cx)
+                 : [rows] "g"(static_cast<uint32_t>(rows))
+                 : "cc", "memory");
   } else if constexpr (op == FbOp::Xor) {
     asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
                  "5:\n\t" WY700_SPAN_XOR_BYTES
@@ -448,6 +442,29 @@ inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, ui
                  "9:" WY700_SPAN_OPERANDS);
   }
 }
+#undef WY700_SPAN_NEXT_ROW
+
+// The routine of fbSpanPair<Mode>, kept in the image once: the one-byte
+// rows' store is a site, and a site in a short jump picks the whole
+// bytes' code (OR's stores fall through, XOR jumps to its inversions).
+// The row count lies above the return address.
+#define WY700_SPAN_NEXT_ROW(loop) "decb 4(%%esp)\n\tjnz " loop "\n"
+__attribute__((used, noinline, noclone)) inline void wy700SpanPairModeRoutine() {
+  asm volatile("jmp 99f\n"
+               "wy700SpanPairMode:\n\t"
+               WY700_SPAN_MASKS
+               "4:\n\t.byte 0x65\n10:\torb %%al, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
+               "movw %%si, %%di\n\t" WY700_SPAN_NEXT_ROW("4b") "jmp 9f\n"
+               "5:\n\t"
+               ".byte 0xEB\n11:\t.byte 0\n12:\n\t" WY700_MODE_SITE("11b", "0", "20f - 12b")
+               WY700_SPAN_STORE_BYTES("orb", "", "-1")
+               "\tjmp 9f\n"
+               "20:\n\t" WY700_SPAN_XOR_BYTES
+               "9:\n\t"
+               "retl $4\n"
+               "99:" ::: "memory");
+}
+#undef WY700_SPAN_NEXT_ROW
 #undef WY700_SPAN_STORE_BYTES
 #undef WY700_SPAN_XOR_BYTES
 #undef WY700_SPAN_MASKS
