@@ -52,8 +52,13 @@ Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
   return r;
 }
 
-Reach reachX() { return reachOf(state.clipXMin, state.clipXMax, state.originX, MAX_X); }
-Reach reachY() { return reachOf(state.clipYMin, state.clipYMax, state.originY, MAX_Y); }
+struct Reaches {
+  Reach x, y;
+};
+__attribute__((noinline)) Reaches reaches() {
+  return {reachOf(state.clipXMin, state.clipXMax, state.originX, MAX_X),
+          reachOf(state.clipYMin, state.clipYMax, state.originY, MAX_Y)};
+}
 
 
 // ---- outlines at zoom 1: each image of the octant one arc walk
@@ -191,7 +196,8 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
       ox = -ox, oy = -oy;
     }
   }
-  const Reach rx = reachX(), ry = reachY();
+  const Reaches both = reaches();
+  const Reach &rx = both.x, &ry = both.y;
   if (rx.lo > rx.hi || ry.lo > ry.hi) return;
   SelectFrameBuffer();
   const Circle c(r);
@@ -348,7 +354,8 @@ void leavePosition(int32_t x, int32_t y, LastColumn last) {
 __attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   const bool xorInk = state.rasterMode == RasterMode::Xor;
   const bool circle = dx == 0 && dy == 0;
-  const Reach rx = reachX(), ry = reachY();
+  const Reaches both = reaches();
+  const Reach &rx = both.x, &ry = both.y;
   if (state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2))) {
     const int32_t ox = x - rx.min, oy = y - ry.min;  // offsets in the window
     if (ox - dx - r >= rx.lo && ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
