@@ -105,18 +105,12 @@ constexpr Image IMAGES[8] = {imageOf(1, 1, true),    imageOf(1, 1, false),   ima
                              imageOf(-1, -1, false), imageOf(-1, 1, false),  imageOf(1, -1, true),
                              imageOf(-1, -1, true),  imageOf(-1, 1, true)};
 
-using ArcWriter = void (*)(platform::FbArcKind, const platform::FbArc&);
-template <class Ink>
-void writeArc(platform::FbArcKind kind, const platform::FbArc& arc) {
-  platform::fbArc<Ink::op>(kind, arc);
-}
-
 // At zoom 1 every image of the octant is a walk of its own through the
 // frame buffer over the columns that put it on the screen: the midpoint
 // steps of the walk are those of the column walk, so each image writes
 // the points the column walk plots, in another order (which neither
 // raster mode sees). Column u moves axis pu, its row v axis pv.
-void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, const Image& im, ArcWriter write) {
+void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, const Image& im) {
   const int32_t u = cols.lo, v = c.rowOf(u);
   const uint32_t next = static_cast<uint32_t>(u + 1);
   const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
@@ -132,7 +126,7 @@ void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, const
                                d,
                                2 * u + 3,
                                2 * u - 2 * v + 5};
-  write(im.kind, arc);
+  withRasterInk([&](auto ink) { platform::fbArc<decltype(ink)::op>(im.kind, arc); });
 }
 
 // ---- outlines at any other zoom: runs of points that share a device pixel
@@ -201,8 +195,6 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   if (rx.lo > rx.hi || ry.lo > ry.hi) return;
   SelectFrameBuffer();
   const Circle c(r);
-  ArcWriter write;
-  withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
   const int32_t bx = x - rx.min, by = y - ry.min;
   const Axis halves[4] = {{bx + dx, 0, &rx}, {bx - dx, -1, &rx}, {by + dy, 0, &ry}, {by - dy, -1, &ry}};
   for (const Image& im : IMAGES) {
@@ -215,7 +207,7 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
     const Range cols = midpoint::intersect(valuesIn(pu), c.columnsWithRowIn(valuesIn(pv)));
     if (cols.empty()) continue;
     if (state.zoom == 1)
-      arcImage(c, cols, pu, pv, im, write);
+      arcImage(c, cols, pu, pv, im);
     else
       bandedImage(c, cols, pu, pv, im.onX);
   }
