@@ -167,10 +167,7 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
       int32_t runEnd = bandEnd;
       if (static_cast<uint32_t>(bandEnd - u) > left) runEnd = u + static_cast<int32_t>(left);
       const uint32_t count = static_cast<uint32_t>(runEnd - u) + 1;
-      if (uIsX)
-        plotPoints(count, ou, ov);
-      else
-        plotPoints(count, ov, ou);
+      plotPoints(count, uIsX ? ou : ov, uIsX ? ov : ou);
       u = runEnd + 1;
     }
     if (bandEnd >= cols.hi) return;
