@@ -325,10 +325,12 @@ void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius)
   }
 }
 
-// Where the last row pair of the whole circle leaves the position.
+// Where the last row pair of the whole circle leaves the position: the
+// right end of its row above the centre, (x + v, y - u) when the walk ends
+// on the diagonal (u = v), else (x + u, y - v).
 void leavePosition(int32_t x, int32_t y, LastColumn last) {
-  state.curX = static_cast<int16_t>(x + (last.u == last.v ? last.v : last.u));
-  state.curY = static_cast<int16_t>(y - (last.u == last.v ? last.u : last.v));
+  state.curX = static_cast<int16_t>(x + last.u);
+  state.curY = static_cast<int16_t>(y - last.v);
 }
 
 // A filled oval. Wholly on the screen and in the window at zoom 1 it is
@@ -394,20 +396,18 @@ void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r
 }
 
 void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
+  if (rx != 0 && ry != 0 && !clipWindowInverted() && !BoxMissesWindow(x, y, rx, ry)) {
+    const uint16_t r = rx < ry ? rx : ry;
+    const int32_t dx = rx > ry ? rx - ry : 0;
+    const int32_t dy = ry > rx ? ry - rx : 0;
+    if (filled) {
+      filledOval(x, y, r, dx, dy);  // it leaves the position
+      return;
+    }
+    outline(x, y, r, dx, dy);
+  }
   state.curX = static_cast<int16_t>(x);
   state.curY = static_cast<int16_t>(y);
-  if (rx == 0 || ry == 0 || clipWindowInverted()) return;
-  if (BoxMissesWindow(x, y, rx, ry)) return;
-  const uint16_t r = rx < ry ? rx : ry;
-  const int32_t dx = rx > ry ? rx - ry : 0;
-  const int32_t dy = ry > rx ? ry - rx : 0;
-  if (!filled) {
-    outline(x, y, r, dx, dy);
-    state.curX = static_cast<int16_t>(x);
-    state.curY = static_cast<int16_t>(y);
-    return;
-  }
-  filledOval(x, y, r, dx, dy);
 }
 
 namespace {
