@@ -64,7 +64,7 @@ struct Circle {
   }
 
   // The columns whose row lies in `rows` (absolute offsets >= 0).
-  Range columnsWithRowIn(Range rows) const {
+  __attribute__((noinline)) Range columnsWithRowIn(Range rows) const {
     if (rows.hi > r) rows.hi = r;
     if (rows.lo < 0) rows.lo = 0;
     if (rows.empty()) return rows;

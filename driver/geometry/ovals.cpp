@@ -142,10 +142,10 @@ void plotPoints(uint32_t count, uint32_t ox, uint32_t oy) {
 
 // The points of one image over all columns: column u drives axis `pu`,
 // its row v axis `pv`. The columns where v stays in one device band (v
-// drops by at most one a column, so the band's last column comes from one
-// square root) are cut where u leaves its device band; each run is one
-// pixel written once, so the cost follows the device pixels the image
-// crosses, whatever the zoom and the radius.
+// drops by at most one a column, so they end at the last column whose
+// row lies in the band) are cut where u leaves its device band; each run
+// is one pixel written once, so the cost follows the device pixels the
+// image crosses, whatever the zoom and the radius.
 void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool uIsX) {
   const uint32_t z = state.zoom;
   int32_t u = cols.lo;
@@ -155,12 +155,8 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
     const uint32_t into = ov % z;
     // the least row of this band: v falls as u grows
     const int32_t vMin = v - static_cast<int32_t>(pv.negative() ? z - 1 - into : into);
-    int32_t bandEnd = cols.hi;
-    if (vMin >= 2) {
-      const uint32_t below = static_cast<uint32_t>(vMin) * static_cast<uint32_t>(vMin - 1);
-      const int32_t last = static_cast<int32_t>(floorSqrt(c.r2 - below - 1));
-      if (last < bandEnd) bandEnd = last;
-    }
+    int32_t bandEnd = c.columnsWithRowIn({vMin, c.r}).hi;
+    if (bandEnd > cols.hi) bandEnd = cols.hi;
     while (u <= bandEnd) {
       const uint32_t ou = static_cast<uint32_t>(pu.offsetOf(u));
       const uint32_t left = pu.negative() ? ou % z : z - 1 - ou % z;
