@@ -224,41 +224,15 @@ struct LastColumn {
 };
 
 // An oval whose rows all lie on the screen and in the window, uncut: the
-// midpoint walk in 16 bits (its radius is below 200), the four rows of a
-// column moved by a row each step rather than looked up, until the column
-// passes its row. Row k of a circle is x - h .. x + h on rows y - k and
-// y + k; that of a wide obround reaches from left - h to right + h, and
-// left = right = x for a circle.
+// platform's midpoint walk of its rows in 16 bits (its radius is below
+// 200). Row k of a circle is x - h .. x + h on rows y - k and y + k; that
+// of a wide obround reaches from left - h to right + h, and left = right
+// = x for a circle.
 template <class Ink>
-__attribute__((noinline)) LastColumn wholeFilledOval(int16_t r, int16_t left, int16_t right, int16_t y, bool xorInk) {
-  auto span = [&](int16_t h, uint16_t rowA, uint16_t rowB, uint8_t rows) {
-    platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(left - h), static_cast<uint16_t>(right + h), rowA, rowB, rows);
-  };
-  int16_t u = 0, v = r;
-  int16_t d = static_cast<int16_t>(1 - v);
-  uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
-  uint16_t low = RowTable.offset[y + v], high = RowTable.offset[y - v];  // rows y + v, y - v
-  // The centre row comes twice in the midpoint order: once in OR, and XOR
-  // would undo itself.
-  if (!xorInk) span(v, below, below, 1);
-  for (;;) {
-    int16_t next = v;
-    if (d < 0) {
-      d = static_cast<int16_t>(d + 2 * u + 3);
-    } else {
-      if (u < v) span(u, low, high, 2);  // rows y ± v, whose last column u is
-      d = static_cast<int16_t>(d + 2 * (u - v) + 5);
-      --next;
-      low = static_cast<uint16_t>(low - ROW_BYTES);
-      high = static_cast<uint16_t>(high + ROW_BYTES);
-    }
-    if (u + 1 > next) return {u, v};
-    ++u;
-    v = next;
-    below = static_cast<uint16_t>(below + ROW_BYTES);
-    above = static_cast<uint16_t>(above - ROW_BYTES);
-    span(v, below, above, 2);  // rows y ± u
-  }
+LastColumn wholeFilledOval(int16_t r, int16_t left, int16_t right, int16_t y, bool xorInk) {
+  const platform::FbDiscEnd end = platform::fbDisc<Ink::op>(
+      {r, left, right, RowTable.offset[y], RowTable.offset[y - r], RowTable.offset[y + r], xorInk});
+  return {end.u, end.v};
 }
 
 // The half-width of the circle's row k (0 <= k <= r): for k up to the last

@@ -471,6 +471,85 @@ __attribute__((used, noinline, noclone)) inline void wy700SpanPairModeRoutine() 
 #undef WY700_SPAN_SINGLE
 #undef WY700_SPAN_OPERANDS
 
+// The walk of fbDisc (platform_types.h) for the raster mode: its state in
+// a frame of words reached through BP (u, v, d, the rows below and above,
+// low and high, left and right), and each span pair through a local call
+// that forms the span's ends from the half-width in AX and goes on to the
+// span-pair routine with the pair's rows in DI and SI and its count
+// pushed.
+template <FbOp op>
+inline FbDiscEnd fbDisc(const FbDisc& c) {
+  static_assert(op == FbOp::Mode, "the image draws filled circles in the raster mode");
+  uint16_t f[9] = {0, static_cast<uint16_t>(c.r), static_cast<uint16_t>(1 - c.r), c.centre, c.centre,
+                   c.bottom, c.top, static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.right)};
+  uint16_t frame = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(f));
+  uint16_t skip = c.skipCentre;
+  asm volatile("pushl %%ebp\n\t"
+               "movw %%si, %%bp\n\t"
+               "testw %%ax, %%ax\n\t"
+               "jnz 1f\n\t"
+               "movw 2(%%bp), %%ax\n\t"      // the centre row: h = v
+               "movw 6(%%bp), %%di\n\t"
+               "movw %%di, %%si\n\t"
+               "pushl $1\n\t"
+               "calll 8f\n"
+               "1:\n\t"
+               "movw (%%bp), %%bx\n\t"       // u
+               "movw 2(%%bp), %%dx\n\t"      // next = v
+               "testw $0x8000, 4(%%bp)\n\t"
+               "jz 2f\n\t"
+               "movw %%bx, %%ax\n\t"         // d < 0: d += 2u + 3
+               "addw %%ax, %%ax\n\t"
+               "addw $3, %%ax\n\t"
+               "addw %%ax, 4(%%bp)\n\t"
+               "jmp 3f\n"
+               "2:\n\t"
+               "cmpw %%dx, %%bx\n\t"
+               "jge 4f\n\t"
+               "movw %%bx, %%ax\n\t"         // rows centre ± v, h = u
+               "movw 10(%%bp), %%di\n\t"
+               "movw 12(%%bp), %%si\n\t"
+               "pushl $2\n\t"
+               "calll 8f\n\t"
+               "movw (%%bp), %%bx\n\t"
+               "movw 2(%%bp), %%dx\n"
+               "4:\n\t"
+               "movw %%bx, %%ax\n\t"         // d += 2(u - v) + 5
+               "subw %%dx, %%ax\n\t"
+               "addw %%ax, %%ax\n\t"
+               "addw $5, %%ax\n\t"
+               "addw %%ax, 4(%%bp)\n\t"
+               "decw %%dx\n\t"
+               "subw $160, 10(%%bp)\n\t"
+               "addw $160, 12(%%bp)\n"
+               "3:\n\t"
+               "incw %%bx\n\t"               // done when u + 1 > next
+               "cmpw %%dx, %%bx\n\t"
+               "jg 9f\n\t"
+               "movw %%bx, (%%bp)\n\t"
+               "movw %%dx, 2(%%bp)\n\t"
+               "addw $160, 6(%%bp)\n\t"
+               "subw $160, 8(%%bp)\n\t"
+               "movw %%dx, %%ax\n\t"         // rows centre ± u, h = v
+               "movw 6(%%bp), %%di\n\t"
+               "movw 8(%%bp), %%si\n\t"
+               "pushl $2\n\t"
+               "calll 8f\n\t"
+               "jmp 1b\n"
+               "8:\n\t"
+               "movw 14(%%bp), %%bx\n\t"     // the span left - h .. right + h
+               "subw %%ax, %%bx\n\t"
+               "movw 16(%%bp), %%dx\n\t"
+               "addw %%ax, %%dx\n\t"
+               "jmp wy700SpanPairMode\n"
+               "9:\n\t"
+               "popl %%ebp"
+               : "+S"(frame), "+a"(skip)
+               :
+               : "bx", "cx", "dx", "di", "cc", "memory");
+  return {static_cast<int16_t>(f[0]), static_cast<int16_t>(f[1])};
+}
+
 // The arc walks keep the offset in DI, the mask in AL, the decision value
 // and its two increments in EDX, ESI and EBX: about ten instructions a
 // pixel. The one-pixel moves are those of the line walks.
