@@ -382,22 +382,20 @@ void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
 
 namespace {
 
-// The oval of the arguments (x, y, rx, ry, filled) at the centre (x, y).
-__attribute__((noinline)) void ovalOfArgs(int16_t x, int16_t y, const uint16_t* args) {
+// The oval of the arguments (x, y, rx, ry, filled) at the centre (x, y);
+// the handlers' result.
+__attribute__((noinline)) uint32_t ovalOfArgs(int16_t x, int16_t y, const uint16_t* args) {
   Oval(x, y, args[2], args[3], argByte(args, 4) != 0);
+  return 0;
 }
 
 }  // namespace
 
-uint32_t opDrawOval(const uint16_t* args) {
-  ovalOfArgs(argInt(args, 0), argInt(args, 1), args);
-  return 0;
-}
+uint32_t opDrawOval(const uint16_t* args) { return ovalOfArgs(argInt(args, 0), argInt(args, 1), args); }
 
 uint32_t opDrawOvalRel(const uint16_t* args) {
-  ovalOfArgs(static_cast<int16_t>(state.curX + argInt(args, 0)), static_cast<int16_t>(state.curY + argInt(args, 1)),
-             args);
-  return 0;
+  return ovalOfArgs(static_cast<int16_t>(state.curX + argInt(args, 0)),
+                    static_cast<int16_t>(state.curY + argInt(args, 1)), args);
 }
 
 }  // namespace wy700
