@@ -189,7 +189,13 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   SelectFrameBuffer();
   const Circle c(r);
   const int32_t bx = x - rx.min, by = y - ry.min;
-  const Axis halves[4] = {{bx + dx, 0, &rx}, {bx - dx, -1, &rx}, {by + dy, 0, &ry}, {by - dy, -1, &ry}};
+  Axis halves[4];  // X+, X-, Y+, Y-: the centre moved out along each by its shift
+  for (uint8_t k = 0; k < 4; ++k) {
+    const bool onY = k >= 2;
+    Axis& a = halves[k];
+    a = {onY ? by : bx, -static_cast<int32_t>(k & 1), onY ? &ry : &rx};
+    a.base = a.offsetOf(onY ? dy : dx);
+  }
   for (const Image& im : IMAGES) {
     const Axis& pu = halves[im.u];
     const Axis& pv = halves[im.v];
