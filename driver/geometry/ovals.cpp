@@ -27,19 +27,17 @@ using midpoint::Circle;
 using midpoint::Range;
 
 // What the clip window shows on the screen along one axis, at the current
-// zoom: the offsets lo..hi from the window's minimum of the coordinates
-// that lie in the window and land on device 0..last (all below 65,536),
-// the window's minimum and its device coordinate. A point outside lo..hi
-// is dropped by every writer, so no walk needs to look at it: the cost of
-// a shape follows the screen, not the window.
+// zoom: the offsets lo..hi from the window's minimum (whose device
+// coordinate is the origin) of the coordinates that lie in the window and
+// land on device 0..last, all below 65,536. A point outside lo..hi is
+// dropped by every writer, so no walk needs to look at it: the cost of a
+// shape follows the screen, not the window.
 struct Reach {
   uint16_t lo, hi;  // empty when lo > hi
-  int16_t min;      // the window's minimum (offset 0)
-  int16_t origin;   // its device coordinate
 };
 
 Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
-  Reach r = {1, 0, min, origin};
+  Reach r = {1, 0};
   if (min > max || origin > last) return r;
   const uint32_t z = state.zoom;
   const uint32_t window = static_cast<uint16_t>(max - min);
@@ -116,9 +114,9 @@ void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, const
   const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
                                          static_cast<uint32_t>(v) - c.r2);
   // on the screen: device coordinates in 16 bits
-  const int16_t along = static_cast<int16_t>(pu.offsetOf(u) + pu.reach->origin);
-  const int16_t across = static_cast<int16_t>(pv.offsetOf(v) + pv.reach->origin);
-  const int16_t px = im.onX ? along : across, py = im.onX ? across : along;
+  const int16_t along = static_cast<int16_t>(pu.offsetOf(u)), across = static_cast<int16_t>(pv.offsetOf(v));
+  const int16_t px = static_cast<int16_t>((im.onX ? along : across) + state.originX);
+  const int16_t py = static_cast<int16_t>((im.onX ? across : along) + state.originY);
   const platform::FbArc arc = {static_cast<uint16_t>(RowTable.offset[py] + (static_cast<uint16_t>(px) >> 3)),
                                BitMask[px & 7],
                                static_cast<uint16_t>(cols.hi - cols.lo + 1),
@@ -188,7 +186,7 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
   if (rx.lo > rx.hi || ry.lo > ry.hi) return;
   SelectFrameBuffer();
   const Circle c(r);
-  const int32_t bx = x - rx.min, by = y - ry.min;
+  const int32_t bx = x - state.clipXMin, by = y - state.clipYMin;
   Axis halves[4];  // X+, X-, Y+, Y-: the centre moved out along each by its shift
   for (uint8_t k = 0; k < 4; ++k) {
     const bool onY = k >= 2;
@@ -258,10 +256,10 @@ int32_t halfWidth(const Circle& c, int32_t k) {
 void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y, bool xorInk) {
   SpanPairWriter write;
   withRasterInk([&](auto ink) { write = writeSpanPair<decltype(ink)>; });
-  const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
+  const int32_t xBias = state.originX - state.clipXMin, yBias = state.originY - state.clipYMin;
   const int32_t cx = x + xBias, cy = y + yBias;
   const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
-  int32_t from = ry.lo + ry.origin, to = ry.hi + ry.origin;  // the device rows to visit
+  int32_t from = ry.lo + state.originY, to = ry.hi + state.originY;  // the device rows to visit
   if (from < cy - c.r) from = cy - c.r;
   if (to > cy + c.r) to = cy + c.r;
   for (int32_t row = from; row <= to; ++row) {
@@ -324,11 +322,11 @@ __attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int3
   const Reaches both = reaches();
   const Reach &rx = both.x, &ry = both.y;
   if (state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2))) {
-    const int32_t ox = x - rx.min, oy = y - ry.min;  // offsets in the window
+    const int32_t ox = x - state.clipXMin, oy = y - state.clipYMin;  // offsets in the window
     if (ox - dx - r >= rx.lo && ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
       // no cut, and no square root for the last column
       SelectFrameBuffer();
-      const int16_t cx = static_cast<int16_t>(ox + rx.origin), cy = static_cast<int16_t>(oy + ry.origin);
+      const int16_t cx = static_cast<int16_t>(ox + state.originX), cy = static_cast<int16_t>(oy + state.originY);
       const int16_t ex = static_cast<int16_t>(dx);
       LastColumn last;
       withRasterInk([&](auto ink) {
