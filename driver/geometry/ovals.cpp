@@ -131,8 +131,8 @@ void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, const
 
 // The pixel that `count` points at offsets (ox, oy) land on, in the raster
 // mode: OR sets it, XOR toggles it once for every point, which an even
-// count undoes.
-void plotPoints(uint32_t count, uint32_t ox, uint32_t oy) {
+// count undoes. Offsets in a reach fit 16 bits, so do their divisions.
+void plotPoints(uint32_t count, uint16_t ox, uint16_t oy) {
   if (state.rasterMode == RasterMode::Xor && (count & 1) == 0) return;
   PutPixelFast(static_cast<int16_t>(ox / state.zoom + state.originX),
                static_cast<int16_t>(oy / state.zoom + state.originY));
@@ -145,19 +145,19 @@ void plotPoints(uint32_t count, uint32_t ox, uint32_t oy) {
 // is one pixel written once, so the cost follows the device pixels the
 // image crosses, whatever the zoom and the radius.
 void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool uIsX) {
-  const uint32_t z = state.zoom;
+  const uint16_t z = state.zoom;
   int32_t u = cols.lo;
   int32_t v = c.rowOf(u);
   for (;;) {
-    const uint32_t ov = static_cast<uint32_t>(pv.offsetOf(v));
-    const uint32_t into = ov % z;
+    const uint16_t ov = static_cast<uint16_t>(pv.offsetOf(v));  // in the reach, as ou below
+    const uint16_t into = ov % z;
     // the least row of this band: v falls as u grows
     const int32_t vMin = v - static_cast<int32_t>(pv.negative() ? z - 1 - into : into);
     int32_t bandEnd = c.columnsWithRowIn({vMin, c.r}).hi;
     if (bandEnd > cols.hi) bandEnd = cols.hi;
     while (u <= bandEnd) {
-      const uint32_t ou = static_cast<uint32_t>(pu.offsetOf(u));
-      const uint32_t left = pu.negative() ? ou % z : z - 1 - ou % z;
+      const uint16_t ou = static_cast<uint16_t>(pu.offsetOf(u));
+      const uint16_t left = static_cast<uint16_t>(pu.negative() ? ou % z : z - 1 - ou % z);
       int32_t runEnd = bandEnd;
       if (static_cast<uint32_t>(bandEnd - u) > left) runEnd = u + static_cast<int32_t>(left);
       const uint32_t count = static_cast<uint32_t>(runEnd - u) + 1;
