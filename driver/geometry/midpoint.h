@@ -70,14 +70,14 @@ struct Circle {
     if (rows.empty()) return rows;
     if (rows.lo == 0 && rows.hi == r) return {0, lastColumn};  // every row: every column
     const uint32_t lo = static_cast<uint32_t>(rows.lo), hi = static_cast<uint32_t>(rows.hi);
-    // row >= lo  <=>  u^2 < r^2 - lo (lo - 1), which is r^2 for lo = 0
-    const uint32_t below = lo * (lo - 1);
-    if (below >= r2) return {1, 0};
-    Range u = {0, static_cast<int32_t>(floorSqrt(r2 - below - 1))};
+    // row >= lo  <=>  u^2 < r^2 - lo (lo - 1), which is r^2 for lo = 0 and
+    // positive for every lo <= r
+    Range u = {0, static_cast<int32_t>(floorSqrt(r2 - lo * (lo - 1) - 1))};
+    if (u.hi > lastColumn) u.hi = lastColumn;
     // row <= hi  <=>  u^2 >= r^2 - hi (hi + 1)
     const uint32_t above = hi * (hi + 1);
     if (above < r2) u.lo = static_cast<int32_t>(floorSqrt(r2 - above - 1) + 1);
-    return intersect(u, {0, lastColumn});
+    return u;
   }
 };
 
