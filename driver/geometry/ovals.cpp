@@ -333,12 +333,8 @@ __attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int3
         last = wholeFilledOval<decltype(ink)>(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex),
                                               static_cast<int16_t>(cx + ex), cy, xorInk);
       });
-      if (circle) {
-        leavePosition(x, y, last);
-      } else {  // where the trace leaves it: the end of its long axis
-        state.curX = static_cast<int16_t>(x + dx);
-        state.curY = static_cast<int16_t>(y);
-      }
+      // an obround leaves it where the trace does: at the end of its long axis
+      leavePosition(x, y, circle ? last : LastColumn{ex, 0});
       return;
     }
   }
