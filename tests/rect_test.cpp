@@ -32,7 +32,7 @@ struct ByteCase {
 
 TEST_P(RectTest, WritersSetTheGivenBytes) {
   const ByteCase cases[] = {
-      {Op::Fill, 0x00, 10, 10, 10, 10, {{10 * 160 + 1, 0x20}}},  // one pixel, through PutLine
+      {Op::Fill, 0x00, 10, 10, 10, 10, {{10 * 160 + 1, 0x20}}},  // one pixel: a column of one byte
       {Op::Clear, 0xFF, 0, 0, 7, 0, {{0, 0x00}}},                // b = 0, n = 7: RightMask[7] only
       {Op::Invert, 0x00, 3, 0, 5, 0, {{0, 0x1C}}},
       {Op::Invert, 0x00, 6, 0, 17, 0, {{0, 0x03}, {1, 0xFF}, {2, 0xC0}}},

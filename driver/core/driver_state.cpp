@@ -1,6 +1,8 @@
 // The state record and the operations that read or write it directly.
 #include "core/driver_state.h"
 
+#include <stddef.h>
+
 #include "platform/platform.h"
 #include "core/slot_args.h"
 
@@ -9,42 +11,29 @@ namespace wy700 {
 DriverState state;
 
 namespace {
-// Colour map: 0 stays 0, 1..15 become 15.
-constexpr uint8_t ColorMap[16] = {0, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
-
+// The colour map of a one-bit screen: 0 stays 0, 1..15 become 15; other
+// values are ignored.
 void setColor(uint8_t value) {
-  if (value <= 15) state.color = ColorMap[value];
+  if (value <= 15) state.color = value == 0 ? 0 : 15;
 }
 }  // namespace
 
+// The snapshot's fields lie in the record in the same order and layout,
+// from color on.
+static_assert(offsetof(DriverState, zoom) - offsetof(DriverState, color) == offsetof(StateSnapshot, zoom));
+static_assert(offsetof(DriverState, curX) - offsetof(DriverState, color) == offsetof(StateSnapshot, curX));
+static_assert(offsetof(DriverState, originY) - offsetof(DriverState, color) == offsetof(StateSnapshot, originY));
+static_assert(sizeof(StateSnapshot) == offsetof(StateSnapshot, originY) + sizeof(int16_t));
+
 uint32_t opSaveState(const uint16_t*) {
-  StateSnapshot& s = state.snapshot;
-  s.color = state.color;
-  s.zoom = state.zoom;
-  s.curX = state.curX;
-  s.curY = state.curY;
-  s.clipXMin = state.clipXMin;
-  s.clipYMin = state.clipYMin;
-  s.clipXMax = state.clipXMax;
-  s.clipYMax = state.clipYMax;
-  s.originX = state.originX;
-  s.originY = state.originY;
+  __builtin_memcpy(&state.snapshot, &state.color, sizeof(StateSnapshot));
   return 0;
 }
 
+// The colour goes through the colour map again, as SetColor would take it.
 uint32_t opRestoreState(const uint16_t*) {
-  const StateSnapshot& s = state.snapshot;
-  state.color = s.color;
-  setColor(s.color);
-  state.zoom = s.zoom;
-  state.curX = s.curX;
-  state.curY = s.curY;
-  state.clipXMin = s.clipXMin;
-  state.clipYMin = s.clipYMin;
-  state.clipXMax = s.clipXMax;
-  state.clipYMax = s.clipYMax;
-  state.originX = s.originX;
-  state.originY = s.originY;
+  __builtin_memcpy(&state.color, &state.snapshot, sizeof(StateSnapshot));
+  setColor(state.color);
   return 0;
 }
 

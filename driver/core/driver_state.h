@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "cursor/cursor_records.h"
+#include "core/cursor_records.h"
 
 namespace wy700 {
 
@@ -49,9 +49,10 @@ struct DriverState {
   uint8_t cursorShown = 0;
   uint8_t cursorStyle = 0;
   int16_t crossSize = 10;
+  // From color to originY: the fields of a StateSnapshot, in its order and
+  // layout, so that SaveState and RestoreState copy them as one block.
   uint8_t color = 15;
   uint16_t zoom = 1;
-  uint16_t tableZoom = NO_TABLE_ZOOM;
   int16_t curX = 0;
   int16_t curY = 0;
   int16_t clipXMin = 0;
@@ -61,6 +62,7 @@ struct DriverState {
   int16_t originX = 0;
   int16_t originY = 0;
   StateSnapshot snapshot;
+  uint16_t tableZoom = NO_TABLE_ZOOM;
   uint16_t zoomTableSeg = 0;
   // Paragraphs of the ZoomTable block; bounds every table lookup.
   uint16_t zoomTableParagraphs = 0;

@@ -30,6 +30,6 @@ struct FarArg {
   uint16_t segment;
   uint16_t offset;
 };
-inline FarArg argFar(const uint16_t* args, int i) { return {args[i], args[i + 1]}; }
+inline __attribute__((always_inline)) FarArg argFar(const uint16_t* args, int i) { return {args[i], args[i + 1]}; }
 
 }  // namespace wy700

@@ -44,15 +44,14 @@ constexpr uint8_t rowBits(const char* row, char mark) {
   return value;
 }
 
-constexpr ArrowMask maskOf(char mark) {
-  ArrowMask m{};
-  for (int r = 0; r < ARROW_ROWS; ++r) m.row[r] = rowBits(ArrowArt[r], mark);
+constexpr ArrowMasks masksOf() {
+  ArrowMasks m{};
+  for (int r = 0; r < ARROW_ROWS; ++r) m.row[r] = {rowBits(ArrowArt[r], '-'), rowBits(ArrowArt[r], 'X')};
   return m;
 }
 
 }  // namespace
 
-constexpr ArrowMask ArrowAndMask = maskOf('-');
-constexpr ArrowMask ArrowOrMask = maskOf('X');
+constexpr ArrowMasks ArrowMask = masksOf();
 
 }  // namespace wy700

@@ -1,19 +1,23 @@
-// The arrow cursor's two masks, one byte per row from the tip down, bit 7
-// the leftmost pixel. A pixel under the arrow becomes
-// (old AND ArrowAndMask) OR ArrowOrMask.
+// The arrow cursor's masks, a pair of bytes per row from the tip down, bit 7
+// the leftmost pixel: `keep` (1 where the pixel stays) and `ink` (1 where it
+// is set). A pixel under the arrow becomes (old AND keep) OR ink.
 #pragma once
 
 #include <stdint.h>
 
-#include "cursor/cursor_records.h"
+#include "core/cursor_records.h"
 
 namespace wy700 {
 
-struct ArrowMask {
-  uint8_t row[ARROW_ROWS];
+struct ArrowRowMasks {
+  uint8_t keep;
+  uint8_t ink;
 };
 
-extern const ArrowMask ArrowAndMask;
-extern const ArrowMask ArrowOrMask;
+struct ArrowMasks {
+  ArrowRowMasks row[ARROW_ROWS];
+};
+
+extern const ArrowMasks ArrowMask;
 
 }  // namespace wy700

@@ -2,9 +2,9 @@
 #include "cursor/cursor.h"
 
 #include "cursor/arrow.h"
-#include "cursor/cursor_records.h"
+#include "core/cursor_records.h"
 #include "geometry/pipeline.h"
-#include "raster/rect_ops.h"
+#include "geometry/rect_ops.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
 
@@ -16,19 +16,19 @@ constexpr int16_t ARROW_WIDTH = 8;
 
 // a + b held to the 16-bit range, so an arm near the end of the coordinate
 // range is cut there instead of wrapping to the other end.
-int16_t heldSum(int16_t a, int32_t b) {
-  const int32_t v = a + b;
-  if (v > INT16_MAX) return INT16_MAX;
-  if (v < INT16_MIN) return INT16_MIN;
-  return static_cast<int16_t>(v);
+int16_t heldSum(int16_t a, int16_t b) {
+  int16_t v;
+  if (!__builtin_add_overflow(a, b, &v)) return v;
+  return b < 0 ? INT16_MIN : INT16_MAX;
 }
 
 // The two bars through (x, y), inverted: drawing and erasing are the same
 // call. The centre pixel lies on both bars and keeps its value.
 void DrawCrosshair(int16_t x, int16_t y, int16_t size) {
   if (size <= 0) return;
-  InvertRect(x, heldSum(y, -size), x, heldSum(y, size));
-  InvertRect(heldSum(x, -size), y, heldSum(x, size), y);
+  const int16_t back = static_cast<int16_t>(-size);
+  InvertRect(x, heldSum(y, back), x, heldSum(y, size));
+  InvertRect(heldSum(x, back), y, heldSum(x, size), y);
 }
 
 // Shows the arrow with its tip at logical (x, y) when the whole width fits

@@ -20,7 +20,7 @@
 #include "geometry/span_table.h"
 #include "geometry/trace_sqrt.h"
 #include "geometry/wide_lines.h"
-#include "raster/rect_ops.h"
+#include "geometry/rect_ops.h"
 #include "core/slot_args.h"
 
 namespace wy700 {

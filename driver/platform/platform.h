@@ -13,14 +13,12 @@
 //   void     fbWrite(off, v); fbOr(off, m); fbXor(off, m); fbAnd(off, m);
 //   void     fbFill(uint16_t off, uint16_t count, uint8_t value);
 //   void     fbNot(uint16_t off, uint16_t count);   invert a run of bytes
-//   template <FbOp op> void fbRowSpans(off, rows, stride, first, whole, last);
+//   void     fbRowSpans(FbOp op, off, rows, stride, first, whole, last);
 //                                  the same span in `rows` rows: a masked
 //                                  first byte, `whole` bytes of full ink,
 //                                  a masked last byte (last == 0: the span
-//                                  is the first byte alone)
-//   void     fbFixedRowSpans(bool invert, off, rows, stride, first, whole,
-//                                  last);  the same in the Clear ink, or
-//                                  the Xor one when invert is set
+//                                  is the first byte alone); op is Clear,
+//                                  Xor (the inversion) or the raster mode's
 //   template <FbOp op> void fbWalk(FbWalkKind, const FbWalk&);  the inner
 //                                  loop of a line (platform_types.h)
 //   Runs and walks stay inside the frame buffer: the callers see to it.
@@ -30,6 +28,10 @@
 //            its segment
 //   void     fbCopyRectFromFar(off, stride, bytesPerRow, rows, seg, farOff);
 //            the same rows from far memory back into the frame buffer
+//   void     fbMaskRows(const FbMaskRows&);  rows of an 8-pixel picture
+//            over the bytes they cover, saved first (platform_types.h)
+//   void     fbCopyRectFromDriver(off, stride, bytesPerRow, rows, const uint8_t* from);
+//            the same from rows packed in driver memory
 //
 //   ---- glyph rows and bitmap rows (bitmap text, DrawBitmap)
 //   void     farCopyToDriver(seg, off, uint8_t* to, count);  far bytes

@@ -66,6 +66,21 @@ struct FbWalk {
   uint8_t pattern;    // the Dashed walks' pixels, bit 7 first, repeating every 8 (0xCC)
 };
 
+// Rows of an 8-pixel picture drawn over bytes it saves first (the arrow
+// cursor, fbMaskRows). Row r's masks are masks[2r] (keep: 1 where the pixel
+// stays) and masks[2r + 1] (ink: 1 where it is set); a pixel becomes
+// (old AND keep) OR ink. Moved right by `shift` pixels, a row covers its
+// byte and the next (the pixels moved in stay as they are); unshifted, its
+// byte alone. The bytes covered go to `saved`, row by row, left one first.
+struct FbMaskRows {
+  uint16_t offset;  // the first row's (left) byte
+  uint16_t stride;  // from a row's byte to the next row's
+  uint8_t shift;    // 0..7
+  uint8_t rows;     // at least 1
+  const uint8_t* masks;
+  uint8_t* saved;
+};
+
 // Eight bytes as a 64-bit value in two halves, the first byte in bits
 // 31..24 of `high`, the fifth in bits 31..24 of `low` (farReadColumn8).
 struct ByteColumn {

@@ -25,17 +25,6 @@ struct XorInk {
   static void fill(uint16_t off, uint16_t count) { platform::fbNot(off, count); }
 };
 
-// The writes that ignore the raster mode (ClearRect, InvertRect).
-struct ClearInk {
-  static constexpr platform::FbOp op = platform::FbOp::Clear;
-  static void apply(uint16_t off, uint8_t mask) {
-    platform::fbAnd(off, static_cast<uint8_t>(~mask));
-  }
-  static void fill(uint16_t off, uint16_t count) { platform::fbFill(off, count, 0x00); }
-};
-
-using ToggleInk = XorInk;
-
 #if defined(WY700_REALMODE)
 // The image's ink of the current raster mode: OR or XOR by the instruction
 // bytes selectRasterOp rewrote when the mode changed, so the image holds one

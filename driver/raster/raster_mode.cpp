@@ -5,7 +5,6 @@
 #include "raster/ink.h"
 #include "raster/line_writers.h"
 #include "raster/pixel.h"
-#include "raster/rect_writers.h"
 #include "core/slot_args.h"
 #include "text/glyph_writer.h"
 #include "text/stroke_writer.h"
@@ -15,9 +14,8 @@ namespace wy700 {
 template <class Ink>
 constexpr RasterWriters writersFor() {
   return {
-      putPixelWith<Ink>,      putPixelFastWith<Ink>, putLineWith<Ink>,
-      putDashedLineWith<Ink>, fillRectWith<Ink>,     putGlyphsWith<Ink>,
-      blitRowsWith<Ink>,      putStrokesWith<Ink>,
+      putPixelWith<Ink>,      putPixelFastWith<Ink>, putLineWith<Ink>,   putDashedLineWith<Ink>,
+      putGlyphsWith<Ink>,     blitRowsWith<Ink>,     putStrokesWith<Ink>,
   };
 }
 

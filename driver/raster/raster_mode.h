@@ -16,7 +16,6 @@ struct RasterWriters {
   void (*putPixelFast)(int16_t x, int16_t y);
   void (*putLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putDashedLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-  void (*fillRect)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putGlyphs)(const uint8_t* characters, uint8_t n, int16_t x, int16_t y);
   void (*blitRows)(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y);
   uint32_t (*putStrokes)(const uint8_t* program, uint16_t scale, int16_t x, int16_t y);
@@ -36,9 +35,6 @@ inline void PutLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 inline void PutDashedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   state.writers->putDashedLine(x1, y1, x2, y2);
-}
-inline void FillRectWriter(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  state.writers->fillRect(x1, y1, x2, y2);
 }
 inline void PutGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y) {
   state.writers->putGlyphs(characters, n, x, y);

@@ -269,15 +269,9 @@ inline void fbArc(FbArcKind kind, const FbArc& a) {
 // fills (platform_native.cpp).
 void spanRows(FbOp op, uint8_t* p, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last);
 
-template <FbOp op>
-inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+inline void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
                        uint8_t last) {
   spanRows(op, frameBufferBytes() + off, rows, stride, first, whole, last);
-}
-
-inline void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first,
-                            uint16_t whole, uint8_t last) {
-  spanRows(invert ? FbOp::Xor : FbOp::Clear, frameBufferBytes() + off, rows, stride, first, whole, last);
 }
 
 namespace native_detail {
@@ -485,6 +479,26 @@ inline void fbCopyRectToFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow,
 inline void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows, uint16_t seg,
                               uint16_t farOff) {
   fbCopyRect<false>(off, stride, bytesPerRow, rows, seg, farOff);
+}
+inline void fbMaskRows(const FbMaskRows& m) {
+  uint16_t off = m.offset;
+  uint8_t* saved = m.saved;
+  for (uint8_t r = 0; r < m.rows; ++r, off = static_cast<uint16_t>(off + m.stride)) {
+    const uint16_t keep = static_cast<uint16_t>(~(static_cast<uint16_t>(static_cast<uint8_t>(~m.masks[2 * r]) << 8) >> m.shift));
+    const uint16_t ink = static_cast<uint16_t>(static_cast<uint16_t>(m.masks[2 * r + 1] << 8) >> m.shift);
+    const auto put = [&saved](uint16_t at, uint8_t k, uint8_t i) {
+      const uint8_t old = fbRead(at);
+      *saved++ = old;
+      fbWrite(at, static_cast<uint8_t>((old & k) | i));
+    };
+    put(off, static_cast<uint8_t>(keep >> 8), static_cast<uint8_t>(ink >> 8));
+    if (m.shift != 0) put(static_cast<uint16_t>(off + 1), static_cast<uint8_t>(keep), static_cast<uint8_t>(ink));
+  }
+}
+inline void fbCopyRectFromDriver(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows,
+                                 const uint8_t* from) {
+  for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride))
+    for (uint16_t i = 0; i < bytesPerRow; ++i) fbWrite(static_cast<uint16_t>(off + i), *from++);
 }
 
 // ---- span-table rows

@@ -25,7 +25,7 @@
  */
 #include "shell/banner.h"
 
-#define DRIVER_STACK_BYTES 0x5A0 /* 526 bytes measured + a quarter + 768 for interrupt handlers: tools/measure-driver-stack.sh */
+#define DRIVER_STACK_BYTES 0x590 /* 514 bytes measured + a quarter + 768 for interrupt handlers: tools/measure-driver-stack.sh */
 #define MAX_ARGUMENT_WORDS 9
 #define ARGUMENT_BYTES 20 /* MAX_ARGUMENT_WORDS words, rounded up to 4 */
 #define FRAME_BUFFER_SEGMENT 0xA000

@@ -9,7 +9,7 @@ namespace wy700::platform {
 
 namespace {
 
-// ES:DI = the run, ECX = its bytes, EAX = the pattern. One byte first when
+// ES:DI = the run, CX = its bytes, EAX = the pattern. One byte first when
 // DI is odd, so that the 32-bit stores are word-aligned (the board's bus
 // is 16 bits wide), then the dwords, then a word and a byte for the rest.
 // ES is the driver's segment again afterwards (it always equals DS).
@@ -17,10 +17,10 @@ namespace {
   "testw $1, %%di\n\t"                     \
   "jz 1f\n\t"                               \
   "stosb\n\t"                               \
-  "decl %%ecx\n"                             \
+  "decw %%cx\n"                             \
   "1:\n\t"                                  \
-  "movl %%ecx, %[rest]\n\t"                  \
-  "shrl $2, %%ecx\n\t"                       \
+  "movw %%cx, %w[rest]\n\t"                  \
+  "shrw $2, %%cx\n\t"                       \
   "rep stosl\n\t"                            \
   "testb $2, %b[rest]\n\t"                   \
   "jz 2f\n\t"                               \
@@ -37,15 +37,15 @@ namespace {
   "jz 1f\n\t"                                                                    \
   "notb %%gs:(%%di)\n\t"                                                          \
   "incw %%di\n\t"                                                                 \
-  "decl %%ecx\n"                                                                  \
+  "decw %%cx\n"                                                                  \
   "1:\n\t"                                                                       \
-  "movl %%ecx, %[rest]\n\t"                                                       \
-  "shrl $4, %%ecx\n\t"                                                            \
-  "jecxz 3f\n"                                                                    \
+  "movw %%cx, %w[rest]\n\t"                                                       \
+  "shrw $4, %%cx\n\t"                                                            \
+  "jcxz 3f\n"                                                                    \
   "2:\n\t"                                                                       \
   "notl %%gs:(%%di)\n\tnotl %%gs:4(%%di)\n\tnotl %%gs:8(%%di)\n\tnotl %%gs:12(%%di)\n\t" \
   "addw $16, %%di\n\t"                                                            \
-  "loopl 2b\n"                                                                    \
+  "loop 2b\n"                                                                    \
   "3:\n\t"                                                                       \
   "testb $8, %b[rest]\n\tjz 4f\n\tnotl %%gs:(%%di)\n\tnotl %%gs:4(%%di)\n\taddw $8, %%di\n" \
   "4:\n\t"                                                                       \
@@ -63,16 +63,29 @@ constexpr uint16_t FRAME_BUFFER = realmode::FRAME_BUFFER_SEGMENT;
 
 }  // namespace
 
+// Each site is a word (the offset) and a word (the OR byte low, the XOR
+// byte high): the byte for the mode is the second word shifted right by 0
+// or 8. The image always holds sites, so the loop runs at least once.
 void selectRasterOp(bool xorMode) {
-  for (const uint8_t* site = wy700ModeSitesStart; site != wy700ModeSitesEnd; site += 4) {
-    uint8_t* code = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(site[0] | site[1] << 8));
-    *code = site[xorMode ? 3 : 2];
-  }
+  uint16_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(wy700ModeSitesStart)), ax, bx;
+  asm volatile(
+      "1:\n\t"
+      "lodsw\n\t"
+      "movw %%ax, %%bx\n\t"
+      "lodsw\n\t"
+      "shrw %%cl, %%ax\n\t"
+      "movb %%al, (%%bx)\n\t"
+      "cmpw %[end], %%si\n\t"
+      "jb 1b"
+      : "+S"(si), "=&a"(ax), "=&b"(bx)
+      : "c"(static_cast<uint16_t>(xorMode ? 8 : 0)),
+        [end] "g"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(wy700ModeSitesEnd)))
+      : "cc", "memory");
 }
 
 void fbFill(uint16_t off, uint16_t count, uint8_t value) {
   if (count == 0) return;
-  uint32_t di = off, n = count, rest;
+  uint16_t di = off, n = count, rest;
   uint16_t seg = FRAME_BUFFER;
   asm volatile("movw %w[seg], %%es\n\t" WY700_STORE_RUN "movw %%ds, %w[seg]\n\tmovw %w[seg], %%es"
                : "+D"(di), "+c"(n), [rest] "=&q"(rest), [seg] "+r"(seg)
@@ -82,7 +95,7 @@ void fbFill(uint16_t off, uint16_t count, uint8_t value) {
 
 void fbNot(uint16_t off, uint16_t count) {
   if (count == 0) return;
-  uint32_t di = off, n = count, rest;
+  uint16_t di = off, n = count, rest;
   asm volatile(WY700_INVERT_RUN : "+D"(di), "+c"(n), [rest] "=&q"(rest) : : "cc", "memory");
 }
 
@@ -90,17 +103,16 @@ void fbNot(uint16_t off, uint16_t count) {
 __attribute__((noinline)) void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride,
                                           uint8_t value) {
   if (count == 0 || rows == 0) return;
-  uint32_t start = off, rest, di, n;
+  uint16_t start = off, rest, di, n;
   // Few registers are left over: the loop's constants stay in memory.
   uint16_t left = rows;
-  const uint16_t seg = FRAME_BUFFER, step = stride;
-  const uint32_t bytes = count;
+  const uint16_t seg = FRAME_BUFFER, step = stride, bytes = count;
   asm volatile(
       "movw %[seg], %%es\n"
       "0:\n\t"
-      "movl %[start], %%edi\n\t"
-      "movl %[count], %%ecx\n\t" WY700_STORE_RUN
-      "addw %[stride], %w[start]\n\t"
+      "movw %[start], %%di\n\t"
+      "movw %[count], %%cx\n\t" WY700_STORE_RUN
+      "addw %[stride], %[start]\n\t"
       "decw %[left]\n\t"
       "jnz 0b\n\t"
       "pushw %%ds\n\t"  // after the last use of a stack operand
@@ -111,51 +123,88 @@ __attribute__((noinline)) void fbFillRows(uint16_t off, uint16_t count, uint16_t
 }
 
 void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride) {
+  if (count == 0) return;
   for (; rows != 0; --rows, off = static_cast<uint16_t>(off + stride)) fbNot(off, count);
 }
 
 namespace {
 
-// One masked byte in each of `rows` (at least 1) rows, `stride` apart:
-// cleared or inverted.
-void fixedColumn(bool invert, uint16_t off, uint8_t mask, uint16_t rows, uint16_t stride) {
-  uint32_t di = off, n = rows;
-  if (invert)
-    asm volatile("1:\n\txorb %b[m], %%gs:(%%di)\n\taddw %w[s], %%di\n\tloopl 1b"
-                 : "+D"(di), "+c"(n)
-                 : [m] "q"(mask), [s] "r"(stride)
-                 : "cc", "memory");
+// One masked byte in each of `rows` (at least 1) rows, `stride` apart, in
+// the span's ink: cleared, inverted, or in the raster mode (a site).
+void fbColumn(FbOp op, uint16_t off, uint8_t mask, uint16_t rows, uint16_t stride) {
+  uint16_t di = off, n = rows;
+#define WY700_COLUMN(plot, value) \
+  asm volatile("1:\n\t" plot "addw %w[s], %%di\n\tloop 1b" : "+D"(di), "+c"(n) : [m] "q"(value), [s] "r"(stride) : "cc", "memory")
+  if (op == FbOp::Clear)
+    WY700_COLUMN("andb %b[m], %%gs:(%%di)\n\t", static_cast<uint8_t>(~mask));
+  else if (op == FbOp::Xor)
+    WY700_COLUMN("xorb %b[m], %%gs:(%%di)\n\t", mask);
   else
-    asm volatile("1:\n\tandb %b[m], %%gs:(%%di)\n\taddw %w[s], %%di\n\tloopl 1b"
-                 : "+D"(di), "+c"(n)
-                 : [m] "q"(static_cast<uint8_t>(~mask)), [s] "r"(stride)
-                 : "cc", "memory");
+    WY700_COLUMN(".byte 0x65\n2:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("2b", "0x08", "0x30"), mask);
+#undef WY700_COLUMN
 }
+
+// Narrow spans filled in OR: each row's masked first byte, its `whole`
+// bytes of 0xFF (words, then a byte), its masked last byte in one loop. ES
+// is the frame buffer for the stores, GS for the masked bytes; DI points
+// past the first byte. An odd byte count has its own loop, so no row tests
+// it.
+#define WY700_NARROW_ROWS(tail)                                                                               \
+  asm volatile("movw %w[seg], %%es\n"                                                                         \
+               "1:\n\t"                                                                                      \
+               "orb %b[f], %%gs:-1(%%di)\n\t"                                                                \
+               "movw %[words], %%cx\n\t"                                                                     \
+               "rep stosw\n\t" tail "orb %b[l], %%gs:(%%di)\n\t"                                           \
+               "addw %[skip], %%di\n\t"                                                                      \
+               "decw %[left]\n\t"                                                                            \
+               "jnz 1b\n\t"                                                                                  \
+               "pushw %%ds\n\t"                                                                              \
+               "popw %%es"                                                                                   \
+               : "+D"(di), "=&c"(cx), [left] "+rm"(left)                                                     \
+               : "a"(0xFFFF), [f] "q"(first), [l] "q"(last), [words] "g"(words), [skip] "g"(skip),          \
+                 [seg] "r"(FRAME_BUFFER)                                                                     \
+               : "cc", "memory")
+
+void fbNarrowRows(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole, uint8_t last) {
+  uint16_t di = static_cast<uint16_t>(off + 1), cx, left = rows;
+  const uint16_t skip = static_cast<uint16_t>(stride - whole), words = static_cast<uint16_t>(whole >> 1);
+  if (whole & 1)
+    WY700_NARROW_ROWS("stosb\n\t");
+  else
+    WY700_NARROW_ROWS("");
+}
+#undef WY700_NARROW_ROWS
 
 }  // namespace
 
-// The fixed inks' row spans in one copy: the ink is picked for each of
-// the span's three parts, never per byte.
-void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
-                     uint8_t last) {
+// Full first and last bytes join the whole bytes' aligned stores, so that
+// rows as wide as the screen, given as one span, are one run.
+void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                uint8_t last) {
   if (last == 0) {
-    fixedColumn(invert, off, first, rows, stride);
+    fbColumn(op, off, first, rows, stride);
+    return;
+  }
+  const bool invert = op == FbOp::Xor || (op == FbOp::Mode && rasterModeIsXor());
+  if (op == FbOp::Mode && !invert && whole < NARROW_ROW_BYTES) {
+    fbNarrowRows(off, rows, stride, first, whole, last);
     return;
   }
   if (first == 0xFF) {
-    ++whole;  // a full first byte joins the whole bytes' aligned stores
+    ++whole;
   } else {
-    fixedColumn(invert, off, first, rows, stride);
+    fbColumn(op, off, first, rows, stride);
     ++off;
   }
-  if (whole != 0) {
-    if (invert)
-      fbNotRows(off, whole, rows, stride);
-    else
-      fbFillRows(off, whole, rows, stride, 0x00);
-    off = static_cast<uint16_t>(off + whole);
+  if (last == 0xFF) {
+    ++whole;
+    last = 0;
   }
-  fixedColumn(invert, off, last, rows, stride);
+  if (invert)
+    fbNotRows(off, whole, rows, stride);
+  else
+    fbFillRows(off, whole, rows, stride, op == FbOp::Clear ? 0x00 : 0xFF);
+  if (last != 0) fbColumn(op, static_cast<uint16_t>(off + whole), last, rows, stride);
 }
 
 // EDX:EAX is the column. Eight bytes go straight into the byte halves,
@@ -275,25 +324,44 @@ void fbCopyRectFromFar(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint
 #undef WY700_COPY_RECT
 
 // The words up to the end of the segment as one block store, then on from
-// offset 0; a word at offset 0xFFFF (which a 386 would fault on) as two
-// bytes.
+// offset 0 (DI wraps by itself); a word at offset 0xFFFF (which a 386 would
+// fault on) as two bytes. DX: the words the next store may take.
 void farFill16(uint16_t seg, uint16_t off, uint16_t words, uint16_t value) {
-  while (words != 0) {
-    if (off == 0xFFFF) {
-      farWrite16(seg, off, value);
-      off = 1;
-      --words;
-      continue;
-    }
-    const uint16_t room = static_cast<uint16_t>((0x10000u - off) >> 1);
-    uint16_t n = words < room ? words : room, di = off, cx = n;
-    asm volatile("movw %w[seg], %%es\n\trep stosw\n\tpushw %%ds\n\tpopw %%es"
-                 : "+D"(di), "+c"(cx)
-                 : "a"(value), [seg] "r"(seg)
-                 : "memory");
-    off = di;
-    words = static_cast<uint16_t>(words - n);
-  }
+  uint16_t di = off, cx = words, dx;
+  asm volatile(
+      "movw %w[seg], %%es\n"
+      "1:\n\t"
+      "jcxz 4f\n\t"
+      "cmpw $0xFFFF, %%di\n\t"
+      "jne 2f\n\t"
+      "stosb\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "stosb\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "decw %%cx\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "movw %%di, %%dx\n\t"
+      "negw %%dx\n\t"
+      "shrw $1, %%dx\n\t"
+      "jnz 3f\n\t"
+      "movw $0x8000, %%dx\n"  // from offset 0: the whole segment
+      "3:\n\t"
+      "cmpw %%dx, %%cx\n\t"
+      "jae 5f\n\t"
+      "movw %%cx, %%dx\n"
+      "5:\n\t"
+      "subw %%dx, %%cx\n\t"
+      "xchgw %%dx, %%cx\n\t"
+      "rep stosw\n\t"
+      "xchgw %%dx, %%cx\n\t"
+      "jmp 1b\n"
+      "4:\n\t"
+      "pushw %%ds\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(cx), "=&d"(dx)
+      : "a"(value), [seg] "r"(seg)
+      : "cc", "memory");
 }
 
 // Table fills. DI runs as a 16-bit offset from `off` (the caller keeps the

@@ -5,11 +5,12 @@
 // entry stubs in image_entry.S set this up), because the compiler's code
 // assumes one flat segment. Far accesses therefore never touch ES: host
 // memory, the text buffer and the DOS blocks are reached through FS, the
-// frame buffer through GS (0xA000). Every offset is a uint16_t zero-extended
-// into a 32-bit register, so an effective address never exceeds 0xFFFF (a
-// real 386 faults on one that does, in real mode); word accesses that would
-// straddle the end of a segment are split into two byte accesses, so that
-// the offset wraps as it does in the native build.
+// frame buffer through GS (0xA000). Every offset is a uint16_t, used as a
+// 16-bit address or zero-extended into a 32-bit register, so an effective
+// address never exceeds 0xFFFF (a real 386 faults on one that does, in real
+// mode); a far word is two byte accesses through a 16-bit address, and a
+// word access in the frame buffer or in a block never straddles the end of
+// a segment, so that offsets wrap as they do in the native build.
 #pragma once
 
 #include <stdint.h>
@@ -40,35 +41,31 @@ constexpr uint16_t FRAME_BUFFER_SEGMENT = 0xA000;
 
 // ---- host memory, text buffer, DOS blocks: through FS
 
+// The offset goes in BX, SI or DI, a 16-bit address.
 inline uint8_t farRead8(uint16_t seg, uint16_t off) {
   uint8_t v;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(seg), "r"(realmode::ea(off)));
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%w2), %0" : "=q"(v) : "r"(seg), "bSD"(off));
   return v;
 }
 
 inline void farWrite8(uint16_t seg, uint16_t off, uint8_t value) {
-  asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%1)"
-               :
-               : "r"(seg), "r"(realmode::ea(off)), "q"(value));
+  asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%w1)" : : "r"(seg), "bSD"(off), "q"(value));
 }
 
+// A word as two byte accesses through a 16-bit address: the second one's
+// offset wraps from 0xFFFF to 0, where a word access would fault on a 386.
 inline uint16_t farRead16(uint16_t seg, uint16_t off) {
-  if (off == 0xFFFF)
-    return static_cast<uint16_t>(farRead8(seg, off) | (farRead8(seg, 0) << 8));
   uint16_t v;
-  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(v) : "r"(seg), "r"(realmode::ea(off)));
+  asm volatile("movw %w2, %%fs\n\tmovb %%fs:(%1), %b0\n\tincw %1\n\tmovb %%fs:(%1), %h0"
+               : "=&Q"(v), "+bSD"(off)
+               : "r"(seg));
   return v;
 }
 
 inline void farWrite16(uint16_t seg, uint16_t off, uint16_t value) {
-  if (off == 0xFFFF) {
-    farWrite8(seg, off, static_cast<uint8_t>(value));
-    farWrite8(seg, 0, static_cast<uint8_t>(value >> 8));
-    return;
-  }
-  asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%1)"
-               :
-               : "r"(seg), "r"(realmode::ea(off)), "r"(value));
+  asm volatile("movw %w1, %%fs\n\tmovb %b2, %%fs:(%0)\n\tincw %0\n\tmovb %h2, %%fs:(%0)"
+               : "+bSD"(off)
+               : "r"(seg), "Q"(value));
 }
 
 // Offsets wrap within the segment.
@@ -88,22 +85,23 @@ void farFillSteps16(uint16_t seg, uint16_t off, uint16_t runWords, uint16_t runs
 // call and nothing changes it, so there is nothing left to select.
 inline void selectFrameBuffer() {}
 
+// The offset goes in BX, SI or DI, a 16-bit address.
 inline uint8_t fbRead(uint16_t off) {
   uint8_t v;
-  asm volatile("movb %%gs:(%1), %0" : "=q"(v) : "r"(realmode::ea(off)));
+  asm volatile("movb %%gs:(%w1), %0" : "=q"(v) : "bSD"(off));
   return v;
 }
 inline void fbWrite(uint16_t off, uint8_t v) {
-  asm volatile("movb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(v));
+  asm volatile("movb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(v));
 }
 inline void fbOr(uint16_t off, uint8_t m) {
-  asm volatile("orb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
+  asm volatile("orb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(m));
 }
 inline void fbXor(uint16_t off, uint8_t m) {
-  asm volatile("xorb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
+  asm volatile("xorb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(m));
 }
 inline void fbAnd(uint16_t off, uint8_t m) {
-  asm volatile("andb %b1, %%gs:(%0)" : : "r"(realmode::ea(off)), "qi"(m));
+  asm volatile("andb %b1, %%gs:(%w0)" : : "bSD"(off), "qi"(m));
 }
 
 // ---- the raster mode in the code
@@ -135,7 +133,7 @@ __attribute__((always_inline)) inline void fbMode(uint16_t off, uint8_t m) {
 
 // 1 in XOR mode, 0 in OR mode: what a writer's runs of whole bytes ask once
 // per run.
-inline bool rasterModeIsXor() {
+__attribute__((always_inline)) inline bool rasterModeIsXor() {
   uint8_t xorMode;
   asm volatile("movb $0, %0\n1:\n\t" WY700_MODE_SITE("1b - 1", "0", "1") : "=q"(xorMode));
   return xorMode != 0;
@@ -269,83 +267,17 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 #undef WY700_FB_WALK_INPUTS
 #undef WY700_FB_WALK_OUTPUTS
 
-// A narrow filled span in every row: the masked first byte, `whole` bytes
-// of 0xFF (words, then a byte), the masked last byte. ES = the frame
-// buffer for the stores, GS for the masked bytes; DI points past the first
-// byte.
-#define WY700_NARROW_ROWS(combine, tail)                                                                      \
-  asm volatile("movw %w[seg], %%es\n"                                                                         \
-               "1:\n\t" combine " %b[f], %%gs:-1(%%di)\n\t"                                                   \
-               "movw %[words], %%cx\n\t"                                                                      \
-               "rep stosw\n\t" tail combine " %b[l], %%gs:(%%di)\n\t"                                         \
-               "addw %[skip], %%di\n\t"                                                                       \
-               "decw %[left]\n\t"                                                                            \
-               "jnz 1b\n\t"                                                                                  \
-               "pushw %%ds\n\t"                                                                              \
-               "popw %%es"                                                                                   \
-               : "+D"(di), "=&c"(cx), [left] "+rm"(left)                                                     \
-               : "a"(fill), [f] "q"(f), [l] "q"(l), [words] "g"(words), [skip] "g"(skip), [seg] "r"(seg)     \
-               : "cc", "memory")
-
-// An odd byte count has its own loop, so no row tests it.
-inline __attribute__((always_inline)) void fbNarrowRows(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first,
-                                                        uint16_t whole, uint8_t last) {
-  uint16_t di = static_cast<uint16_t>(off + 1), cx, left = rows;
-  const uint16_t skip = static_cast<uint16_t>(stride - whole), seg = realmode::FRAME_BUFFER_SEGMENT;
-  const uint16_t words = static_cast<uint16_t>(whole >> 1), fill = 0xFFFF;
-  const uint8_t f = first, l = last;
-  if (whole & 1)
-    WY700_NARROW_ROWS("orb", "stosb\n\t");
-  else
-    WY700_NARROW_ROWS("orb", "");
-}
-#undef WY700_NARROW_ROWS
-
 // Filled rows of fewer whole bytes than this are stored row by row in one
 // loop (ends and whole bytes together); wider rows, and the other inks,
 // column by column, their whole bytes as aligned 32-bit stores.
 constexpr uint16_t NARROW_ROW_BYTES = 16;
 
-// The row spans of the fixed inks (ClearRect, InvertRect) in one copy, out
-// of line: invert picks Xor, Clear otherwise.
-void fbFixedRowSpans(bool invert, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
-                     uint8_t last);
-
 // A span in every row: a masked first byte, `whole` bytes of full ink, a
-// masked last byte (last == 0: the first byte is the whole span).
-template <FbOp op>
-inline void fbRowSpans(uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
-                       uint8_t last) {
-  if (last == 0) {
-    fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
-    return;
-  }
-  if constexpr (op == FbOp::Or || op == FbOp::Mode) {
-    // FillRect in OR mode (the image's Mode ink stores like Or then).
-    if (whole < NARROW_ROW_BYTES && (op == FbOp::Or || !rasterModeIsXor())) {
-      fbNarrowRows(off, rows, stride, first, whole, last);
-      return;
-    }
-  }
-  if (first == 0xFF) {
-    ++whole;  // a full first byte joins the whole bytes' aligned stores
-  } else {
-    fbWalk<op>(FbWalkKind::Column, {off, first, rows, stride, 0, 0, 0, 0});
-    ++off;
-  }
-  if (whole != 0) {
-    if constexpr (op == FbOp::Mode) {
-      if (rasterModeIsXor())
-        fbNotRows(off, whole, rows, stride);
-      else
-        fbFillRows(off, whole, rows, stride, 0xFF);
-    } else if constexpr (op == FbOp::Xor)
-      fbNotRows(off, whole, rows, stride);
-    else
-      fbFillRows(off, whole, rows, stride, op == FbOp::Or ? 0xFF : 0x00);
-  }
-  fbWalk<op>(FbWalkKind::Column, {static_cast<uint16_t>(off + whole), last, rows, stride, 0, 0, 0, 0});
-}
+// masked last byte (last == 0: the first byte is the whole span). One copy
+// for the three inks of the rectangles, out of line: Clear, Xor (the
+// inversion) or Mode, chosen for each part of the span, never per byte.
+void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t first, uint16_t whole,
+                uint8_t last);
 
 // ---- shape rows
 
@@ -884,6 +816,50 @@ inline uint16_t codeSegment() {
   uint16_t cs;
   asm("movw %%cs, %0" : "=r"(cs));
   return cs;
+}
+// The picture's rows with the bytes under them copied to `saved` by a
+// string move from GS (ES = DS, the driver's segment). Each row's masks
+// move into place as words: AX keep, DX ink, their high bytes the left
+// byte's.
+inline void fbMaskRows(const FbMaskRows& m) {
+  uint16_t si = m.offset, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.saved));
+  uint16_t bx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.masks));
+  uint16_t cx = static_cast<uint16_t>(m.shift | m.rows << 8), ax, dx;
+  const uint16_t skip = static_cast<uint16_t>(m.stride - 1);  // from past a row's left byte
+  asm volatile(
+      "1:\n\t"
+      "movw (%%bx), %%ax\n\t"
+      "notb %%al\n\t"  // the pixels the row touches
+      "movb %%ah, %%dh\n\t"
+      "xorb %%dl, %%dl\n\t"
+      "shrw %%cl, %%dx\n\t"
+      "movb %%al, %%ah\n\t"
+      "xorb %%al, %%al\n\t"
+      "shrw %%cl, %%ax\n\t"
+      "notw %%ax\n\t"
+      "movsb %%gs:(%%si), %%es:(%%di)\n\t"
+      "andb %%ah, %%gs:-1(%%si)\n\t"
+      "orb %%dh, %%gs:-1(%%si)\n\t"
+      "testb %%cl, %%cl\n\t"
+      "jz 2f\n\t"
+      "movsb %%gs:(%%si), %%es:(%%di)\n\t"
+      "andb %%al, %%gs:-1(%%si)\n\t"
+      "orb %%dl, %%gs:-1(%%si)\n\t"
+      "decw %%si\n"
+      "2:\n\t"
+      "addw %[skip], %%si\n\t"
+      "addw $2, %%bx\n\t"
+      "decb %%ch\n\t"
+      "jnz 1b"
+      : "+S"(si), "+D"(di), "+b"(bx), "+c"(cx), "=&a"(ax), "=&d"(dx)
+      : [skip] "g"(skip)
+      : "cc", "memory");
+}
+
+// Driver memory is far memory in the driver's own segment.
+inline void fbCopyRectFromDriver(uint16_t off, uint16_t stride, uint16_t bytesPerRow, uint16_t rows,
+                                 const uint8_t* from) {
+  fbCopyRectFromFar(off, stride, bytesPerRow, rows, codeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(from)));
 }
 
 inline uint16_t dataAreaStart() {

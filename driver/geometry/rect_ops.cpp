@@ -1,17 +1,16 @@
 // ClearRect, FillRect and InvertRect: one front end that rejects, clamps
-// and maps the rectangle; the operation picks the device writer.
-#include "raster/rect_ops.h"
+// and maps the rectangle; the operation picks the ink of the one device
+// writer.
+#include "geometry/rect_ops.h"
 
 #include "geometry/pipeline.h"
-#include "raster/raster_mode.h"
+#include "raster/ink.h"
 #include "raster/rect_writers.h"
 #include "core/slot_args.h"
 
 namespace wy700 {
 
 namespace {
-
-using RectWriter = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 struct OffsetRange {
   uint16_t low;
@@ -43,43 +42,49 @@ inline __attribute__((always_inline)) void rangeToDevice(OffsetRange r, int16_t 
   high = toDevice(r.high, origin);
 }
 
-void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, RectWriter writer) {
+// FillRect's ink: the raster mode's (in the image, the one that follows it).
+platform::FbOp fillOp() {
+  platform::FbOp op{};
+  withRasterInk([&op](auto ink) { op = decltype(ink)::op; });
+  return op;
+}
+
+void writeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, platform::FbOp op) {
   OffsetRange x, y;
   if (!clampAxis(x1, x2, state.clipXMin, state.clipXMax, x)) return;
   if (!clampAxis(y1, y2, state.clipYMin, state.clipYMax, y)) return;
   int16_t left, top, right, bottom;
   rangeToDevice(x, state.originX, left, right);
   rangeToDevice(y, state.originY, top, bottom);
-  writer(left, top, right, bottom);
+  writeDeviceRect(op, left, top, right, bottom);
 }
 
 }  // namespace
 
 void ClearRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  writeRect(x1, y1, x2, y2, ClearRectWriter);
+  writeRect(x1, y1, x2, y2, platform::FbOp::Clear);
 }
 
-void FillRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  writeRect(x1, y1, x2, y2, state.writers->fillRect);
-}
+void FillRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { writeRect(x1, y1, x2, y2, fillOp()); }
 
 void InvertRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  writeRect(x1, y1, x2, y2, InvertRectWriter);
+  writeRect(x1, y1, x2, y2, platform::FbOp::Xor);
 }
 
-uint32_t opClearRect(const uint16_t* args) {
-  ClearRect(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
+namespace {
+
+// The three slots share one reading of their arguments.
+__attribute__((noinline)) uint32_t rectFromArgs(const uint16_t* args, platform::FbOp op) {
+  writeRect(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3), op);
   return 0;
 }
 
-uint32_t opFillRect(const uint16_t* args) {
-  FillRect(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
-  return 0;
-}
+}  // namespace
 
-uint32_t opInvertRect(const uint16_t* args) {
-  InvertRect(argInt(args, 0), argInt(args, 1), argInt(args, 2), argInt(args, 3));
-  return 0;
-}
+uint32_t opClearRect(const uint16_t* args) { return rectFromArgs(args, platform::FbOp::Clear); }
+
+uint32_t opFillRect(const uint16_t* args) { return rectFromArgs(args, fillOp()); }
+
+uint32_t opInvertRect(const uint16_t* args) { return rectFromArgs(args, platform::FbOp::Xor); }
 
 }  // namespace wy700
