@@ -212,9 +212,9 @@ __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t
 
 // ---- filled circles
 
-// The platform's loop for the rows of circles that the window or the
-// screen cuts, reached through the ink's writer (the cut circles are not
-// the ones drawn again and again).
+// The platform's span loop of the ink, for the rows of circles that the
+// window or the screen cuts, picked once per circle (in the image the one
+// routine of the raster mode, which the whole circles' walk calls too).
 using SpanPairWriter = void (*)(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows);
 template <class Ink>
 void writeSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
