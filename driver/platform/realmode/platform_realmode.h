@@ -484,7 +484,10 @@ inline FbDiscEnd fbDisc(const FbDisc& c) {
 
 // The arc walks keep the offset in DI, the mask in AL, the decision value
 // and its two increments in EDX, ESI and EBX: about ten instructions a
-// pixel. The one-pixel moves are those of the line walks.
+// pixel. The one-pixel moves are those of the line walks. The two walks
+// down rows are one loop, which tests AH's sign for the side of its
+// sideways steps (two instructions on those steps only); the walks along
+// columns step sideways every pixel and keep a loop each.
 #define WY700_ARC_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
 // The raster mode's plot: a site whose OR opcode is rewritten.
 #define WY700_ARC_MODE_PLOT ".byte 0x65\n9:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
@@ -506,16 +509,16 @@ inline FbDiscEnd fbDisc(const FbDisc& c) {
       WY700_ARC_LOOP(plot WY700_ARC_RIGHT(right) WY700_ARC_DECIDE(WY700_ARC_DOWN))                \
     case FbArcKind::ColumnsLeft:                                                                  \
       WY700_ARC_LOOP(plot WY700_ARC_LEFT(left) WY700_ARC_DECIDE(WY700_ARC_DOWN))                  \
-    case FbArcKind::RowsRight:                                                                    \
-      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_RIGHT(right)))                \
-    case FbArcKind::RowsLeft:                                                                     \
-      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_LEFT(left)))                  \
+    default: /* RowsRight, RowsLeft */                                                            \
+      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(                                        \
+          "testb %%ah, %%ah\n\tjs 5f\n\t" WY700_ARC_RIGHT(right) "jmp 3f\n5:\n\t" WY700_ARC_LEFT(left))) \
   }
 
 template <FbOp op>
 inline void fbArc(FbArcKind kind, const FbArc& a) {
   uint32_t di = a.offset, n = a.pixels;
   uint32_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~a.mask) : a.mask;
+  if (kind == FbArcKind::RowsLeft) mask |= 0x8000;
   int32_t d = a.d, e = a.e, s = a.s;
   const uint16_t row = a.rowStep;  // on the stack: every register is taken
   if constexpr (op == FbOp::Or) {
