@@ -34,6 +34,7 @@ const Shape kShapes[] = {
     {"DrawLine/steep_10px", DRAW_LINE, {100, 100, 103, 109}, 0},
     {"DrawLine/horizontal_10px", DRAW_LINE, {100, 100, 109, 100}, 0},
     {"DrawLine/clipped_both_ends", DRAW_LINE, {static_cast<uint16_t>(-500), static_cast<uint16_t>(-100), 1800, 600}, 0},
+    {"DrawLine/clipped_horizontal", DRAW_LINE, {static_cast<uint16_t>(-100), 50, 1500, 50}, 0},
     {"DashedLine/general_1280x400", DASHED_LINE, {0, 0, 1279, 399}, 0},
     {"FillRect/full_screen", FILL_RECT, {0, 0, 1279, 399}, 64000},
     {"FillRect/full_screen_xor", FILL_RECT, {0, 0, 1279, 399}, 64000, true},

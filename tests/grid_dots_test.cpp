@@ -69,6 +69,34 @@ TEST_P(GridDotsTest, DotsOfStepZeroAllLandOnTheOriginPixel) {
   EXPECT_TRUE(drawn().empty());
 }
 
+// In XOR mode the one pixel of a step-0 grid ends up set exactly when the
+// number of dots (columns times rows) is odd, whichever axis is even.
+TEST_P(GridDotsTest, AStepZeroGridInXorShowsTheParityOfItsDotCount) {
+  struct ParityCase {
+    int xMax, yMax;  // window (0, 0)-(xMax, yMax), spacing 1 at zoom 2
+    bool set;
+  };
+  const ParityCase cases[] = {
+      {98, 48, true},    // 99 x 49
+      {98, 49, false},   // 99 x 50
+      {99, 48, false},   // 100 x 49
+      {99, 49, false},   // 100 x 50
+      {0, 0, true},      // one dot
+      {1, 0, false},     // two dots in a row
+  };
+  origin(30, 20);
+  zoom(2);
+  xorMode();
+  for (const ParityCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.xMax << " x " << c.yMax);
+    clearScreen();
+    window(0, 0, c.xMax, c.yMax);
+    grid(1);
+    EXPECT_EQ(pixel(30, 20), c.set);
+    EXPECT_EQ(setPixels(), c.set ? 1 : 0);
+  }
+}
+
 TEST_P(GridDotsTest, OnePointWindowAndXorTwice) {
   window(5, 5, 5, 5);
   origin(40, 30);

@@ -11,26 +11,26 @@ namespace wy700 {
 
 namespace {
 
-// End-point offsets of the two outer lines of a slanted bus: line 1 runs
-// from start + a1 to end + b1, line 2 from start + a2 to end + b2.
-struct BusOffsets {
-  int8_t a1x, a1y, b1x, b1y, a2x, a2y, b2x, b2y;
+// End-point offsets of one outer line of a slanted bus: it runs from
+// start + a to end + b.
+struct Neighbour {
+  int8_t ax, ay, bx, by;
 };
 
-// Rows 0..3 for zoom 1, rows 4..7 (every 1 doubled) for zoom 2. A flat bus
-// gets neighbours above and below, a steep one left and right. At exactly
-// 45 degrees the start and end offsets differ, so the outer lines lie on
-// the two neighbouring diagonals.
-constexpr BusOffsets BUS_OFFSETS[8] = {
-    //  a1x a1y b1x b1y   a2x a2y b2x b2y
-    {  0, -1,  0, -1,    0,  1,  0,  1},  // flat
-    { -1,  0, -1,  0,    1,  0,  1,  0},  // steep
-    { -1,  0,  0, -1,    0,  1,  1,  0},  // 45 degrees, extents of opposite signs
-    {  0, -1,  1,  0,   -1,  0,  0,  1},  // 45 degrees, extents of equal signs
-    {  0, -2,  0, -2,    0,  2,  0,  2},  // flat, zoom 2
-    { -2,  0, -2,  0,    2,  0,  2,  0},  // steep, zoom 2
-    { -2,  0,  0, -2,    0,  2,  2,  0},  // 45 degrees, extents of opposite signs, zoom 2
-    {  0, -2,  2,  0,   -2,  0,  0,  2},  // 45 degrees, extents of equal signs, zoom 2
+// The two outer lines of each kind of bus, rows 0..3 for zoom 1, rows 4..7
+// (every 1 doubled) for zoom 2. A flat bus gets neighbours above and below,
+// a steep one left and right. At exactly 45 degrees the start and end
+// offsets differ, so the outer lines lie on the two neighbouring diagonals.
+constexpr Neighbour BUS_NEIGHBOURS[8][2] = {
+    //  ax  ay  bx  by       ax  ay  bx  by
+    {{  0, -1,  0, -1}, {  0,  1,  0,  1}},  // flat
+    {{ -1,  0, -1,  0}, {  1,  0,  1,  0}},  // steep
+    {{ -1,  0,  0, -1}, {  0,  1,  1,  0}},  // 45 degrees, extents of opposite signs
+    {{  0, -1,  1,  0}, { -1,  0,  0,  1}},  // 45 degrees, extents of equal signs
+    {{  0, -2,  0, -2}, {  0,  2,  0,  2}},  // flat, zoom 2
+    {{ -2,  0, -2,  0}, {  2,  0,  2,  0}},  // steep, zoom 2
+    {{ -2,  0,  0, -2}, {  0,  2,  2,  0}},  // 45 degrees, extents of opposite signs, zoom 2
+    {{  0, -2,  2,  0}, { -2,  0,  0,  2}},  // 45 degrees, extents of equal signs, zoom 2
 };
 
 constexpr uint8_t FLAT = 0, STEEP = 1, DIAGONAL_OPPOSITE = 2, DIAGONAL_EQUAL = 3;
@@ -62,9 +62,7 @@ void BusLineRel(int16_t deltaX, int16_t deltaY) {
   const int16_t x0 = state.curX, y0 = state.curY;
   const int16_t xe = static_cast<int16_t>(x0 + deltaX), ye = static_cast<int16_t>(y0 + deltaY);
   const uint8_t row = static_cast<uint8_t>(busRow(deltaX, deltaY) + (z != 1 ? ZOOM_2_ROWS : 0));
-  const BusOffsets& o = BUS_OFFSETS[row];
-  DrawLine(plus(x0, o.a1x), plus(y0, o.a1y), plus(xe, o.b1x), plus(ye, o.b1y));
-  DrawLine(plus(x0, o.a2x), plus(y0, o.a2y), plus(xe, o.b2x), plus(ye, o.b2y));
+  for (const Neighbour& n : BUS_NEIGHBOURS[row]) DrawLine(plus(x0, n.ax), plus(y0, n.ay), plus(xe, n.bx), plus(ye, n.by));
   DrawLine(x0, y0, xe, ye);
 }
 

@@ -31,33 +31,33 @@ uint8_t outcode(int16_t x, int16_t y) {
   return code;
 }
 
-uint32_t magnitude(int32_t v) { return v < 0 ? static_cast<uint32_t>(-v) : static_cast<uint32_t>(v); }
+// |b - a|: at most 65,535, so 16 bits hold it whatever the two values.
+uint16_t distance(int16_t a, int16_t b) { return a < b ? static_cast<uint16_t>(b - a) : static_cast<uint16_t>(a - b); }
 
-// from + along * toEdge / across, the quotient truncated toward zero. The
-// differences may need 17 bits when the points are far apart, so they are
-// taken as 32-bit values and multiplied as magnitudes: |along| * |toEdge|
-// <= 0xFFFE0001 fits an unsigned 32-bit product. The edge lies between the
-// two points (|toEdge| <= |across|, across != 0), so the result lies between
-// them too and fits 16 bits.
-int16_t crossing(int16_t from, int32_t along, int32_t toEdge, int32_t across) {
-  const uint32_t q = magnitude(along) * magnitude(toEdge) / magnitude(across);
-  const bool negative = ((along < 0) != (toEdge < 0)) != (across < 0);
-  const int32_t signedQ = negative ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
-  return static_cast<int16_t>(from + signedQ);
+// The coordinate v where the line from (u1, v1) to (u2, v2) crosses
+// u = edge: v1 + (v2 - v1) * (edge - u1) / (u2 - u1), the quotient
+// truncated toward zero. The edge lies between the two points (u1 beyond
+// it, u2 not), so edge - u1 and u2 - u1 have one sign: the step has the
+// sign of v2 - v1, its size (worked out on the magnitudes, whose product
+// fits an unsigned 32-bit value) is at most |v2 - v1|, and the result
+// lies between v1 and v2.
+int16_t crossing(int16_t u1, int16_t v1, int16_t u2, int16_t v2, int16_t edge) {
+  if (v1 == v2) return v1;  // a line parallel to the edge's axis: no product to form
+  const uint16_t step = static_cast<uint16_t>(static_cast<uint32_t>(distance(v1, v2)) * distance(u1, edge) /
+                                              distance(u1, u2));
+  return static_cast<int16_t>(v2 < v1 ? v1 - step : v1 + step);
 }
 
 // Moves (x1, y1) along the line onto the first edge its outcode names, in
 // the order y max, y min, x max, x min.
 void moveOntoEdge(LogicalLine& l, uint8_t code) {
-  const int32_t dx = static_cast<int32_t>(l.x2) - l.x1;
-  const int32_t dy = static_cast<int32_t>(l.y2) - l.y1;
   if (code & (BEYOND_Y_MAX | BELOW_Y_MIN)) {
     const int16_t edge = (code & BEYOND_Y_MAX) ? state.clipYMax : state.clipYMin;
-    l.x1 = crossing(l.x1, dx, static_cast<int32_t>(edge) - l.y1, dy);
+    l.x1 = crossing(l.y1, l.x1, l.y2, l.x2, edge);
     l.y1 = edge;
   } else {
     const int16_t edge = (code & BEYOND_X_MAX) ? state.clipXMax : state.clipXMin;
-    l.y1 = crossing(l.y1, dy, static_cast<int32_t>(edge) - l.x1, dx);
+    l.y1 = crossing(l.x1, l.y1, l.x2, l.y2, edge);
     l.x1 = edge;
   }
 }

@@ -16,35 +16,56 @@ namespace wy700 {
 
 namespace {
 
-// Plots the logical point (curX + a, curY + b), wrapping, when it lies in
-// the clip window; the caller has selected the frame buffer.
-void PlotDot(int16_t a, int16_t b) {
-  const int16_t x = static_cast<int16_t>(state.curX + a), y = static_cast<int16_t>(state.curY + b);
+// Plots the logical point (x, y) when it lies in the clip window; the
+// caller has selected the frame buffer.
+void PlotDot(int16_t x, int16_t y) {
   if (x > state.clipXMax || y > state.clipYMax || x < state.clipXMin || y < state.clipYMin) return;
   PutPixelFast(deviceX(x), deviceY(y));
 }
 
-// The indices 0..count - 1 of dots first + i * step that land on 0..last.
-struct DotRange {
-  uint32_t first;
-  uint32_t end;  // one past the last; first >= end: none
+// The dots of one axis that land on the screen: the device coordinate of
+// the first and how many there are (0: none).
+struct GridAxis {
+  uint16_t first;
+  uint16_t count;
 };
 
-DotRange onDevice(int32_t first, uint16_t step, uint32_t count, int16_t last) {
-  DotRange r = {0, 0};
-  if (first > last) return r;
-  if (first < 0) r.first = (static_cast<uint32_t>(-first) + step - 1) / step;
-  const uint32_t lastIndex = static_cast<uint32_t>(last - first) / step;
-  r.end = lastIndex + 1 < count ? lastIndex + 1 : count;
-  return r;
-}
-
-// Dots counted along one axis: the window's extent less the offset, in 32
-// bits so that neither a wide window nor a large offset wraps. 0: no dots.
-uint32_t dotCount(int16_t min, int16_t max, uint16_t offset, uint16_t spacing) {
-  const int32_t extent = static_cast<int32_t>(max) - min - offset;
-  if (extent < 0) return 0;
-  return static_cast<uint32_t>(extent) / spacing + 1;
+// The dots min + offset, min + offset + spacing, ... up to max of one axis
+// of the window (x, or y when `vertical`), mapped to the device (offset / zoom + origin, then `step`
+// = spacing / zoom pixels apart) and cut to 0..last. Every value fits 16
+// bits: the window's extent is at most 65,535, the device positions that
+// matter lie between -32,768 and last, and at most 1,280 dots remain.
+// With step 0 every dot lands on one pixel: the count becomes 1 or 2 by
+// the parity of the true count, which is all a pixel written that often
+// shows in either mode. The axis reads its own window, origin and screen
+// edge, so the two calls pass nothing but the offset.
+__attribute__((noinline)) GridAxis gridAxis(uint16_t offset, uint16_t spacing, bool vertical) {
+  const GridAxis none = {0, 0};
+  const int16_t min = vertical ? state.clipYMin : state.clipXMin;
+  const int16_t max = vertical ? state.clipYMax : state.clipXMax;
+  const int16_t origin = vertical ? state.originY : state.originX;
+  const int16_t last = vertical ? MAX_Y : MAX_X;
+  if (max < min) return none;
+  const uint16_t extent = static_cast<uint16_t>(max - min);
+  if (offset > extent) return none;
+  const uint16_t lastIndex = static_cast<uint16_t>(static_cast<uint16_t>(extent - offset) / spacing);
+  // The first dot at offset / zoom + origin, past the screen when that
+  // passes `last` (tested without the sum, which may need 17 bits).
+  if (origin > last) return none;
+  const uint16_t mapped = static_cast<uint16_t>(offset / state.zoom);
+  if (mapped > static_cast<uint16_t>(last - origin)) return none;
+  const int16_t start = static_cast<int16_t>(mapped + origin);
+  const uint16_t step = static_cast<uint16_t>(spacing / state.zoom);
+  if (step == 0) {
+    if (start < 0) return none;
+    return {static_cast<uint16_t>(start), static_cast<uint16_t>((lastIndex & 1) + 1)};
+  }
+  // Indices first..end land on 0..last.
+  const uint16_t first = start < 0 ? static_cast<uint16_t>(static_cast<uint16_t>(-1 - start) / step + 1) : 0;
+  uint16_t end = static_cast<uint16_t>(static_cast<uint16_t>(last - start) / step);
+  if (end > lastIndex) end = lastIndex;
+  if (first > end) return none;
+  return {static_cast<uint16_t>(start + first * step), static_cast<uint16_t>(end - first + 1)};
 }
 
 // The dots of `columns` columns and `rows` rows from device (x0, y0), all on
@@ -69,62 +90,39 @@ void plotLattice(uint16_t x0, uint16_t y0, uint16_t step, uint16_t columns, uint
 
 void DrawGridOffset(uint16_t spacing, uint16_t offsetX, uint16_t offsetY) {
   if (spacing == 0 || state.zoom == 0) return;
-  const uint32_t columns = dotCount(state.clipXMin, state.clipXMax, offsetX, spacing);
-  const uint32_t rows = dotCount(state.clipYMin, state.clipYMax, offsetY, spacing);
-  if (columns == 0 || rows == 0) return;
   const uint16_t step = static_cast<uint16_t>(spacing / state.zoom);
-  const int32_t x0 = static_cast<int32_t>(offsetX / state.zoom) + state.originX;
-  const int32_t y0 = static_cast<int32_t>(offsetY / state.zoom) + state.originY;
-  if (x0 > MAX_X || y0 > MAX_Y) return;
+  const GridAxis across = gridAxis(offsetX, spacing, false);
+  if (across.count == 0) return;
+  const GridAxis down = gridAxis(offsetY, spacing, true);
+  if (down.count == 0) return;
   SelectFrameBuffer();
-  if (step == 0) {
-    // Every dot lands on one pixel: writing it once, and once more when the
-    // count is even, leaves what rows * columns writes would in either mode.
-    if (x0 < 0 || y0 < 0) return;
-    PutPixelFast(static_cast<int16_t>(x0), static_cast<int16_t>(y0));
-    if ((columns & 1) == 0 || (rows & 1) == 0)
-      PutPixelFast(static_cast<int16_t>(x0), static_cast<int16_t>(y0));
-    return;
-  }
-  // Only the dots that land on the device are visited.
-  const DotRange cols = onDevice(x0, step, columns, MAX_X);
-  const DotRange lines = onDevice(y0, step, rows, MAX_Y);
-  if (cols.first >= cols.end) return;
-  if (lines.first >= lines.end) return;
-  // At most 1280 columns and 400 rows remain, so 16 bits hold them.
-  const uint16_t xFirst = static_cast<uint16_t>(x0 + static_cast<int32_t>(cols.first * step));
-  const uint16_t yFirst = static_cast<uint16_t>(y0 + static_cast<int32_t>(lines.first * step));
-  const uint16_t columnCount = static_cast<uint16_t>(cols.end - cols.first);
-  const uint16_t rowCount = static_cast<uint16_t>(lines.end - lines.first);
   // The mode picks the loop once for the whole grid.
   withRasterInk([&](auto ink) {
-    plotLattice<decltype(ink)>(xFirst, yFirst, step, columnCount, rowCount);
+    plotLattice<decltype(ink)>(across.first, down.first, step, across.count, down.count);
   });
 }
 
 namespace {
 
 // The point list: pair 0 is the base and always plotted, later pairs are
-// offsets from it, (0, 0) ends the list; no pair at or past `count` is read.
+// offsets from it (wrapping), (0, 0) ends the list; no pair at or past
+// `count` is read. The base is plotted as an offset from (0, 0), so one
+// read and one plot serve every pair.
 void DrawDots(int16_t count, FarArg points) {
-  const int16_t savedX = state.curX;
-  const int16_t savedY = state.curY;
-  state.curX = static_cast<int16_t>(platform::farRead16(points.segment, points.offset));
-  state.curY = static_cast<int16_t>(
-      platform::farRead16(points.segment, static_cast<uint16_t>(points.offset + 2)));
   SelectFrameBuffer();
-  PlotDot(0, 0);
-  uint16_t at = points.offset;
-  for (int16_t k = 1; k < count; ++k) {
-    at = static_cast<uint16_t>(at + 4);
-    const int16_t a = static_cast<int16_t>(platform::farRead16(points.segment, at));
-    const int16_t b =
-        static_cast<int16_t>(platform::farRead16(points.segment, static_cast<uint16_t>(at + 2)));
-    if (a == 0 && b == 0) break;
-    PlotDot(a, b);
+  int16_t baseX = 0, baseY = 0;
+  for (int16_t k = 0;; ++k) {
+    const int16_t a = static_cast<int16_t>(platform::farRead16(points.segment, points.offset));
+    const int16_t b = static_cast<int16_t>(platform::farRead16(points.segment, static_cast<uint16_t>(points.offset + 2)));
+    if (k != 0 && a == 0 && b == 0) break;
+    PlotDot(static_cast<int16_t>(baseX + a), static_cast<int16_t>(baseY + b));
+    if (k == 0) {
+      baseX = a;
+      baseY = b;
+    }
+    if (k + 1 >= count) break;
+    points.offset = static_cast<uint16_t>(points.offset + 4);
   }
-  state.curX = savedX;
-  state.curY = savedY;
 }
 
 }  // namespace

@@ -11,37 +11,6 @@ namespace wy700 {
 
 namespace {
 
-void swapValues(int16_t& a, int16_t& b) {
-  const int16_t t = a;
-  a = b;
-  b = t;
-}
-
-// The run a..b of the varying coordinate of an axis-parallel line whose
-// fixed coordinate is `fixed`: rejected when `fixed` lies outside
-// fixedMin..fixedMax or the run misses min..max, otherwise put in ascending
-// order and clamped. This is what ClipLine gives for such a line (every
-// crossing there has q = 0), without its loop.
-bool clipRun(int16_t fixed, int16_t fixedMin, int16_t fixedMax, int16_t& a, int16_t& b,
-             int16_t min, int16_t max) {
-  if (fixed < fixedMin || fixed > fixedMax) return false;
-  if (a > b) swapValues(a, b);
-  if (b < min || a > max) return false;
-  if (a < min) a = min;
-  if (b > max) b = max;
-  return true;
-}
-
-bool clipSolid(LogicalLine& l, int16_t deltaX, int16_t deltaY) {
-  if (deltaX != 0 && deltaY != 0) return ClipLine(l);
-  if (clipWindowInverted()) return false;
-  if (deltaX == 0)
-    return clipRun(l.x1, state.clipXMin, state.clipXMax, l.y1, l.y2, state.clipYMin,
-                   state.clipYMax);
-  return clipRun(l.y1, state.clipYMin, state.clipYMax, l.x1, l.x2, state.clipXMin,
-                 state.clipXMax);
-}
-
 // The device ends of a line whose two ends lie inside the window at zoom 1,
 // the case of nearly every line a shape or a stroke draws: nothing to clip
 // (ClipLine keeps such a line as it is). Both offsets from the window's
@@ -80,10 +49,12 @@ LogicalLine advance(int16_t deltaX, int16_t deltaY) {
 // the ends go to it as they are.
 inline __attribute__((always_inline)) void putSolid(DevicePoint a, DevicePoint b) { PutLine(a.x, a.y, b.x, b.y); }
 
-// The device ends of a solid line that needs clipping (or lies in a window
-// the quick test does not take); false when nothing of it is drawn.
-__attribute__((noinline)) bool clippedDevicePoints(LogicalLine l, DevicePoint& a, DevicePoint& b) {
-  if (!clipSolid(l, static_cast<int16_t>(l.x2 - l.x1), static_cast<int16_t>(l.y2 - l.y1))) return false;
+// The device ends of a line that needs clipping (or lies in a window the
+// quick test does not take), solid or dashed: the writers start a walk
+// from the same end whichever way round its ends come; false when nothing
+// of it is drawn. The line is clipped in place.
+__attribute__((noinline)) bool clippedDevicePoints(LogicalLine& l, DevicePoint& a, DevicePoint& b) {
+  if (!ClipLine(l)) return false;
   a = mapPoint(l.x1, l.y1);
   b = mapPoint(l.x2, l.y2);
   return true;
@@ -91,8 +62,9 @@ __attribute__((noinline)) bool clippedDevicePoints(LogicalLine l, DevicePoint& a
 
 // A solid line from (x1, y1) to (x2, y2); the current position has moved.
 __attribute__((noinline)) void drawSolid(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  LogicalLine l = {x1, y1, x2, y2};
   DevicePoint a, b;
-  if (unclippedDevicePoints({x1, y1, x2, y2}, a, b) || clippedDevicePoints({x1, y1, x2, y2}, a, b)) putSolid(a, b);
+  if (unclippedDevicePoints(l, a, b) || clippedDevicePoints(l, a, b)) putSolid(a, b);
 }
 
 }  // namespace
@@ -113,13 +85,9 @@ __attribute__((noinline)) void DrawLine(int16_t x1, int16_t y1, int16_t x2, int1
 
 void DashedLineRel(int16_t deltaX, int16_t deltaY) {
   LogicalLine l = advance(deltaX, deltaY);
-  if (!ClipLine(l)) return;
-  const DevicePoint a = mapPoint(l.x1, l.y1);
-  const DevicePoint b = mapPoint(l.x2, l.y2);
-  if (a.x == b.x && a.y == b.y)
-    PutPixel(a.x, a.y);
-  else
-    PutDashedLine(a.x, a.y, b.x, b.y);
+  DevicePoint a, b;
+  // A line whose ends coincide is the dashed walk's first pixel alone.
+  if (clippedDevicePoints(l, a, b)) PutDashedLine(a.x, a.y, b.x, b.y);
 }
 
 void DashedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -47,8 +47,8 @@
 //            character with bit 7 set; returns the characters done
 //   template <FbOp op> void fbStrokeDown(off, bit, pixels, side);  a short
 //            walk inline: `pixels` pixels from the one at off (mask bit),
-//            each next one a row down and, when side is 1 or -1, one pixel
-//            right or left (the Column and Diagonal walks of fbWalk)
+//            each next one a row down and, when side is above or below 0,
+//            one pixel right or left (the Column and Diagonal walks of fbWalk)
 //   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
 //            bytes from far memory at any bit offset (platform_types.h)
 //   The callers keep every byte written in the frame buffer.

@@ -52,13 +52,14 @@ void horizontalRun(int16_t x1, int16_t x2, int16_t y) {
   const uint16_t span = static_cast<uint16_t>(x2 - x1);
   uint16_t n = span;  // pixels after the first whole-byte run's first pixel
   if (b != 0) {
-    if (span + b <= 7) {
-      Ink::apply(offset, static_cast<uint8_t>(LeftMask[b] & RightMask[span + b]));
+    const uint16_t end = static_cast<uint16_t>(span + b);  // the last pixel's bit from the first byte's start
+    if (end <= 7) {
+      Ink::apply(offset, static_cast<uint8_t>(LeftMask[b] & RightMask[end]));
       return;
     }
     Ink::apply(offset, LeftMask[b]);
     ++offset;
-    n = static_cast<uint16_t>(span + b - 8);
+    n = static_cast<uint16_t>(end - 8);
   }
   const uint16_t whole = static_cast<uint16_t>(n >> 3);
   if (whole != 0) Ink::fill(offset, whole);
@@ -111,6 +112,13 @@ constexpr uint8_t DASH_BITS = 0xCC;
 // other end and walks up. A solid line is x-major when w > h and has
 // column and diagonal walks of its own; a dashed one is x-major when
 // w >= h, y-major otherwise, for every slope.
+static_assert(static_cast<uint8_t>(platform::FbWalkKind::DiagonalLeft) ==
+                  static_cast<uint8_t>(platform::FbWalkKind::DiagonalRight) + 1 &&
+              static_cast<uint8_t>(platform::FbWalkKind::YMajorLeft) ==
+                  static_cast<uint8_t>(platform::FbWalkKind::YMajorRight) + 1 &&
+              static_cast<uint8_t>(platform::FbWalkKind::DashedYMajorLeft) ==
+                  static_cast<uint8_t>(platform::FbWalkKind::DashedYMajorRight) + 1);
+
 template <bool Dashed>
 __attribute__((always_inline)) inline platform::FbWalkKind planWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                                                   platform::FbWalk& walk) {
@@ -133,12 +141,12 @@ __attribute__((always_inline)) inline platform::FbWalkKind planWalk(int16_t x1, 
     }
   } else if (!Dashed && w == 0) {
     kind = FbWalkKind::Column;
-  } else if (!Dashed && w == h) {
-    kind = right ? FbWalkKind::DiagonalRight : FbWalkKind::DiagonalLeft;
-  } else if (Dashed) {
-    kind = right ? FbWalkKind::DashedYMajorRight : FbWalkKind::DashedYMajorLeft;
   } else {
-    kind = right ? FbWalkKind::YMajorRight : FbWalkKind::YMajorLeft;
+    // Each leftward kind follows its rightward one.
+    const FbWalkKind rightward = Dashed ? FbWalkKind::DashedYMajorRight
+                                 : w == h ? FbWalkKind::DiagonalRight
+                                          : FbWalkKind::YMajorRight;
+    kind = static_cast<FbWalkKind>(static_cast<uint8_t>(rightward) + (right ? 0 : 1));
   }
   walk = bresenhamWalk(x1, y1, major, minor, rowStep);
   return kind;
@@ -170,7 +178,7 @@ void putLineWith(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 // The dashed walk, the same for both inks.
-__attribute__((noinline)) inline platform::FbWalkKind planDashedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+inline platform::FbWalkKind planDashedWalk(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                                                    platform::FbWalk& walk) {
   const platform::FbWalkKind kind = planWalk<true>(x1, y1, x2, y2, walk);
   walk.pattern = line_walk::DASH_BITS;

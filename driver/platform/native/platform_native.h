@@ -424,7 +424,7 @@ inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n, co
 }
 
 template <FbOp op>
-inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int16_t side) {
   FbWalk w{off, bit, pixels, 160, 0, 0, 0, 0};
   if (side == 0)
     native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v); });

@@ -150,12 +150,16 @@ void fbFillRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride, ui
 void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 
 // Walks through the frame buffer (see FbWalkKind): each loop keeps the
-// offset in DI, the mask in a byte register and the error term in a
-// register, so a pixel costs a handful of instructions. A one-pixel move is
+// offset in DI, the mask in a byte register, the count in CX and the error
+// term in a register, so a pixel costs a handful of instructions; the
+// walk's other fields stay in the record, which SI addresses (a 16-bit
+// address: no prefix on the loops' memory operands). A one-pixel move is
 // a mask rotate whose carry steps the offset into the next byte. A Clear
 // walk rotates the inverted mask, whose carry is the other way round.
 #define WY700_FB_WALK_OUTPUTS "+D"(di), [m] "+q"(mask), "+c"(n), [e] "+r"(e)
-#define WY700_FB_WALK_INPUTS [row] "m"(w.rowStep), [straight] "m"(w.straight), [diagonal] "m"(w.diagonal)
+#define WY700_FB_WALK_INPUTS                                                                                    \
+  "S"(at), "m"(w), [pixels] "i"(__builtin_offsetof(FbWalk, pixels)), [row] "i"(__builtin_offsetof(FbWalk, rowStep)), \
+      [straight] "i"(__builtin_offsetof(FbWalk, straight)), [diagonal] "i"(__builtin_offsetof(FbWalk, diagonal))
 // The pieces a walk's loop is made of: the plot, a pixel right or left, a
 // row down, and the error step that makes the minor move when the error
 // term passes zero.
@@ -164,81 +168,74 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 #define WY700_WALK_MODE_PLOT ".byte 0x65\n9:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
 #define WY700_WALK_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
 #define WY700_WALK_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
-#define WY700_WALK_DOWN "addw %[row], %%di\n\t"
-#define WY700_WALK_ERROR(minor) "addw %[straight], %w[e]\n\tjle 2f\n\t" minor "subw %[diagonal], %w[e]\n2:\n\t"
+#define WY700_WALK_DOWN "addw %c[row](%%si), %%di\n\t"
+#define WY700_WALK_ERROR_AT(minor, label) \
+  "addw %c[straight](%%si), %w[e]\n\tjle " label "f\n\t" minor "subw %c[diagonal](%%si), %w[e]\n" label ":\n\t"
+#define WY700_WALK_ERROR(minor) WY700_WALK_ERROR_AT(minor, "2")
 #define WY700_WALK_LOOP(body)                                                                                   \
-  {                                                                                                             \
-    uint32_t n = w.pixels;                                                                                      \
-    asm volatile("1:\n\t" body "loopl 1b"                                                                       \
-                 : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");                              \
-  }                                                                                                             \
+  asm volatile("1:\n\t" body "loop 1b" : WY700_FB_WALK_OUTPUTS : WY700_FB_WALK_INPUTS : "cc", "memory");       \
   return;
 // The x-major dashed walk (up to 1,280 pixels) four pixels a round, two
 // plotted and two passed over (so no pixel tests a pattern), then the one
 // or two plotted pixels of a last part round. The step after the last
 // pixel of a round writes nothing.
 #define WY700_WALK_DASHED(plot, step1, step2, step3, step4, step5)                                             \
-  {                                                                                                             \
-  uint32_t n = w.pixels >> 2;                                                                                   \
-  asm volatile("jecxz 5f\n"                                                                                     \
-               "1:\n\t" plot step1 plot step2 step3 step4                     \
-               "loopl 1b\n"                                                                                     \
+  asm volatile("shrw $2, %%cx\n\t"                                                                              \
+               "jcxz 5f\n"                                                                                      \
+               "1:\n\t" plot step1 plot step2 step3 step4                                                       \
+               "loop 1b\n"                                                                                      \
                "5:\n\t"                                                                                         \
-               "testb $3, %[rest]\n\t"                                                                         \
-               "jz 6f\n\t" plot                                                                                  \
-               "testb $2, %[rest]\n\t"                                                                         \
-               "jz 6f\n\t" step5 plot "6:"                                                     \
+               "testb $3, %c[pixels](%%si)\n\t"                                                                 \
+               "jz 6f\n\t" plot                                                                                 \
+               "testb $2, %c[pixels](%%si)\n\t"                                                                 \
+               "jz 6f\n\t" step5 plot "6:"                                                                      \
                : WY700_FB_WALK_OUTPUTS                                                                          \
-               : WY700_FB_WALK_INPUTS, [rest] "m"(w.pixels)                              \
+               : WY700_FB_WALK_INPUTS                                                                           \
                : "cc", "memory");                                                                               \
-  }                                                                                                             \
   return;
 // The y-major dashed walks (at most 400 pixels) test the pattern at every
-// pixel: rotated left by one, the bit rotated out says whether to plot
-// (kept in memory, which leaves the registers to the solid walks).
-#define WY700_WALK_PATTERN_PLOT(plot) "rolb $1, %[p]\n\tjnc 3f\n\t" plot "3:\n\t"
+// pixel: rotated left by one, the bit rotated out says whether to plot.
+#define WY700_WALK_PATTERN_PLOT(plot) "rolb $1, %b[p]\n\tjnc 3f\n\t" plot "3:\n\t"
 #define WY700_WALK_PATTERNED(body)                                                                              \
   {                                                                                                             \
-    uint32_t n = w.pixels;                                                                                      \
     uint8_t pattern = w.pattern;                                                                                \
-    asm volatile("1:\n\t" body "loopl 1b"                                                                       \
-                 : WY700_FB_WALK_OUTPUTS, [p] "+m"(pattern) : WY700_FB_WALK_INPUTS : "cc", "memory");           \
+    asm volatile("1:\n\t" body "loop 1b"                                                                        \
+                 : WY700_FB_WALK_OUTPUTS, [p] "+q"(pattern) : WY700_FB_WALK_INPUTS : "cc", "memory");           \
   }                                                                                                             \
   return;
-// Each step's error branch needs a label of its own inside one asm.
-#define WY700_WALK_ERROR_AT(minor, label) \
-  "addw %[straight], %w[e]\n\tjle " label "f\n\t" minor "subw %[diagonal], %w[e]\n" label ":\n\t"
 #define WY700_DASHED_X(right, label) WY700_WALK_RIGHT(right) WY700_WALK_ERROR_AT(WY700_WALK_DOWN, label)
 #define WY700_FB_WALK(plot, right, left)                                                                        \
   switch (kind) {                                                                                               \
     case FbWalkKind::Column:                                                                                    \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                    \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                                     \
     case FbWalkKind::DiagonalRight:                                                                             \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_RIGHT(right))                            \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_RIGHT(right))                                             \
     case FbWalkKind::DiagonalLeft:                                                                              \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                              \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                                               \
     case FbWalkKind::XMajor:                                                                                    \
-      WY700_WALK_LOOP(plot WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))          \
+      WY700_WALK_LOOP(plot WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))                           \
     case FbWalkKind::YMajorRight:                                                                               \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))          \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))                           \
     case FbWalkKind::YMajorLeft:                                                                                \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))            \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))                             \
     case FbWalkKind::DashedXMajor:                                                                              \
       WY700_WALK_DASHED(plot, WY700_DASHED_X(right, "7"), WY700_DASHED_X(right, "8"), WY700_DASHED_X(right, "9"), \
                         WY700_DASHED_X(right, "10"), WY700_DASHED_X(right, "11"))                               \
     case FbWalkKind::DashedYMajorRight:                                                                         \
-      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))   \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right))) \
     case FbWalkKind::DashedYMajorLeft:                                                                          \
-      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))     \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))   \
   }
 
 // The raster mode's inks walk every kind; Clear (the rectangle writers'
 // columns) walks columns only.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
-  uint32_t di = w.offset;
+  uint16_t di = w.offset;
+  uint16_t n = w.pixels;
   int16_t e = w.error;
   uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
+  const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&w));
   if constexpr (op == FbOp::Or) {
     WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,")
   } else if constexpr (op == FbOp::Xor) {
@@ -569,9 +566,10 @@ ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t c
 void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
-// wraps within the host's segment.
+// wraps within the host's segment. The move takes only DI of the
+// destination, an offset in the driver's segment.
 inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
-  uint32_t si = off, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), cx = count;
+  uint32_t si = off, di = reinterpret_cast<uintptr_t>(to), cx = count;
   asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
                : "+S"(si), "+D"(di), "+c"(cx)
                : "r"(seg)
@@ -753,7 +751,7 @@ __attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
 #define WY700_STROKE_LEFT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rolb $1, %%al\n\tsbbw $0, %%di\n\t")
 
 template <FbOp op>
-__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int16_t side) {
   uint32_t di = off, mask = bit, n = pixels;
   if (side == 0) {
     WY700_COMBINED(WY700_STROKE_STRAIGHT);
