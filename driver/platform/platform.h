@@ -104,7 +104,7 @@
 //   void spanCircleRows(seg, SpanCircle&, left);   a circle's column as
 //                                  min and max of consecutive rows, which
 //                                  nothing else has recorded yet
-//   void spanCircleFill(FbOp op, seg, SpanCircle&, SpanFill&, left);
+//   void spanCircleFill(FbOp op, seg, SpanCircle, SpanFill, left);
 //                                  each row of the walk widened to hold the
 //                                  circle's column, then drawn as one run
 //                                  (platform_types.h); op is the raster
@@ -142,6 +142,6 @@ namespace wy700::platform {
 
 // ---- span-table rows (see above): out of line in both builds.
 void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left);
-void spanCircleFill(FbOp op, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left);
+void spanCircleFill(FbOp op, uint16_t seg, SpanCircle walk, SpanFill fill, bool left);
 
 }  // namespace wy700::platform
