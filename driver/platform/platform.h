@@ -66,6 +66,9 @@
 //                                  their first bytes
 //   template <FbOp op> void fbArc(FbArcKind, const FbArc&);   the walk of
 //                                  an eighth of a circle (platform_types.h)
+//   template <FbOp op> FbDiscEnd fbDisc(const FbDisc&);   the rows of a
+//                                  filled circle by its midpoint walk, as
+//                                  span pairs (platform_types.h)
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h

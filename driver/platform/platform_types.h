@@ -166,6 +166,29 @@ struct FbArc {
   int32_t d, e, s;
 };
 
+// ---- filled circles wholly on the screen (shape rows)
+
+// The rows of a filled circle of radius r (1..199) by the midpoint walk:
+// u counts columns from 0, v starts at r and drops by one after a column
+// whose decision value d (from 1 - r: d += 2u + 3 while d < 0, else
+// d += 2(u - v) + 5) is >= 0. Column u gives rows centre ± u half-width v,
+// and the last column of row v gives rows centre ± v half-width u (both
+// span pairs, left - h .. right + h); the walk ends before u passes v.
+// The centre row, which comes twice, is written once, or not at all when
+// skipCentre (XOR would undo it).
+struct FbDisc {
+  int16_t r;
+  int16_t left, right;     // device columns of the centre's span (left <= right)
+  uint16_t centre;         // frame-buffer offsets of rows centre,
+  uint16_t top, bottom;    // centre - r and centre + r
+  bool skipCentre;
+};
+
+// The last column and its row.
+struct FbDiscEnd {
+  int16_t u, v;
+};
+
 }  // namespace wy700::platform
 
 namespace wy700::platform {

@@ -197,6 +197,36 @@ inline void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uin
 }
 
 template <FbOp op>
+inline FbDiscEnd fbDisc(const FbDisc& c) {
+  int16_t u = 0, v = c.r;
+  int16_t d = static_cast<int16_t>(1 - v);
+  uint16_t below = c.centre, above = below;     // rows centre + u, centre - u
+  uint16_t low = c.bottom, high = c.top;        // rows centre + v, centre - v
+  auto span = [&](int16_t h, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+    fbSpanPair<op>(static_cast<uint16_t>(c.left - h), static_cast<uint16_t>(c.right + h), rowA, rowB, rows);
+  };
+  if (!c.skipCentre) span(v, below, below, 1);
+  for (;;) {
+    int16_t next = v;
+    if (d < 0) {
+      d = static_cast<int16_t>(d + 2 * u + 3);
+    } else {
+      if (u < v) span(u, low, high, 2);  // rows centre ± v, whose last column u is
+      d = static_cast<int16_t>(d + 2 * (u - v) + 5);
+      --next;
+      low = static_cast<uint16_t>(low - 160);
+      high = static_cast<uint16_t>(high + 160);
+    }
+    if (u + 1 > next) return {u, v};
+    ++u;
+    v = next;
+    below = static_cast<uint16_t>(below + 160);
+    above = static_cast<uint16_t>(above - 160);
+    span(v, below, above, 2);  // rows centre ± u
+  }
+}
+
+template <FbOp op>
 inline void fbArc(FbArcKind kind, const FbArc& a) {
   uint8_t* const fb = frameBufferBytes();
   uint16_t off = a.offset;

@@ -284,13 +284,14 @@ void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t f
 // byte, the whole bytes and its masked last byte (or one byte holding
 // both ends). OR and Clear store the whole bytes with ES loaded once for
 // both rows, 32 bits at a time and then bytes; XOR inverts them through
-// GS, 32 bits at a time.
+// GS, 32 bits at a time. WY700_SPAN_NEXT_ROW counts the rows.
 #define WY700_SPAN_MASKS                                                          \
   "movw %%bx, %%cx\n\tandb $7, %%cl\n\tmovb $0xFF, %%al\n\tshrb %%cl, %%al\n\t"    \
   "movw %%dx, %%cx\n\tandb $7, %%cl\n\tmovb $0x80, %%ah\n\tsarb %%cl, %%ah\n\t"    \
   "shrw $3, %%bx\n\tshrw $3, %%dx\n\taddw %%bx, %%di\n\taddw %%bx, %%si\n\t"        \
   "subw %%bx, %%dx\n\tjnz 5f\n\tandb %%ah, %%al\n"
-#define WY700_SPAN_SINGLE(apply) "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
+#define WY700_SPAN_SINGLE(apply) \
+  "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\t" WY700_SPAN_NEXT_ROW("4b") "jmp 9f\n"
 #define WY700_SPAN_OPERANDS                                                      \
   : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), [rows] "+m"(rows), "=&a"(ax), "=&c"(cx) \
   :                                                                              \
@@ -321,8 +322,7 @@ void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t f
   "7:\n\t"                                                                    \
   "xorb %%bh, %%gs:(%%di)\n\t"                                                 \
   "movw %%si, %%di\n\t"                                                        \
-  "decb %[rows]\n\t"                                                           \
-  "jnz 1b\n"
+  WY700_SPAN_NEXT_ROW("1b")
 // OR's and Clear's whole bytes: stored with ES loaded once for both rows,
 // 32 bits at a time and then bytes, between the two masked end bytes.
 #define WY700_SPAN_STORE_BYTES(apply, invert, fill)                           \
@@ -341,27 +341,21 @@ void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t f
   "andw $3, %%cx\n\t"                                                          \
   "rep stosb\n\t" apply " %%bh, %%gs:(%%di)\n\t"                              \
   "movw %%si, %%di\n\t"                                                        \
-  "decb %[rows]\n\t"                                                           \
-  "jnz 1b\n\t"                                                                 \
+  WY700_SPAN_NEXT_ROW("1b") "\t"                                              \
   "pushw %%ds\n\t"                                                             \
   "popw %%es\n"
+#define WY700_SPAN_NEXT_ROW(loop) "decb %[rows]\n\tjnz " loop "\n"
 template <FbOp op>
 inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
   uint32_t ax, cx;
   if constexpr (op == FbOp::Mode) {
-    // The raster mode's loop in one copy: the one-byte rows' store is a
-    // site, and a site in a short jump picks the whole bytes' code (OR's
-    // stores fall through, XOR jumps to its inversions).
-    asm volatile(WY700_SPAN_MASKS
-                 "4:\n\t.byte 0x65\n10:\torb %%al, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
-                 "movw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
-                 "5:\n\t"
-                 ".byte 0xEB\n11:\t.byte 0\n12:\n\t" WY700_MODE_SITE("11b", "0", "20f - 12b")
-                 WY700_SPAN_STORE_BYTES("orb", "", "-1")
-                 "\tjmp 9f\n"
-                 "20:\n\t" WY700_SPAN_XOR_BYTES
-                 "9:"
-                 WY700_SPAN_OPERANDS);
+    // The raster mode's loop is one routine for every call site (below):
+    // the operands in the same registers, the row count pushed, which the
+    // routine's return pops.
+    asm volatile("pushl %[rows]\n\tcalll wy700SpanPairMode"
+                 : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), "=&a"(ax), "=&c"(cx)
+                 : [rows] "g"(static_cast<uint32_t>(rows))
+                 : "cc", "memory");
   } else if constexpr (op == FbOp::Xor) {
     asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
                  "5:\n\t" WY700_SPAN_XOR_BYTES
@@ -377,15 +371,120 @@ inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, ui
                  "9:" WY700_SPAN_OPERANDS);
   }
 }
+#undef WY700_SPAN_NEXT_ROW
+
+// The routine of fbSpanPair<Mode>, kept in the image once: the one-byte
+// rows' store is a site, and a site in a short jump picks the whole
+// bytes' code (OR's stores fall through, XOR jumps to its inversions).
+// The row count lies above the return address.
+#define WY700_SPAN_NEXT_ROW(loop) "decb 4(%%esp)\n\tjnz " loop "\n"
+__attribute__((used, noinline, noclone)) inline void wy700SpanPairModeRoutine() {
+  asm volatile("jmp 99f\n"
+               "wy700SpanPairMode:\n\t"
+               WY700_SPAN_MASKS
+               "4:\n\t.byte 0x65\n10:\torb %%al, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
+               "movw %%si, %%di\n\t" WY700_SPAN_NEXT_ROW("4b") "jmp 9f\n"
+               "5:\n\t"
+               ".byte 0xEB\n11:\t.byte 0\n12:\n\t" WY700_MODE_SITE("11b", "0", "20f - 12b")
+               WY700_SPAN_STORE_BYTES("orb", "", "-1")
+               "\tjmp 9f\n"
+               "20:\n\t" WY700_SPAN_XOR_BYTES
+               "9:\n\t"
+               "retl $4\n"
+               "99:" ::: "memory");
+}
+#undef WY700_SPAN_NEXT_ROW
 #undef WY700_SPAN_STORE_BYTES
 #undef WY700_SPAN_XOR_BYTES
 #undef WY700_SPAN_MASKS
 #undef WY700_SPAN_SINGLE
 #undef WY700_SPAN_OPERANDS
 
+// The walk of fbDisc (platform_types.h) for the raster mode: its state in
+// a frame of words reached through BP (u, v, d, the rows below and above,
+// low and high, left and right), and each span pair through a local call
+// that forms the span's ends from the half-width in AX and goes on to the
+// span-pair routine with the pair's rows in DI and SI and its count
+// pushed.
+template <FbOp op>
+inline FbDiscEnd fbDisc(const FbDisc& c) {
+  static_assert(op == FbOp::Mode, "the image draws filled circles in the raster mode");
+  uint16_t f[9] = {0, static_cast<uint16_t>(c.r), static_cast<uint16_t>(1 - c.r), c.centre, c.centre,
+                   c.bottom, c.top, static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.right)};
+  uint16_t frame = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(f));
+  uint16_t skip = c.skipCentre;
+  asm volatile("pushl %%ebp\n\t"
+               "movw %%si, %%bp\n\t"
+               "testw %%ax, %%ax\n\t"
+               "jnz 1f\n\t"
+               "movw 2(%%bp), %%ax\n\t"      // the centre row: h = v
+               "movw 6(%%bp), %%di\n\t"
+               "movw %%di, %%si\n\t"
+               "pushl $1\n\t"
+               "calll 8f\n"
+               "1:\n\t"
+               "movw (%%bp), %%bx\n\t"       // u
+               "movw 2(%%bp), %%dx\n\t"      // next = v
+               "testw $0x8000, 4(%%bp)\n\t"
+               "jz 2f\n\t"
+               "movw %%bx, %%ax\n\t"         // d < 0: d += 2u + 3
+               "addw %%ax, %%ax\n\t"
+               "addw $3, %%ax\n\t"
+               "addw %%ax, 4(%%bp)\n\t"
+               "jmp 3f\n"
+               "2:\n\t"
+               "cmpw %%dx, %%bx\n\t"
+               "jge 4f\n\t"
+               "movw %%bx, %%ax\n\t"         // rows centre ± v, h = u
+               "movw 10(%%bp), %%di\n\t"
+               "movw 12(%%bp), %%si\n\t"
+               "pushl $2\n\t"
+               "calll 8f\n\t"
+               "movw (%%bp), %%bx\n\t"
+               "movw 2(%%bp), %%dx\n"
+               "4:\n\t"
+               "movw %%bx, %%ax\n\t"         // d += 2(u - v) + 5
+               "subw %%dx, %%ax\n\t"
+               "addw %%ax, %%ax\n\t"
+               "addw $5, %%ax\n\t"
+               "addw %%ax, 4(%%bp)\n\t"
+               "decw %%dx\n\t"
+               "subw $160, 10(%%bp)\n\t"
+               "addw $160, 12(%%bp)\n"
+               "3:\n\t"
+               "incw %%bx\n\t"               // done when u + 1 > next
+               "cmpw %%dx, %%bx\n\t"
+               "jg 9f\n\t"
+               "movw %%bx, (%%bp)\n\t"
+               "movw %%dx, 2(%%bp)\n\t"
+               "addw $160, 6(%%bp)\n\t"
+               "subw $160, 8(%%bp)\n\t"
+               "movw %%dx, %%ax\n\t"         // rows centre ± u, h = v
+               "movw 6(%%bp), %%di\n\t"
+               "movw 8(%%bp), %%si\n\t"
+               "pushl $2\n\t"
+               "calll 8f\n\t"
+               "jmp 1b\n"
+               "8:\n\t"
+               "movw 14(%%bp), %%bx\n\t"     // the span left - h .. right + h
+               "subw %%ax, %%bx\n\t"
+               "movw 16(%%bp), %%dx\n\t"
+               "addw %%ax, %%dx\n\t"
+               "jmp wy700SpanPairMode\n"
+               "9:\n\t"
+               "popl %%ebp"
+               : "+S"(frame), "+a"(skip)
+               :
+               : "bx", "cx", "dx", "di", "cc", "memory");
+  return {static_cast<int16_t>(f[0]), static_cast<int16_t>(f[1])};
+}
+
 // The arc walks keep the offset in DI, the mask in AL, the decision value
 // and its two increments in EDX, ESI and EBX: about ten instructions a
-// pixel. The one-pixel moves are those of the line walks.
+// pixel. The one-pixel moves are those of the line walks. The two walks
+// down rows are one loop, which tests AH's sign for the side of its
+// sideways steps (two instructions on those steps only); the walks along
+// columns step sideways every pixel and keep a loop each.
 #define WY700_ARC_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
 // The raster mode's plot: a site whose OR opcode is rewritten.
 #define WY700_ARC_MODE_PLOT ".byte 0x65\n9:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
@@ -407,16 +506,16 @@ inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, ui
       WY700_ARC_LOOP(plot WY700_ARC_RIGHT(right) WY700_ARC_DECIDE(WY700_ARC_DOWN))                \
     case FbArcKind::ColumnsLeft:                                                                  \
       WY700_ARC_LOOP(plot WY700_ARC_LEFT(left) WY700_ARC_DECIDE(WY700_ARC_DOWN))                  \
-    case FbArcKind::RowsRight:                                                                    \
-      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_RIGHT(right)))                \
-    case FbArcKind::RowsLeft:                                                                     \
-      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_LEFT(left)))                  \
+    default: /* RowsRight, RowsLeft */                                                            \
+      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(                                        \
+          "testb %%ah, %%ah\n\tjs 5f\n\t" WY700_ARC_RIGHT(right) "jmp 3f\n5:\n\t" WY700_ARC_LEFT(left))) \
   }
 
 template <FbOp op>
 inline void fbArc(FbArcKind kind, const FbArc& a) {
   uint32_t di = a.offset, n = a.pixels;
   uint32_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~a.mask) : a.mask;
+  if (kind == FbArcKind::RowsLeft) mask |= 0x8000;
   int32_t d = a.d, e = a.e, s = a.s;
   const uint16_t row = a.rowStep;  // on the stack: every register is taken
   if constexpr (op == FbOp::Or) {
