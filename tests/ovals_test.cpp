@@ -3,6 +3,7 @@
 // clipping and radii far larger than the screen.
 #include <map>
 #include <random>
+#include <string>
 
 #include "tests/shapes_test.h"
 
@@ -140,25 +141,42 @@ TEST_P(OvalsTest, FilledCircleRowsEachDrawnOnceButTheCentreRow) {
 }
 
 TEST_P(OvalsTest, FilledObroundsAreRoundEndedTraces) {
-  // Each obround against the round-ended trace of width 11 between its end
-  // centres.
+  // Each obround against the round-ended trace of width 2r + 1 between its
+  // end centres, on a striped screen in OR and in XOR (where the body and
+  // the end circles toggle each other): wholly on the screen, cut by the
+  // window, with the smallest round ends, and at zoom 2.
   const struct {
     const char* what;
     int x, y, rx, ry;
-    int x1, y1, x2, y2;
+    int x1, y1, x2, y2, width;
+    int zoom = 1;
+    int windowX2 = 1279;
   } cases[] = {
-      {"wide", 100, 50, 20, 5, 85, 50, 115, 50},
-      {"tall", 100, 50, 5, 20, 100, 35, 100, 65},
+      {"wide", 100, 50, 20, 5, 85, 50, 115, 50, 11},
+      {"tall", 100, 50, 5, 20, 100, 35, 100, 65, 11},
+      {"wide, radius 2", 300, 60, 9, 2, 293, 60, 307, 60, 5},
+      {"wide, a long body", 640, 200, 600, 40, 80, 200, 1200, 200, 81},
+      {"wide, cut by the window", 100, 50, 20, 5, 85, 50, 115, 50, 11, 1, 110},
+      {"wide at zoom 2", 100, 50, 20, 5, 85, 50, 115, 50, 11, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    clearScreen();
-    oval(c.x, c.y, c.rx, c.ry, 1);
-    const auto asOval = screen();
-    clearScreen();
-    trace(c.x1, c.y1, c.x2, c.y2, 11, 2);
-    EXPECT_EQ(screen(), asOval);
+    for (const bool inXor : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inXor ? ", XOR" : ", OR"));
+      auto draw = [&](auto shape) {
+        paintFrameBuffer(0x0F);
+        window(0, 0, c.windowX2, 399);
+        zoom(c.zoom);
+        if (inXor) xorMode();
+        shape();
+        orMode();
+        zoom(1);
+        return screen();
+      };
+      const auto asOval = draw([&] { oval(c.x, c.y, c.rx, c.ry, 1); });
+      EXPECT_EQ(draw([&] { trace(c.x1, c.y1, c.x2, c.y2, c.width, 2); }), asOval);
+    }
   }
+  window(0, 0, 1279, 399);
   // A smaller radius of 1 is a three-pixel bar between the end centres:
   // traces narrower than 5 have no round ends.
   clearScreen();

@@ -203,6 +203,46 @@ TEST_P(StrokeTextTest, EmptyCStringAfterAConversionLeaving0xFFReadsAsTheMarker) 
       samePixels(strokesOf(std::string(1, '\0'), 100, 100, 2), drawSteps(kBigTriangle, 100, 100, 2).pixels));
 }
 
+TEST_P(StrokeTextTest, WhichCallsConvertIntoTheBufferBeforeAnEmptyCString) {
+  // After a conversion leaves 0xFF in the buffer, an empty C string reads
+  // as the marker in both stroke forms (set or moved position alike)
+  // unless a later call converted over it: the bitmap C forms convert
+  // only at zoom 1, the counted forms never.
+  const std::string symbol0(1, '\0');
+  const std::string ab("AB\0", 3);
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    std::function<void()> emptyString;
+    bool marker;
+  };
+  const std::vector<Case> cases = {
+      {"StrokeTextC", [] {}, [this] { strokeTextC(5, std::string("\0", 1), 0, 0, 2); }, true},
+      {"StrokeTextCRel", [] {}, [this] { strokeTextCRel(5, std::string("\0", 1), 0, 0, 2); }, true},
+      {"BitmapTextC at zoom 2",
+       [&] {
+         zoom(2);
+         bitmapTextC(5, ab, 10, 10);
+         bitmapTextCRel(5, ab, 1, 1);
+         zoom(1);
+       },
+       [this] { strokeTextC(5, std::string("\0", 1), 0, 0, 2); }, true},
+      {"counted text", [&] { bitmapText("AB", 10, 10); strokeText("AB", 10, 30, 2); },
+       [this] { strokeTextCRel(5, std::string("\0", 1), 0, 0, 2); }, true},
+      {"BitmapTextC at zoom 1", [&] { bitmapTextC(5, ab, 10, 10); },
+       [this] { strokeTextC(5, std::string("\0", 1), 0, 0, 2); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    strokeTextC(5, std::string("\xFF\0", 2), 300, 300, 2);
+    c.between();
+    c.emptyString();
+    clearScreen();
+    strokeText(symbol0, 100, 100, 2);
+    EXPECT_TRUE(samePixels(drawn(), drawSteps(c.marker ? kBigTriangle : kTriangle, 100, 100, 2).pixels));
+  }
+}
+
 TEST_P(StrokeTextTest, XorStrokesDrawnTwiceRestoreTheScreen) {
   paintFrameBuffer(0x3C);
   h().call("SetXorMode", {});

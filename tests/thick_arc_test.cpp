@@ -133,6 +133,9 @@ TEST_P(ThickArcTest, WhatDrawsNothing) {
       {100, 100, 150, 100, 100, 150, -5, 5},   // r < 0
       {100, 100, 150, 100, 100, 150, 3, -9},   // R = 3 - 9 - 1 < 0
       {2000, 100, 2100, 100, 2000, 200, 20, 5},  // beyond the window
+      // The ring's box reaches the screen, but both circles' rows lie more
+      // than 32,768 rows below the window's: no row of the arc is kept.
+      {0, 20000, 20000, 29000, 20000, 29500, 32700, 61},
   };
   h().call(30, words({7, 8}));
   for (const ArcArgs& c : cases) {

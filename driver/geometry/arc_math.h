@@ -9,12 +9,13 @@ namespace wy700 {
 // Sums of squares below this settle on the nearest root (see ArcSqrt).
 constexpr uint32_t ARC_SQRT_LIMIT = 32767UL * 32768UL;
 
-// Square root of s by Newton rounds from a start chosen by the size of s;
-// the start changes only the number of rounds. For s below ARC_SQRT_LIMIT
-// the rounds settle on the a >= 1 with a*a - a <= s < a*a + a: the nearest
-// root, k + 1 for s = k*k + k, and 1 for 0. Never returns 0.
+// Square root of s by Newton rounds from the power of two just above the
+// root (half the bit length of s, rounded up: one bit scan); the start
+// changes only the number of rounds, at most six. For s below
+// ARC_SQRT_LIMIT the rounds settle on the a >= 1 with a*a - a <= s < a*a +
+// a: the nearest root, k + 1 for s = k*k + k, and 1 for 0. Never returns 0.
 inline uint16_t ArcSqrt(uint32_t s) {
-  uint32_t g = s < 64UL ? 2 : s < 1024UL ? 8 : s < 16384UL ? 32 : s < 65536UL ? 128 : 32768;
+  uint32_t g = 1UL << ((33 - __builtin_clz(s | 1)) >> 1);
   uint32_t next = g;
   for (int round = 0; round < 14; ++round) {
     next = (s / g + g + 1) >> 1;

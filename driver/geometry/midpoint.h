@@ -42,8 +42,9 @@ struct Circle {
 
   // Radius 1..65535.
   explicit Circle(uint16_t radius) : r(radius), r2(static_cast<uint32_t>(radius) * radius) {
-    int32_t u = static_cast<int32_t>(floorSqrt(r2 >> 1));
-    while (onOrBelowDiagonal(u + 1)) ++u;
+    // t = floor(sqrt(r^2 div 2)) lies on or below the diagonal and t + 2
+    // does not: the last column is t + 1 or t.
+    int32_t u = static_cast<int32_t>(floorSqrt(r2 >> 1)) + 1;
     while (u > 0 && !onOrBelowDiagonal(u)) --u;
     lastColumn = u;
   }
@@ -56,27 +57,27 @@ struct Circle {
 
   // The row of column u (0 <= u <= lastColumn).
   int32_t rowOf(int32_t u) const {
-    if (u == 0) return r;
+    if (u == 0) return r;  // no square root for the first column
     const uint32_t n = r2 - static_cast<uint32_t>(u) * static_cast<uint32_t>(u);
     const uint32_t t = floorSqrt(n);
     return static_cast<int32_t>(n - t * t > t ? t + 1 : t);
   }
 
   // The columns whose row lies in `rows` (absolute offsets >= 0).
-  Range columnsWithRowIn(Range rows) const {
+  __attribute__((noinline)) Range columnsWithRowIn(Range rows) const {
     if (rows.hi > r) rows.hi = r;
     if (rows.lo < 0) rows.lo = 0;
     if (rows.empty()) return rows;
     if (rows.lo == 0 && rows.hi == r) return {0, lastColumn};  // every row: every column
     const uint32_t lo = static_cast<uint32_t>(rows.lo), hi = static_cast<uint32_t>(rows.hi);
-    // row >= lo  <=>  u^2 < r^2 - lo (lo - 1)
-    const uint32_t below = lo == 0 ? 0 : lo * (lo - 1);
-    if (below >= r2) return {1, 0};
-    Range u = {0, static_cast<int32_t>(floorSqrt(r2 - below - 1))};
+    // row >= lo  <=>  u^2 < r^2 - lo (lo - 1), which is r^2 for lo = 0 and
+    // positive for every lo <= r
+    Range u = {0, static_cast<int32_t>(floorSqrt(r2 - lo * (lo - 1) - 1))};
+    if (u.hi > lastColumn) u.hi = lastColumn;
     // row <= hi  <=>  u^2 >= r^2 - hi (hi + 1)
     const uint32_t above = hi * (hi + 1);
     if (above < r2) u.lo = static_cast<int32_t>(floorSqrt(r2 - above - 1) + 1);
-    return intersect(u, {0, lastColumn});
+    return u;
   }
 };
 

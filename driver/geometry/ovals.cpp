@@ -3,8 +3,9 @@
 // The outline is the midpoint circle, eight points a column, each end arc
 // of an obround moved out along the long axis by the half-length of the
 // straight sides. A filled circle is drawn row by row; a filled obround is
-// a trace with round ends. Only the columns whose points or rows can reach
-// the clip window are walked.
+// a trace with round ends, which in OR mode a wide one wholly on the
+// screen draws as the same rows by the circle's walk. Only the columns
+// whose points or rows can reach the clip window are walked.
 #include "geometry/ovals.h"
 
 #include "geometry/midpoint.h"
@@ -26,149 +27,141 @@ using midpoint::Circle;
 using midpoint::Range;
 
 // What the clip window shows on the screen along one axis, at the current
-// zoom: the logical coordinates lo..hi that lie in the window and land on
-// device 0..last, and the device coordinate of the window's minimum. A
-// point outside lo..hi is dropped by every writer, so no walk needs to
-// look at it: the cost of a shape follows the screen, not the window.
+// zoom: the offsets lo..hi from the window's minimum (whose device
+// coordinate is the origin) of the coordinates that lie in the window and
+// land on device 0..last, all below 65,536. A point outside lo..hi is
+// dropped by every writer, so no walk needs to look at it: the cost of a
+// shape follows the screen, not the window.
 struct Reach {
-  int32_t lo, hi;   // empty when lo > hi
-  int32_t min;      // the window's minimum (offset 0)
-  int16_t origin;   // its device coordinate
+  uint16_t lo, hi;  // empty when lo > hi
 };
 
 Reach reachOf(int16_t min, int16_t max, int16_t origin, int16_t last) {
-  Reach r = {1, 0, min, origin};
+  Reach r = {1, 0};
   if (min > max || origin > last) return r;
   const uint32_t z = state.zoom;
-  const uint32_t window = static_cast<uint32_t>(max - min);
+  const uint32_t window = static_cast<uint16_t>(max - min);
   // offsets o with 0 <= o div z + origin <= last
   const uint32_t first = origin < 0 ? static_cast<uint32_t>(-origin) * z : 0;
   const uint32_t end = static_cast<uint32_t>(last + 1 - origin) * z - 1;
   if (first > window) return r;
-  r.lo = min + static_cast<int32_t>(first);
-  r.hi = min + static_cast<int32_t>(end < window ? end : window);
+  r.lo = static_cast<uint16_t>(first);
+  r.hi = static_cast<uint16_t>(end < window ? end : window);
   return r;
 }
 
-Reach reachX() { return reachOf(state.clipXMin, state.clipXMax, state.originX, MAX_X); }
-Reach reachY() { return reachOf(state.clipYMin, state.clipYMax, state.originY, MAX_Y); }
+struct Reaches {
+  Reach x, y;
+};
+__attribute__((noinline)) Reaches reaches() {
+  return {reachOf(state.clipXMin, state.clipXMax, state.originX, MAX_X),
+          reachOf(state.clipYMin, state.clipYMax, state.originY, MAX_Y)};
+}
 
 
 // ---- outlines at zoom 1: each image of the octant one arc walk
 
-// One of the eight images of the octant: coordinate = centre + sign *
-// (w + shift) on each axis, w the column u on one axis and its row v on
-// the other.
+// One of the eight images of the octant on one axis: the value w >= 0
+// (the column u on one axis, its row v on the other) lies at offset
+// base + w, or base - w, from the window's minimum.
 struct Axis {
-  int32_t centre;   // the oval's centre on this axis, shift applied
-  int8_t sign;      // +1 or -1
+  int32_t base;  // the offset of the oval's centre, shift applied
+  int32_t flip;  // 0, or -1 for base - w
   const Reach* reach;
+  int32_t offsetOf(int32_t w) const { return base + ((w ^ flip) - flip); }
+  bool negative() const { return flip != 0; }
 };
 
-// The values w >= 0 for which centre + sign * w lies in the reach.
+// The values w >= 0 whose offset lies in the reach.
 Range valuesIn(const Axis& a) {
-  const Range r = a.sign > 0 ? Range{a.reach->lo - a.centre, a.reach->hi - a.centre}
-                             : Range{a.centre - a.reach->hi, a.centre - a.reach->lo};
-  return {r.lo < 0 ? 0 : r.lo, r.hi};
-}
-
-// The columns u whose point of the image lies in both reaches: u moves
-// the axis pu, its row v (falling as u grows) the axis pv, so the columns
-// form one range.
-Range columnsOnScreen(const Circle& c, const Axis& pu, const Axis& pv) {
-  const Range cols = midpoint::intersect(valuesIn(pu), {0, c.lastColumn});
-  return midpoint::intersect(cols, c.columnsWithRowIn(valuesIn(pv)));
+  const int32_t lo = a.reach->lo - a.base, hi = a.reach->hi - a.base;
+  Range r = a.negative() ? Range{-hi, -lo} : Range{lo, hi};
+  if (r.lo < 0) r.lo = 0;
+  return r;
 }
 
 // The eight images in the order of the plot of a column, (a, b) = (u, v):
 // (a, b), (b, a), (b, -a), (-b, -a), (-b, a), (a, -b), (-a, -b), (-a, b).
-constexpr int8_t IMAGE_SIGNS[8][2] = {{1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-constexpr bool imageColumnsOnX(uint8_t i) { return i == 0 || i >= 5; }  // (±u, ±v); the others (±v, ±u)
-
-using ArcWriter = void (*)(platform::FbArcKind, const platform::FbArc&);
-template <class Ink>
-void writeArc(platform::FbArcKind kind, const platform::FbArc& arc) {
-  platform::fbArc<Ink::op>(kind, arc);
+// Images 0, 5, 6 and 7 put the column u on x, the others on y. At zoom 1
+// each is one arc walk: along x the column moves the pixel sideways and
+// the falling row moves it against the sign on y; along y the column
+// moves it a row and the row moves it sideways against the sign on x.
+struct Image {
+  uint8_t u, v;  // the half-axes of the column and of its row: X+, X-, Y+, Y-
+  bool onX;
+  platform::FbArcKind kind;
+  uint16_t rowStep;
+};
+constexpr Image imageOf(int8_t sx, int8_t sy, bool onX) {
+  using K = platform::FbArcKind;
+  const uint16_t up = static_cast<uint16_t>(0 - ROW_BYTES);
+  const uint8_t hx = sx > 0 ? 0 : 1, hy = sy > 0 ? 2 : 3;
+  return onX ? Image{hx, hy, true, sx > 0 ? K::ColumnsRight : K::ColumnsLeft, sy > 0 ? up : ROW_BYTES}
+             : Image{hy, hx, false, sx > 0 ? K::RowsLeft : K::RowsRight, sy > 0 ? ROW_BYTES : up};
 }
+constexpr Image IMAGES[8] = {imageOf(1, 1, true),    imageOf(1, 1, false),   imageOf(1, -1, false),
+                             imageOf(-1, -1, false), imageOf(-1, 1, false),  imageOf(1, -1, true),
+                             imageOf(-1, -1, true),  imageOf(-1, 1, true)};
 
 // At zoom 1 every image of the octant is a walk of its own through the
 // frame buffer over the columns that put it on the screen: the midpoint
 // steps of the walk are those of the column walk, so each image writes
 // the points the column walk plots, in another order (which neither
 // raster mode sees). Column u moves axis pu, its row v axis pv.
-void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool onX, ArcWriter write) {
-  const int32_t u = cols.lo, v = u == 0 ? c.r : c.rowOf(u);
+void arcImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, const Image& im) {
+  const int32_t u = cols.lo, v = c.rowOf(u);
   const uint32_t next = static_cast<uint32_t>(u + 1);
   const int32_t d = static_cast<int32_t>(next * next + static_cast<uint32_t>(v) * static_cast<uint32_t>(v) -
                                          static_cast<uint32_t>(v) - c.r2);
-  const int32_t along = pu.centre + pu.sign * u + pu.reach->origin - pu.reach->min;
-  const int32_t across = pv.centre + pv.sign * v + pv.reach->origin - pv.reach->min;
-  const int32_t px = onX ? along : across, py = onX ? across : along;
-  platform::FbArcKind kind;
-  uint16_t rowStep;
-  if (onX) {  // u along x; v falls, so the row moves against pv's sign
-    kind = pu.sign > 0 ? platform::FbArcKind::ColumnsRight : platform::FbArcKind::ColumnsLeft;
-    rowStep = pv.sign > 0 ? static_cast<uint16_t>(0 - ROW_BYTES) : ROW_BYTES;
-  } else {  // u along y; v falls, so the column moves against pv's sign
-    kind = pv.sign > 0 ? platform::FbArcKind::RowsLeft : platform::FbArcKind::RowsRight;
-    rowStep = pu.sign > 0 ? ROW_BYTES : static_cast<uint16_t>(0 - ROW_BYTES);
-  }
+  // on the screen: device coordinates in 16 bits
+  const int16_t along = static_cast<int16_t>(pu.offsetOf(u)), across = static_cast<int16_t>(pv.offsetOf(v));
+  const int16_t px = static_cast<int16_t>((im.onX ? along : across) + state.originX);
+  const int16_t py = static_cast<int16_t>((im.onX ? across : along) + state.originY);
   const platform::FbArc arc = {static_cast<uint16_t>(RowTable.offset[py] + (static_cast<uint16_t>(px) >> 3)),
                                BitMask[px & 7],
                                static_cast<uint16_t>(cols.hi - cols.lo + 1),
-                               rowStep,
+                               im.rowStep,
                                d,
                                2 * u + 3,
                                2 * u - 2 * v + 5};
-  write(kind, arc);
+  withRasterInk([&](auto ink) { platform::fbArc<decltype(ink)::op>(im.kind, arc); });
 }
 
 // ---- outlines at any other zoom: runs of points that share a device pixel
 
-// Offset of the coordinate of w from the window's minimum (>= 0 in reach).
-uint32_t offsetOf(const Axis& a, int32_t w) {
-  return static_cast<uint32_t>(a.centre + (a.sign > 0 ? w : -w) - a.reach->min);
-}
-
-// The pixel that `count` points land on, in the raster mode: OR sets it,
-// XOR toggles it once for every point, which an even count undoes.
-void plotPoints(uint32_t count, uint32_t ox, uint32_t oy, const Axis& px, const Axis& py) {
+// The pixel that `count` points at offsets (ox, oy) land on, in the raster
+// mode: OR sets it, XOR toggles it once for every point, which an even
+// count undoes. Offsets in a reach fit 16 bits, so do their divisions.
+void plotPoints(uint32_t count, uint16_t ox, uint16_t oy) {
   if (state.rasterMode == RasterMode::Xor && (count & 1) == 0) return;
-  PutPixelFast(static_cast<int16_t>(ox / state.zoom + px.reach->origin),
-               static_cast<int16_t>(oy / state.zoom + py.reach->origin));
+  PutPixelFast(static_cast<int16_t>(ox / state.zoom + state.originX),
+               static_cast<int16_t>(oy / state.zoom + state.originY));
 }
 
 // The points of one image over all columns: column u drives axis `pu`,
 // its row v axis `pv`. The columns where v stays in one device band (v
-// drops by at most one a column, so the band's last column comes from one
-// square root) are cut where u leaves its device band; each run is one
-// pixel written once, so the cost follows the device pixels the image
-// crosses, whatever the zoom and the radius.
+// drops by at most one a column, so they end at the last column whose
+// row lies in the band) are cut where u leaves its device band; each run
+// is one pixel written once, so the cost follows the device pixels the
+// image crosses, whatever the zoom and the radius.
 void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bool uIsX) {
-  const uint32_t z = state.zoom;
+  const uint16_t z = state.zoom;
   int32_t u = cols.lo;
   int32_t v = c.rowOf(u);
   for (;;) {
-    const uint32_t ov = offsetOf(pv, v);
-    const uint32_t into = ov % z;
+    const uint16_t ov = static_cast<uint16_t>(pv.offsetOf(v));  // in the reach, as ou below
+    const uint16_t into = ov % z;
     // the least row of this band: v falls as u grows
-    const int32_t vMin = v - static_cast<int32_t>(pv.sign > 0 ? into : z - 1 - into);
-    int32_t bandEnd = cols.hi;
-    if (vMin >= 2) {
-      const uint32_t below = static_cast<uint32_t>(vMin) * static_cast<uint32_t>(vMin - 1);
-      const int32_t last = static_cast<int32_t>(floorSqrt(c.r2 - below - 1));
-      if (last < bandEnd) bandEnd = last;
-    }
+    const int32_t vMin = v - static_cast<int32_t>(pv.negative() ? z - 1 - into : into);
+    int32_t bandEnd = c.columnsWithRowIn({vMin, c.r}).hi;
+    if (bandEnd > cols.hi) bandEnd = cols.hi;
     while (u <= bandEnd) {
-      const uint32_t ou = offsetOf(pu, u);
-      const uint32_t left = pu.sign > 0 ? z - 1 - ou % z : ou % z;
+      const uint16_t ou = static_cast<uint16_t>(pu.offsetOf(u));
+      const uint16_t left = static_cast<uint16_t>(pu.negative() ? ou % z : z - 1 - ou % z);
       int32_t runEnd = bandEnd;
       if (static_cast<uint32_t>(bandEnd - u) > left) runEnd = u + static_cast<int32_t>(left);
       const uint32_t count = static_cast<uint32_t>(runEnd - u) + 1;
-      if (uIsX)
-        plotPoints(count, ou, ov, pu, pv);
-      else
-        plotPoints(count, ov, ou, pv, pu);
+      plotPoints(count, uIsX ? ou : ov, uIsX ? ov : ou);
       u = runEnd + 1;
     }
     if (bandEnd >= cols.hi) return;
@@ -176,46 +169,52 @@ void bandedImage(const Circle& c, Range cols, const Axis& pu, const Axis& pv, bo
   }
 }
 
-// Out of line, as filledCircle: the filled obround calls Oval again through
+// Out of line, as filledOval: the filled obround calls Oval again through
 // DrawTrace, and neither of their frames should weigh on that.
 __attribute__((noinline)) void outline(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   // The straight sides, r either side of the long axis: the one on the
   // positive side first.
   if (dx != 0 || dy != 0) {
-    for (int32_t side = r;; side = -side) {
-      const int32_t sx = dy != 0 ? side : 0, sy = dx != 0 ? side : 0;
-      DrawLine32(x - dx + sx, y - dy + sy, x + dx + sx, y + dy + sy);
-      if (side < 0) break;
+    int32_t ox = dy != 0 ? r : 0, oy = dx != 0 ? r : 0;
+    for (uint8_t side = 0; side < 2; ++side) {
+      DrawLine32(x - dx + ox, y - dy + oy, x + dx + ox, y + dy + oy);
+      ox = -ox, oy = -oy;
     }
   }
-  const Reach rx = reachX(), ry = reachY();
+  const Reaches both = reaches();
+  const Reach &rx = both.x, &ry = both.y;
   if (rx.lo > rx.hi || ry.lo > ry.hi) return;
   SelectFrameBuffer();
   const Circle c(r);
-  ArcWriter write;
-  withRasterInk([&](auto ink) { write = writeArc<decltype(ink)>; });
-  for (uint8_t i = 0; i < 8; ++i) {
-    const int8_t sx = IMAGE_SIGNS[i][0], sy = IMAGE_SIGNS[i][1];
-    const Axis ax = {x + sx * dx, sx, &rx}, ay = {y + sy * dy, sy, &ry};
-    const bool onX = imageColumnsOnX(i);
-    const Axis& pu = onX ? ax : ay;
-    const Axis& pv = onX ? ay : ax;
+  const int32_t bx = x - state.clipXMin, by = y - state.clipYMin;
+  Axis halves[4];  // X+, X-, Y+, Y-: the centre moved out along each by its shift
+  for (uint8_t k = 0; k < 4; ++k) {
+    const bool onY = k >= 2;
+    Axis& a = halves[k];
+    a = {onY ? by : bx, -static_cast<int32_t>(k & 1), onY ? &ry : &rx};
+    a.base = a.offsetOf(onY ? dy : dx);
+  }
+  for (const Image& im : IMAGES) {
+    const Axis& pu = halves[im.u];
+    const Axis& pv = halves[im.v];
+    // The columns whose point lies in both reaches: u moves the axis pu,
+    // its row v (falling as u grows) the axis pv, so they form one range.
     // On an oval wholly on the screen every image keeps all its columns,
     // found with no square root.
-    const Range cols = columnsOnScreen(c, pu, pv);
+    const Range cols = midpoint::intersect(valuesIn(pu), c.columnsWithRowIn(valuesIn(pv)));
     if (cols.empty()) continue;
     if (state.zoom == 1)
-      arcImage(c, cols, pu, pv, onX, write);
+      arcImage(c, cols, pu, pv, im);
     else
-      bandedImage(c, cols, pu, pv, onX);
+      bandedImage(c, cols, pu, pv, im.onX);
   }
 }
 
 // ---- filled circles
 
-// The platform's loop for the rows of circles that the window or the
-// screen cuts, reached through the ink's writer (the cut circles are not
-// the ones drawn again and again).
+// The platform's span loop of the ink, for the rows of circles that the
+// window or the screen cuts, picked once per circle (in the image the one
+// routine of the raster mode, which the whole circles' walk calls too).
 using SpanPairWriter = void (*)(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows);
 template <class Ink>
 void writeSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
@@ -228,50 +227,16 @@ struct LastColumn {
   int32_t u, v;
 };
 
-// A circle whose rows all lie on the screen and in the window, uncut: the
-// midpoint walk in 16 bits (its radius is below 200), the four rows of a
-// column moved by a row each step rather than looked up, until the column
-// passes its row.
+// An oval whose rows all lie on the screen and in the window, uncut: the
+// platform's midpoint walk of its rows in 16 bits (its radius is below
+// 200). Row k of a circle is x - h .. x + h on rows y - k and y + k; that
+// of a wide obround reaches from left - h to right + h, and left = right
+// = x for a circle.
 template <class Ink>
-__attribute__((noinline)) LastColumn wholeFilledCircle(int16_t r, int16_t x, int16_t y, bool xorInk) {
-  int16_t u = 0, v = r;
-  int16_t d = static_cast<int16_t>(1 - v);
-  uint16_t below = RowTable.offset[y], above = below;  // rows y + u, y - u
-  uint16_t low = RowTable.offset[y + v], high = RowTable.offset[y - v];  // rows y + v, y - v
-  // The pair to write: half-width h on rows `first` and `second`. The
-  // first is the centre row, which comes twice: once in OR, and XOR would
-  // undo itself.
-  int16_t h = v;
-  uint16_t first = below, second = below;
-  uint8_t rows = 1;
-  bool lastOfRow = false;  // the pair is row ±v at the last column of row v
-  bool write = !xorInk;
-  for (;;) {
-    if (write)  // one call site, so the platform's loop is inlined once
-      platform::fbSpanPair<Ink::op>(static_cast<uint16_t>(x - h), static_cast<uint16_t>(x + h), first, second, rows);
-    write = true;
-    if (!lastOfRow && d >= 0 && u < v) {
-      lastOfRow = true;
-      h = u, first = low, second = high, rows = 2;
-      continue;
-    }
-    lastOfRow = false;
-    int16_t next = v;
-    if (d < 0) {
-      d = static_cast<int16_t>(d + 2 * u + 3);
-    } else {
-      d = static_cast<int16_t>(d + 2 * (u - v) + 5);
-      --next;
-      low = static_cast<uint16_t>(low - ROW_BYTES);
-      high = static_cast<uint16_t>(high + ROW_BYTES);
-    }
-    if (u + 1 > next) return {u, v};
-    ++u;
-    v = next;
-    below = static_cast<uint16_t>(below + ROW_BYTES);
-    above = static_cast<uint16_t>(above - ROW_BYTES);
-    h = v, first = below, second = above, rows = 2;
-  }
+LastColumn wholeFilledOval(int16_t r, int16_t left, int16_t right, int16_t y, bool xorInk) {
+  const platform::FbDiscEnd end = platform::fbDisc<Ink::op>(
+      {r, left, right, RowTable.offset[y], RowTable.offset[y - r], RowTable.offset[y + r], xorInk});
+  return {end.u, end.v};
 }
 
 // The half-width of the circle's row k (0 <= k <= r): for k up to the last
@@ -288,14 +253,13 @@ int32_t halfWidth(const Circle& c, int32_t k) {
 // only when both its cut ends lie on the screen, as a clipped line would
 // be. The centre row, which that order draws twice, is drawn once in OR
 // and not at all in XOR.
-void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
-  const bool xorInk = state.rasterMode == RasterMode::Xor;
+void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y, bool xorInk) {
   SpanPairWriter write;
   withRasterInk([&](auto ink) { write = writeSpanPair<decltype(ink)>; });
-  const int32_t xBias = state.originX - state.clipXMin, yBias = ry.origin - ry.min;
+  const int32_t xBias = state.originX - state.clipXMin, yBias = state.originY - state.clipYMin;
   const int32_t cx = x + xBias, cy = y + yBias;
   const int32_t left = state.originX, right = static_cast<int32_t>(state.clipXMax) + xBias;
-  int32_t from = ry.lo + yBias, to = ry.hi + yBias;  // the device rows to visit
+  int32_t from = ry.lo + state.originY, to = ry.hi + state.originY;  // the device rows to visit
   if (from < cy - c.r) from = cy - c.r;
   if (to > cy + c.r) to = cy + c.r;
   for (int32_t row = from; row <= to; ++row) {
@@ -314,22 +278,18 @@ void cutFilledCircle(const Circle& c, const Reach& ry, int32_t x, int32_t y) {
 // it shows: of the logical rows in the window that fall on the device row,
 // the one nearest the centre. That is what recording every logical row
 // leaves, one row of work per device row instead of one per logical row.
+// Table row i shows the logical rows of the window from offset
+// (firstRow + i - originY) * zoom on, which holds at zoom 1 as well.
 void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius) {
   const Circle c(radius);
   const int32_t top = y - c.r, bottom = y + c.r;
   for (int16_t i = 0; i < t.rows; ++i) {
-    int32_t from, to;
-    if (t.direct) {
-      from = to = i - t.rowOfY;
-    } else {
-      const uint32_t band = static_cast<uint32_t>(t.firstRow + i - state.originY) * state.zoom;
-      const uint32_t window = static_cast<uint32_t>(state.clipYMax - state.clipYMin);
-      if (band > window) continue;
-      from = state.clipYMin + static_cast<int32_t>(band);
-      to = state.clipYMin + static_cast<int32_t>(band + state.zoom - 1 < window ? band + state.zoom - 1 : window);
-    }
-    if (from < state.clipYMin) from = state.clipYMin;
-    if (to > state.clipYMax) to = state.clipYMax;
+    const uint32_t band = static_cast<uint32_t>(t.firstRow + i - state.originY) * state.zoom;
+    const uint32_t window = static_cast<uint32_t>(state.clipYMax - state.clipYMin);
+    if (band > window) continue;
+    const uint32_t bandEnd = band + state.zoom - 1;
+    int32_t from = state.clipYMin + static_cast<int32_t>(band);
+    int32_t to = state.clipYMin + static_cast<int32_t>(bandEnd < window ? bandEnd : window);
     if (from < top) from = top;
     if (to > bottom) to = bottom;
     if (from > to) continue;
@@ -339,35 +299,56 @@ void recordCircleRows(const SpanTable& t, int32_t x, int32_t y, uint16_t radius)
   }
 }
 
-// Where the last row pair of the whole circle leaves the position.
+// Where the last row pair of the whole circle leaves the position: the
+// right end of its row above the centre, (x + v, y - u) when the walk ends
+// on the diagonal (u = v), else (x + u, y - v).
 void leavePosition(int32_t x, int32_t y, LastColumn last) {
-  state.curX = static_cast<int16_t>(x + (last.u == last.v ? last.v : last.u));
-  state.curY = static_cast<int16_t>(y - (last.u == last.v ? last.u : last.v));
+  state.curX = static_cast<int16_t>(x + last.u);
+  state.curY = static_cast<int16_t>(y - last.v);
 }
 
-// At zoom 1 the rows are written straight to the device; at any other zoom
-// several logical rows share a device row, so the rows go through the span
-// table and each device row is drawn once, scaled like the outline.
-__attribute__((noinline)) void filledCircle(int32_t x, int32_t y, uint16_t r) {
-  if (state.zoom == 1) {
-    const Reach rx = reachX(), ry = reachY();
-    if (x - r >= rx.lo && x + r <= rx.hi && y - r >= ry.lo && y + r <= ry.hi) {
-      // wholly on the screen: no cut, and no square root for the last column
+// A filled oval. Wholly on the screen and in the window at zoom 1 it is
+// drawn straight to the device by rows: a circle in either raster mode,
+// and in OR a wide obround with round ends, which is the union of its body
+// and its two end circles, row by row at once. Any other obround is a
+// trace with round ends (in XOR its pieces toggle each other). A circle
+// the window or the screen cuts is drawn row by row from the closed form
+// at zoom 1; at any other zoom several logical rows share a device row, so
+// the rows go through the span table and each device row is drawn once,
+// scaled like the outline.
+__attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
+  const bool xorInk = state.rasterMode == RasterMode::Xor;
+  const bool circle = dx == 0 && dy == 0;
+  const Reaches both = reaches();
+  const Reach &rx = both.x, &ry = both.y;
+  if (state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2))) {
+    const int32_t ox = x - state.clipXMin, oy = y - state.clipYMin;  // offsets in the window
+    if (ox - dx - r >= rx.lo && ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
+      // no cut, and no square root for the last column
       SelectFrameBuffer();
-      const bool xorInk = state.rasterMode == RasterMode::Xor;
-      const int16_t cx = static_cast<int16_t>(x + rx.origin - rx.min), cy = static_cast<int16_t>(y + ry.origin - ry.min);
+      const int16_t cx = static_cast<int16_t>(ox + state.originX), cy = static_cast<int16_t>(oy + state.originY);
+      const int16_t ex = static_cast<int16_t>(dx);
       LastColumn last;
-      withRasterInk([&](auto ink) { last = wholeFilledCircle<decltype(ink)>(static_cast<int16_t>(r), cx, cy, xorInk); });
-      leavePosition(x, y, last);
+      withRasterInk([&](auto ink) {
+        last = wholeFilledOval<decltype(ink)>(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex),
+                                              static_cast<int16_t>(cx + ex), cy, xorInk);
+      });
+      // an obround leaves it where the trace does: at the end of its long axis
+      leavePosition(x, y, circle ? last : LastColumn{ex, 0});
       return;
     }
   }
+  if (!circle) {
+    const uint32_t width = 2 * static_cast<uint32_t>(r) + 1;
+    const uint16_t w = width > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(width);
+    Trace(x - dx, y - dy, x + dx, y + dy, w, TRACE_ROUND);
+    return;
+  }
   const Circle c(r);
   if (state.zoom == 1) {
-    const Reach ry = reachY();
     if (ry.lo <= ry.hi) {
       SelectFrameBuffer();
-      cutFilledCircle(c, ry, x, y);
+      cutFilledCircle(c, ry, x, y, xorInk);
     }
   } else {
     const SpanTable table = ResetSpanTable(y - r, y + r);
@@ -385,37 +366,36 @@ void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r
 }
 
 void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
+  if (rx != 0 && ry != 0 && !clipWindowInverted() && !BoxMissesWindow(x, y, rx, ry)) {
+    const uint16_t r = rx < ry ? rx : ry;
+    const int32_t dx = rx > ry ? rx - ry : 0;
+    const int32_t dy = ry > rx ? ry - rx : 0;
+    if (filled) {
+      filledOval(x, y, r, dx, dy);  // it leaves the position
+      return;
+    }
+    outline(x, y, r, dx, dy);
+  }
   state.curX = static_cast<int16_t>(x);
   state.curY = static_cast<int16_t>(y);
-  if (rx == 0 || ry == 0 || clipWindowInverted()) return;
-  if (BoxMissesWindow(x, y, rx, ry)) return;
-  const uint16_t r = rx < ry ? rx : ry;
-  const int32_t dx = rx > ry ? rx - ry : 0;
-  const int32_t dy = ry > rx ? ry - rx : 0;
-  if (!filled) {
-    outline(x, y, r, dx, dy);
-    state.curX = static_cast<int16_t>(x);
-    state.curY = static_cast<int16_t>(y);
-    return;
-  }
-  if (dx == 0 && dy == 0) {
-    filledCircle(x, y, r);
-    return;
-  }
-  const uint32_t width = 2 * static_cast<uint32_t>(r) + 1;
-  const uint16_t w = width > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(width);
-  Trace(x - dx, y - dy, x + dx, y + dy, w, TRACE_ROUND);
 }
 
-uint32_t opDrawOval(const uint16_t* args) {
-  Oval(argInt(args, 0), argInt(args, 1), args[2], args[3], argByte(args, 4) != 0);
+namespace {
+
+// The oval of the arguments (x, y, rx, ry, filled) at the centre (x, y);
+// the handlers' result.
+__attribute__((noinline)) uint32_t ovalOfArgs(int16_t x, int16_t y, const uint16_t* args) {
+  Oval(x, y, args[2], args[3], argByte(args, 4) != 0);
   return 0;
 }
+
+}  // namespace
+
+uint32_t opDrawOval(const uint16_t* args) { return ovalOfArgs(argInt(args, 0), argInt(args, 1), args); }
 
 uint32_t opDrawOvalRel(const uint16_t* args) {
-  Oval(static_cast<int16_t>(state.curX + argInt(args, 0)),
-       static_cast<int16_t>(state.curY + argInt(args, 1)), args[2], args[3], argByte(args, 4) != 0);
-  return 0;
+  return ovalOfArgs(static_cast<int16_t>(state.curX + argInt(args, 0)),
+                    static_cast<int16_t>(state.curY + argInt(args, 1)), args);
 }
 
 }  // namespace wy700

@@ -5,21 +5,24 @@
 // wraps around; the outer radius is held at 32767 and the end vectors are
 // halved until their squares fit the square root's range. Walks visit only
 // the rows the table keeps and, of the logical rows one device row shows,
-// only those that can hold its extremes; a flat end edge finds where it
-// leaves each device row by search instead of stepping every column. So
-// the cost follows what lies on the screen.
+// only those that can hold its extremes; a flat end edge gets the first
+// and the last of its columns on each device row by one division each
+// instead of stepping every column. So the cost follows what lies on the
+// screen.
 //
 // At zoom 1, where every row is a device row, the circles are walked row by
 // row with no square root: the column moves by whole steps as an error
 // term says (see SpanCircle), which lands on the same nearest root. The
 // smaller circle's rows are written first, as they are fresh; the larger
-// circle goes last and each of its rows is drawn as soon as it is widened.
+// circle goes last and each of its rows is drawn as soon as it is widened;
+// the rows above and below it are drawn from the table after it.
 #include "geometry/thick_arc.h"
 
 #include "geometry/arc_math.h"
 #include "geometry/pipeline.h"
 #include "geometry/shape_bounds.h"
 #include "geometry/span_table.h"
+#include "geometry/wide_lines.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
 
@@ -32,10 +35,6 @@ constexpr int32_t LARGEST_RADIUS = 32767;
 int32_t lesser(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t greater(int32_t a, int32_t b) { return a > b ? a : b; }
 __attribute__((noinline)) int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
-
-int16_t saturate16(int32_t v) {
-  return v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : static_cast<int16_t>(v);
-}
 
 // One end direction, made small enough for the square root. Only the
 // direction counts, so halving both components keeps it (near enough).
@@ -56,47 +55,18 @@ Direction direction(int32_t dx, int32_t dy) {
   }
 }
 
-// A flat edge (x-major): the row of column x is y1 + (dx * dy + D/2) / D,
-// truncated toward zero, with dx = x - x1 and D = x2 - x1 > 0. It moves by
-// at most one row per column and only one way.
-struct FlatEdge {
-  int32_t x1, y1, dy, d;
-  int32_t rowAt(int32_t x) const { return y1 + ((x - x1) * dy + (d >> 1)) / d; }
-  // Whether the edge at column x lies beyond row `row` (below it when it
-  // runs down, above it when it runs up).
-  bool past(int32_t x, int32_t row) const { return dy >= 0 ? rowAt(x) > row : rowAt(x) < row; }
-  // The row before `row` in the edge's direction.
-  int32_t before(int32_t row) const { return dy >= 0 ? row - 1 : row + 1; }
-  // The first column of from..to at which the edge lies beyond `row`;
-  // to + 1 when it never does.
-  int32_t firstPast(int32_t from, int32_t to, int32_t row) const {
-    int32_t lo = from, hi = to + 1;
-    while (lo < hi) {
-      const int32_t mid = lo + ((hi - lo) >> 1);
-      if (past(mid, row))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
-  }
-  // The same from a column x that is not beyond `row`, searching outward
-  // in doubling steps first: the cost grows with the distance found, not
-  // with the length of the edge.
-  int32_t nextPast(int32_t x, int32_t to, int32_t row) const {
-    int32_t lo = x, hi;
-    for (int32_t step = 1;; step <<= 1) {
-      hi = lo + step;
-      if (hi > to) {
-        hi = to + 1;
-        break;
-      }
-      if (past(hi, row)) break;
-      lo = hi;
-    }
-    return firstPast(lo + 1, hi - 1, row);
-  }
-};
+// A flat edge (x-major) from its left end: column offset c lies on row
+// offset trunc((c * dy + D/2) / D), D = x2 - x1 > |dy|. Its rows move by
+// at most one a column and only one way, so the columns of k or more rows
+// along the edge start at one column: 0 for k = 0, else ceil((k * D - D/2)
+// / |dy|) running down (the half rounds up) and ceil((k * D + D/2) / |dy|)
+// running up (toward zero), D + 1 once that is past the last column.
+int32_t flatColumn(int32_t k, int32_t dy, int32_t d) {
+  const int32_t n = magnitude(dy), h = d >> 1;
+  if (k <= 0) return 0;
+  if (n == 0) return d + 1;
+  return lesser((k * d + (dy < 0 ? h : -h) + n - 1) / n, d + 1);
+}
 
 // An end edge, from its inner [0] to its outer [1] end (offsets from the
 // centre).
@@ -133,12 +103,24 @@ struct ArcWalk {
   int16_t* probe;        // when set, the walks widen this max instead of the table
 
   uint16_t rowOffset(int32_t row) const { return static_cast<uint16_t>(table.offset + (row << 2)); }
+  // Draws table rows first..last (none when first > last) as the table
+  // has them.
+  __attribute__((noinline)) void fillRows(int32_t first, int32_t last) const {
+    if (first > last) return;  // with both circles beyond the table, first lies far past last
+    SpanTable part = table;
+    part.offset = rowOffset(first);
+    part.firstRow = static_cast<int16_t>(part.firstRow + first);
+    part.rows = static_cast<int16_t>(last - first + 1);
+    FillSpanRows(part);
+  }
   // The table row of row offset y at zoom 1.
   int32_t index(int32_t y) const { return yc + y + table.rowOfY; }
 
   void record(int32_t x, int32_t y) const {
     const int32_t row = SpanRowOf(table, yc + y);
-    const int16_t column = saturate16(xc + x);
+    // Held to 16 bits here in line: every point of a walk comes through.
+    const int32_t sum = xc + x;
+    const int16_t column = sum > INT16_MAX ? INT16_MAX : sum < INT16_MIN ? INT16_MIN : static_cast<int16_t>(sum);
     if (row < 0) return;
     if (!probe)
       platform::spanWiden(table.segment, rowOffset(row), column);
@@ -146,10 +128,14 @@ struct ArcWalk {
       *probe = column;
   }
 
+  // The same for a column that may lie beyond the window: held just
+  // outside it, which draws the same row.
+  __attribute__((noinline)) void recordHeld(int32_t x, int32_t y) const { record(lesser(greater(x, colLo), colHi), y); }
+
   // The first and the last row offset of the device row that holds row
   // offset y.
   int32_t blockFirst(int32_t y) const { return zoom == 1 ? y : y - (y - blockStart) % zoom; }
-  int32_t blockEnd(int32_t y) const { return blockFirst(y) + zoom - 1; }
+  __attribute__((noinline)) int32_t blockEnd(int32_t y) const { return blockFirst(y) + zoom - 1; }
 
   // The circle of radius rho at row offset y, on the arc's side.
   int32_t arcX(int32_t rho, int32_t y) const {
@@ -159,13 +145,14 @@ struct ArcWalk {
   }
 
   // One point of the circle on each of its rows, a device row at a time:
-  // the first, the last and the centre's row of each.
+  // the first, the centre's row when the device row holds it, and the last.
   void walkArcRows(const CircleRows& c) const {
     for (int32_t first = c.from; first <= c.to;) {
       const int32_t last = lesser(blockEnd(first), c.to);
-      record(arcX(c.rho, first), first);
-      if (last != first) record(arcX(c.rho, last), last);
-      if (first < 0 && last > 0) record(arcX(c.rho, 0), 0);
+      for (int32_t y = first;; y = first < 0 && last > 0 && y != 0 ? 0 : last) {
+        record(arcX(c.rho, y), y);
+        if (y == last) break;
+      }
       first = last + 1;
     }
   }
@@ -180,51 +167,42 @@ void ArcWalk::walkRadialEdge(const Edge& edge) const {
   // A flat edge is walked by columns from its left end, a steep one by
   // rows from its top end.
   const bool flat = magnitude(edge.x[1] - edge.x[0]) > magnitude(edge.y[1] - edge.y[0]);
-  const bool swap = flat ? edge.x[1] < edge.x[0] : edge.y[1] < edge.y[0];
+  const int32_t* const along = flat ? edge.x : edge.y;
+  const bool swap = along[1] < along[0];
   const int32_t x1 = edge.x[swap], y1 = edge.y[swap], x2 = edge.x[!swap], y2 = edge.y[!swap];
-  if (flat) {
-    const FlatEdge e = {x1, y1, y2 - y1, x2 - x1};
-    // Columns whose row the table keeps: from the first one on the near
-    // row to the last one before the far row is passed.
-    const int32_t nearRow = e.dy >= 0 ? rowLo : rowHi, farRow = e.dy >= 0 ? rowHi : rowLo;
-    const int32_t last = e.firstPast(x1, x2, farRow) - 1;
-    // The columns on one device row run from the first to the last before
-    // the edge leaves that row's logical rows; only those two can be its
-    // extremes. A column beyond the window is held just outside it, which
-    // draws the same row.
-    for (int32_t x = e.firstPast(x1, x2, e.before(nearRow)); x <= last;) {
-      const int32_t row = e.rowAt(x);
-      const int32_t next = e.nextPast(x, last, e.dy >= 0 ? blockEnd(row) : blockFirst(row));
-      for (int32_t at = x, atRow = row;; at = next - 1, atRow = e.rowAt(at)) {
-        record(lesser(greater(at, colLo), colHi), atRow);
-        if (at == next - 1) break;
-      }
-      x = next;
-    }
-    return;
-  }
-  const int32_t d = y2 > y1 ? y2 - y1 : 1;
-  const int32_t dx = x2 - x1, h = d >> 1;
-  const int32_t to = lesser(y2, rowHi);
-  const int32_t from = greater(y1, rowLo);
-  if (direct && from <= to) {
+  const int32_t dx = x2 - x1, dy = y2 - y1;
+  const int32_t from = greater(lesser(y1, y2), rowLo), to = lesser(greater(y1, y2), rowHi);
+  const int32_t d = flat ? dx : dy > 0 ? dy : 1, h = d >> 1;
+  if (!flat && direct && from <= to) {
     // Row y's column is x1 + (k * dx + d / 2) / d toward zero, k = y - y1:
     // x1 plus or minus m / d toward zero with m = k * |dx| +- d / 2, where m
     // never falls to -d, so the quotient is 0 while m < 0 and m's floor
     // quotient after. The platform's pixel walk steps it: its error term
     // m - q * d - d + 1 passes 0 where the column moves (|dx| <= d).
-    const int32_t a = magnitude(dx), m = (from - y1) * a + (dx < 0 ? -h : h);
+    const int32_t step = dx < 0 ? -1 : 1, a = dx * step, m = (from - y1) * a + step * h;
     const int32_t q = m > 0 ? m / d : 0;
     platform::spanWalkPixels(table.segment, {rowOffset(index(from)), 4, static_cast<uint16_t>(to - from + 1),
-                                             static_cast<int16_t>(xc + x1 + (dx < 0 ? -q : q)),
-                                             static_cast<int16_t>(dx < 0 ? -1 : 1), m - q * d - d + 1, a, d});
+                                             static_cast<int16_t>(xc + x1 + step * q), static_cast<int16_t>(step),
+                                             m - q * d - d + 1, a, d});
     return;
   }
+  // Each device row the edge reaches gets the edge's columns on its first
+  // and its last row: the column is monotone in the row.
   for (int32_t first = from; first <= to;) {
     const int32_t last = lesser(blockEnd(first), to);
-    for (int32_t y = first;; y = last) {
-      record(x1 + ((y - y1) * dx + h) / d, y);
-      if (y == last) break;
+    if (flat) {
+      const int32_t k = dy >= 0 ? first - y1 : y1 - last;
+      const int32_t a = flatColumn(k, dy, d), b = flatColumn(k + last - first + 1, dy, d) - 1;
+      // Running up the edge may leave its top row without a column.
+      if (a <= b) {
+        recordHeld(x1 + a, first);
+        recordHeld(x1 + b, first);
+      }
+    } else {
+      for (int32_t y = first;; y = last) {
+        record(x1 + ((y - y1) * dx + h) / d, y);
+        if (y == last) break;
+      }
     }
     first = last + 1;
   }
@@ -243,8 +221,8 @@ platform::SpanCircle ArcWalk::circleWalk(const CircleRows& c) const {
 // soon as its last point is in.
 __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const bool innerFirst = circle[1].count() > circle[0].count();
-  const CircleRows& fresh = circle[innerFirst ? 0 : 1];  // the smaller is written first
-  const CircleRows& last = circle[innerFirst ? 1 : 0];
+  const CircleRows& fresh = circle[!innerFirst];  // the smaller is written first
+  const CircleRows& last = circle[innerFirst];
   if (fresh.count() > 0) platform::spanCircleRows(table.segment, circleWalk(fresh), left);
   for (const Edge& e : edge) walkRadialEdge(e);
 
@@ -254,32 +232,32 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   const int32_t shownFrom = greater(state.clipXMin, -bias), shownTo = lesser(state.clipXMax, MAX_X - bias);
   const int16_t lo = static_cast<int16_t>(shownFrom <= shownTo ? shownFrom : INT16_MAX);
   const int16_t hi = static_cast<int16_t>(shownFrom <= shownTo ? shownTo : INT16_MIN);
-  // The rows anything records: the edges join the circles' ends, so the
-  // rows from the first circle row to the last.
-  const int32_t used = index(lesser(circle[0].from, circle[1].from));
-  const int32_t usedLast = index(greater(circle[0].to, circle[1].to));
-  const bool walked = last.count() > 0;
-  const int32_t from = walked ? index(last.from) : usedLast + 1, to = walked ? index(last.to) : usedLast;
-  const platform::SpanFill fill = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
-                                   static_cast<int16_t>(bias)};
-  const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
-  if (walked) platform::spanCircleFill(op, table.segment, circleWalk(last), fill, left);
-  // The rows beyond the last circle's are drawn as the table has them, from
-  // the bottom up; the first that shows is the lowest row drawn.
-  SpanFillEnd end = {false, 0, 0};
-  for (int32_t i = usedLast; i >= used; --i) {
-    if (end.drawn && i <= to && i > from) i = from;  // the circle's rows, drawn already
-    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, rowOffset(i)));
-    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(rowOffset(i) + 2)));
-    if (greater(min, lo) > lesser(max, hi)) continue;
-    if (!end.drawn) end = {true, max, static_cast<int16_t>(i - table.rowOfY)};
-    // A row of its own through the same loop, walked for one row: its
-    // column is its own min, which widens nothing.
-    if (i < from || i > to)
-      platform::spanCircleFill(op, table.segment, {rowOffset(i), 1, min, 0, 0, 0},
-                               {static_cast<uint16_t>((table.firstRow + i) * ROW_BYTES), lo, hi, fill.bias}, left);
+  // The table rows anything records: the edges join the circles' ends, so
+  // the rows from the first circle row to the last.
+  const int32_t centre = yc + table.rowOfY;
+  const int32_t used = centre + lesser(circle[0].from, circle[1].from);
+  const int32_t usedLast = centre + greater(circle[0].to, circle[1].to);
+  int32_t from = usedLast + 1, to = usedLast;
+  if (last.count() > 0) {
+    from = centre + last.from;
+    to = centre + last.to;
+    const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
+    platform::spanCircleFill(op, table.segment, circleWalk(last),
+                             {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi, static_cast<int16_t>(bias)},
+                             left);
   }
-  return end;
+  // The rows above and below the larger circle's hold only what the edges
+  // and the smaller circle recorded.
+  fillRows(used, from - 1);
+  fillRows(to + 1, usedLast);
+  // The lowest row that shows is the lowest row drawn.
+  for (int32_t i = usedLast; i >= used; --i) {
+    const uint16_t at = rowOffset(i);
+    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, at));
+    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(at + 2)));
+    if (greater(min, lo) <= lesser(max, hi)) return {true, max, static_cast<int16_t>(i - table.rowOfY)};
+  }
+  return {false, 0, 0};
 }
 
 // The greatest column of the row a fill drew last, logical row y: its
@@ -288,8 +266,9 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
 // walked again over that row alone, with no column held, into a probe.
 __attribute__((noinline)) int16_t ArcWalk::rightEnd(int16_t x, int16_t y) {
   if (x != saturate16(colHi + xc)) return x;
-  rowLo = greater(blockFirst(y - yc), rowLo);
-  rowHi = lesser(blockEnd(y - yc), rowHi);
+  const int32_t first = blockFirst(y - yc);
+  rowLo = greater(first, rowLo);
+  rowHi = lesser(first + zoom - 1, rowHi);
   colLo = INT32_MIN;
   colHi = INT32_MAX;
   direct = false;
@@ -342,22 +321,25 @@ void DrawArc(int16_t xc, int16_t yc, int16_t xs, int16_t ys, int16_t xe, int16_t
   walk.blockStart = firstLogical - yc;
   walk.colLo = state.clipXMin - 1 - walk.xc;
   walk.colHi = state.clipXMax + 1 - walk.xc;
-  walk.direct = t.direct && (walk.left ? xc - reach >= INT16_MIN : xc + reach <= INT16_MAX);
+  walk.direct = t.direct && fits16(walk.left ? xc - reach : xc + reach);
   if (walk.rowLo > walk.rowHi) return;
 
   const Direction ends[2] = {direction(a, b), direction(p, q)};
   // Only the row offsets are scaled; each column comes from its circle.
+  // A circle's rows run between its two end rows, cut to the table's (none
+  // when both lie beyond the same side of it).
   for (int i = 0; i < 2; ++i) {
-    const uint16_t rho = static_cast<uint16_t>(i ? outer : r);
-    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    CircleRows& c = walk.circle[i];
+    c.rho = i ? outer : r;
+    c.from = walk.rowHi + 1;
+    c.to = walk.rowLo - 1;
     for (int j = 0; j < 2; ++j) {
-      const int32_t y = ScaleRound(ends[j].dy, rho, ends[j].length);
-      walk.edge[j].x[i] = walk.arcX(rho, y);
+      const int32_t y = ScaleRound(ends[j].dy, static_cast<uint16_t>(c.rho), ends[j].length);
+      walk.edge[j].x[i] = walk.arcX(c.rho, y);
       walk.edge[j].y[i] = y;
-      top = lesser(top, y);
-      bottom = greater(bottom, y);
+      c.from = lesser(c.from, greater(y, walk.rowLo));
+      c.to = greater(c.to, lesser(y, walk.rowHi));
     }
-    walk.circle[i] = {rho, greater(top, walk.rowLo), lesser(bottom, walk.rowHi)};
   }
   SpanFillEnd drawn;
   if (walk.direct) {

@@ -47,16 +47,17 @@
 //            character with bit 7 set; returns the characters done
 //   template <FbOp op> void fbStrokeDown(off, bit, pixels, side);  a short
 //            walk inline: `pixels` pixels from the one at off (mask bit),
-//            each next one a row down and, when side is 1 or -1, one pixel
-//            right or left (the Column and Diagonal walks of fbWalk)
-//   template <FbOp op> void fbBlitRows(const FbBlit&);  rows of bitmap
-//            bytes from far memory at any bit offset (platform_types.h)
+//            each next one a row down and, when side is above or below 0,
+//            one pixel right or left (the Column and Diagonal walks of fbWalk)
+//   template <FbOp op> void fbBlitRows(FbBlit&);  rows of bitmap bytes
+//            from far memory at any bit offset (platform_types.h; the
+//            record may be left changed)
 //   The callers keep every byte written in the frame buffer.
-//   ByteColumn farReadColumn8(seg, off, stride, count);  count (1..8) far
-//            bytes, each `stride` after the last (offsets wrapping), the
-//            first in the top byte (platform_types.h); the rest are 0
-//   void     farWriteColumn8(seg, off, stride, const ByteColumn&, count);
-//            the first `count` bytes of the column the same way
+//   void farQuarterTurn(QuarterTurn&);  a bitmap's quarter turn, far
+//            memory to far memory, offsets wrapping (platform_types.h)
+//   void farFlipRows(ReversedRows&);  a bitmap's top-bottom flip, and
+//   void farHalfTurnRows(ReversedRows&);  the rows of a half turn, the
+//            same way
 //
 //   ---- shape rows and arcs (filled circles, outlines)
 //   template <FbOp op> void fbSpanPair(a, b, rowA, rowB, rows);   device
@@ -65,6 +66,9 @@
 //                                  their first bytes
 //   template <FbOp op> void fbArc(FbArcKind, const FbArc&);   the walk of
 //                                  an eighth of a circle (platform_types.h)
+//   template <FbOp op> FbDiscEnd fbDisc(const FbDisc&);   the rows of a
+//                                  filled circle by its midpoint walk, as
+//                                  span pairs (platform_types.h)
 //
 //   DosAllocation dosAllocate(uint16_t paragraphs);        DOS 48h
 //   void     dosFree(uint16_t segment);                     DOS 49h
@@ -101,7 +105,7 @@
 //   void spanCircleRows(seg, SpanCircle&, left);   a circle's column as
 //                                  min and max of consecutive rows, which
 //                                  nothing else has recorded yet
-//   void spanCircleFill(FbOp op, seg, SpanCircle&, SpanFill&, left);
+//   void spanCircleFill(FbOp op, seg, SpanCircle, SpanFill, left);
 //                                  each row of the walk widened to hold the
 //                                  circle's column, then drawn as one run
 //                                  (platform_types.h); op is the raster
@@ -141,6 +145,6 @@ namespace wy700::platform {
 
 // ---- span-table rows (see above): out of line in both builds.
 void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left);
-void spanCircleFill(FbOp op, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left);
+void spanCircleFill(FbOp op, uint16_t seg, SpanCircle walk, SpanFill fill, bool left);
 
 }  // namespace wy700::platform

@@ -81,35 +81,70 @@ struct FbMaskRows {
   uint8_t* saved;
 };
 
-// Eight bytes as a 64-bit value in two halves, the first byte in bits
-// 31..24 of `high`, the fifth in bits 31..24 of `low` (farReadColumn8).
-struct ByteColumn {
-  uint32_t high;
-  uint32_t low;
+// A quarter turn (farQuarterTurn), eight source rows at a time: from
+// `read` on, the next up to eight of the `rows` source rows, `readStep`
+// apart, are read a byte column at a time, the byte columns one after
+// another; each pixel column in them becomes one whole built byte, the
+// first row in bit 7 and rows past the source zero, `writeStep` after the
+// last, from `write` on, until `columns` built bytes are written. The
+// next eight rows start 8 * readStep further on and build the byte column
+// right of the last. `read`, `write`, `rows` and the last two fields are
+// the walk's own: they are left changed.
+struct QuarterTurn {
+  uint16_t sourceSegment;
+  uint16_t read;
+  uint16_t readStep;
+  uint16_t segment;  // the built image's
+  uint16_t write;
+  uint16_t writeStep;
+  uint16_t columns;  // at least 1
+  uint16_t rows;     // at least 1
+  uint16_t blockRead;
+  uint16_t columnsLeft;
+};
+
+// Rows copied in reverse order (farFlipRows, farHalfTurnRows): `rows`
+// source rows of `rowBytes` bytes from `read` on become built rows from
+// `write` on, the first source row the last built one. The flip copies
+// each row as it is: `read` is the first byte of the last source row,
+// `write` that of the first built row. The half turn takes each row's
+// bytes last first and bit-reversed, and shifts the row left by 8 - shift
+// bits (shift 1..8) with zeros coming in at its end: `read` is the last
+// byte of the first source row, `write` the first byte of the last built
+// row. `read`, `write` and `rows` are the walk's own: they are left
+// changed.
+struct ReversedRows {
+  uint16_t sourceSegment;
+  uint16_t read;
+  uint16_t segment;  // the built image's
+  uint16_t write;
+  uint16_t rowBytes;
+  uint16_t rows;  // at least 1
+  uint8_t shift;
 };
 
 // Rows of bitmap bytes from far memory into the frame buffer (fbBlitRows).
-// Each row reads `count` source bytes from `from` on and writes them from
-// frame-buffer offset `to` on, a byte for a byte; the next row starts
-// `stride` source bytes and one frame-buffer row (160 bytes) further on.
-// With a bit offset (shift 1..7) each frame-buffer byte takes the tail of
-// one source byte and the head of the next: the row starts with the tail
-// of the byte ahead of `from` when `before` is set (nothing otherwise),
-// and `tail` writes the end of the last byte read into one more
-// frame-buffer byte. `words` says that no row's bytes pass offset 0xFFFF
-// of the source segment, so they may be read several at a time; without it
-// each byte is read on its own and the offsets wrap within the segment.
+// Each row reads up to `count` source bytes from `from` on; source byte k
+// lands with its bit 7 at device x + 8k of the frame-buffer row that starts
+// at offset `to`. The next row starts `stride` source bytes and one
+// frame-buffer row (160 bytes) further on. x is -7..1279, and the first
+// byte of a row reaches column 0. With a bit offset (x mod 8) each
+// frame-buffer byte takes the tail of one source byte and the head of the
+// next: a row starting left of the screen begins with the tail of its
+// first byte, and a row that ends on the screen writes the tail of its
+// last byte into one more frame-buffer byte; what lies past the right edge
+// is not written. A source that may be the frame buffer itself, or whose
+// rows pass offset 0xFFFF of its segment, is read a byte at a time, the
+// offsets wrapping within the segment; any other several bytes at a time.
+// The record is the walk's scratch: it is left changed.
 struct FbBlit {
   uint16_t to;
   uint16_t segment;
   uint16_t from;
   uint16_t stride;
   uint16_t rows;   // at least 1
-  uint16_t count;  // at most 161
-  uint8_t shift;
-  bool before;
-  bool tail;
-  bool words;
+  uint16_t count;  // at least 1
+  int16_t x;
 };
 
 // ---- arcs: the walks of the eighth of a circle (shape rows and arcs)
@@ -129,6 +164,29 @@ struct FbArc {
   uint16_t pixels;   // pixels plotted, at least 1
   uint16_t rowStep;  // 160 down, 0 - 160 up
   int32_t d, e, s;
+};
+
+// ---- filled circles wholly on the screen (shape rows)
+
+// The rows of a filled circle of radius r (1..199) by the midpoint walk:
+// u counts columns from 0, v starts at r and drops by one after a column
+// whose decision value d (from 1 - r: d += 2u + 3 while d < 0, else
+// d += 2(u - v) + 5) is >= 0. Column u gives rows centre ± u half-width v,
+// and the last column of row v gives rows centre ± v half-width u (both
+// span pairs, left - h .. right + h); the walk ends before u passes v.
+// The centre row, which comes twice, is written once, or not at all when
+// skipCentre (XOR would undo it).
+struct FbDisc {
+  int16_t r;
+  int16_t left, right;     // device columns of the centre's span (left <= right)
+  uint16_t centre;         // frame-buffer offsets of rows centre,
+  uint16_t top, bottom;    // centre - r and centre + r
+  bool skipCentre;
+};
+
+// The last column and its row.
+struct FbDiscEnd {
+  int16_t u, v;
 };
 
 }  // namespace wy700::platform

@@ -1,7 +1,6 @@
 #include "raster/raster_mode.h"
 
 #include "platform/platform.h"
-#include "raster/blit_writer.h"
 #include "raster/ink.h"
 #include "raster/line_writers.h"
 #include "raster/pixel.h"
@@ -15,7 +14,7 @@ template <class Ink>
 constexpr RasterWriters writersFor() {
   return {
       putPixelWith<Ink>,      putPixelFastWith<Ink>, putLineWith<Ink>,   putDashedLineWith<Ink>,
-      putGlyphsWith<Ink>,     blitRowsWith<Ink>,     putStrokesWith<Ink>,
+      putGlyphsWith<Ink>,     putStrokesWith<Ink>,
   };
 }
 

@@ -9,15 +9,12 @@
 
 namespace wy700 {
 
-struct BitmapRows;  // raster/blit_writer.h
-
 struct RasterWriters {
   void (*putPixel)(int16_t x, int16_t y);
   void (*putPixelFast)(int16_t x, int16_t y);
   void (*putLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putDashedLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
   void (*putGlyphs)(const uint8_t* characters, uint8_t n, int16_t x, int16_t y);
-  void (*blitRows)(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y);
   uint32_t (*putStrokes)(const uint8_t* program, uint16_t scale, int16_t x, int16_t y);
 };
 
@@ -41,9 +38,6 @@ inline void PutGlyphs(const uint8_t* characters, uint8_t n, int16_t x, int16_t y
 }
 inline uint32_t PutStrokes(const uint8_t* program, uint16_t scale, int16_t x, int16_t y) {
   return state.writers->putStrokes(program, scale, x, y);
-}
-inline void BlitRows(const BitmapRows& source, uint16_t rows, uint16_t n, int16_t x, int16_t y) {
-  state.writers->blitRows(source, rows, n, x, y);
 }
 
 }  // namespace wy700

@@ -2,26 +2,18 @@
 
 #include "geometry/pipeline.h"
 #include "raster/raster_mode.h"
-#include "core/slot_args.h"
 #include "core/driver_state.h"
-#include "text/text_buffer.h"
 
 namespace wy700 {
 
 namespace {
 
-constexpr int32_t CELL_WIDTH = 8;
+constexpr uint16_t CELL_WIDTH = 8;
 constexpr int CELL_SHIFT = 3;  // CELL_WIDTH = 1 << CELL_SHIFT
-constexpr int32_t CELL_TOP = 7;  // rows above the bottom row
+constexpr uint16_t CELL_TOP = 7;  // rows above the bottom row
 
-// The whole string is dropped when it lies left of, right of, below or
-// above the window, or when not all eight rows of its cells fit. Edges are
-// computed in 32 bits so that a string reaching past x = 32767 is cut
-// there instead of wrapping round to the left.
-bool stringRejected(int32_t x, int32_t y, uint8_t n) {
-  return x + CELL_WIDTH * n < state.clipXMin || x > state.clipXMax || y > state.clipYMax ||
-         y - CELL_TOP < state.clipYMin;
-}
+// Distance from a to b, b >= a, as the unsigned 16-bit value it always is.
+uint16_t distance(int16_t a, int16_t b) { return static_cast<uint16_t>(b - a); }
 
 }  // namespace
 
@@ -29,23 +21,35 @@ void RenderBitmapString(const CountedText& text) {
   if (state.zoom != 1) return;
   const uint8_t n = text.count();
   if (n == 0) return;
-  const int32_t x = state.curX;
-  const int32_t y = state.curY;
-  if (stringRejected(x, y, n)) return;
+  const int16_t x = state.curX;
+  const int16_t y = state.curY;
+  // The whole string is dropped when not all eight rows of its cells lie
+  // in the window, or when it starts right of the window or ends left of
+  // it. Every distance below is taken between values in order, so none
+  // wraps: a string reaching past x = 32767 is cut there instead of
+  // wrapping round to the left.
+  if (y > state.clipYMax || y < state.clipYMin || distance(state.clipYMin, y) < CELL_TOP) return;
+  if (x > state.clipXMax) return;
   // Cell i starts at x + 8i. Cells starting left of the window are
   // skipped; the first cell from there on with x + 8i + 8 > clipXMax ends
   // the string.
-  const int32_t before = state.clipXMin - x;
-  const int32_t first = before > 0 ? (before + CELL_WIDTH - 1) >> CELL_SHIFT : 0;
-  const int32_t lastStart = state.clipXMax - CELL_WIDTH - x;  // 8i at most this
-  const int32_t fit = lastStart >= 0 ? (lastStart >> CELL_SHIFT) + 1 : 0;
-  const int32_t end = fit < n ? fit : n;
+  uint16_t first = 0;
+  if (x < state.clipXMin) {
+    const uint16_t before = distance(x, state.clipXMin);
+    if (before > CELL_WIDTH * n) return;
+    first = static_cast<uint16_t>((before + CELL_WIDTH - 1) >> CELL_SHIFT);
+  }
+  const uint16_t fit = static_cast<uint16_t>(distance(x, state.clipXMax) >> CELL_SHIFT);
+  const uint16_t end = fit < n ? fit : n;
   if (first >= end) return;
-  // Zoom 1: device = logical - window minimum + origin, in 32 bits and held
-  // at 32767 like every mapped point, so a cell far off the screen never
-  // wraps back onto it.
-  const int16_t deviceY = heldDevice(y - state.clipYMin + state.originY);
-  const int32_t deviceX = x + CELL_WIDTH * first - state.clipXMin + state.originX;
+  // Zoom 1: device = logical - window minimum + origin, in 32 bits and the
+  // row held at 32767 like every mapped point, so a cell far off the screen
+  // never wraps back onto it. A string starting right of the screen draws
+  // nothing; any other keeps its cells' columns in 16 bits.
+  const int16_t deviceY = heldDevice(static_cast<int32_t>(distance(state.clipYMin, y)) + state.originY);
+  const int32_t deviceX =
+      static_cast<int32_t>(distance(state.clipXMin, static_cast<int16_t>(x + CELL_WIDTH * first))) + state.originX;
+  if (deviceX > MAX_X) return;
   const uint8_t count = static_cast<uint8_t>(end - first);
   // All the characters at once, or each just before its cell is drawn
   // when drawing may change them.
@@ -53,53 +57,7 @@ void RenderBitmapString(const CountedText& text) {
   uint8_t copy[255];
   for (uint8_t done = 0; done < count; done = static_cast<uint8_t>(done + step))
     PutGlyphs(text.characters(static_cast<uint8_t>(first + done), step, copy), step,
-              heldDevice(deviceX + CELL_WIDTH * done), deviceY);
-}
-
-void BitmapText(const CountedText& text, int16_t x, int16_t y) {
-  state.curX = x;
-  state.curY = y;
-  RenderBitmapString(text);
-}
-
-void BitmapTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY) {
-  MoveRel(deltaX, deltaY);
-  RenderBitmapString(text);
-}
-
-// Arguments: text (far), x, y.
-uint32_t opBitmapText(const uint16_t* args) {
-  BitmapText(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3));
-  return 0;
-}
-
-uint32_t opBitmapTextRel(const uint16_t* args) {
-  BitmapTextRel(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3));
-  return 0;
-}
-
-namespace {
-// The C-string forms: the position is set first, and only at zoom 1 is the
-// string converted and drawn.
-void bitmapTextFromCString(int16_t maxLen, FarArg text) {
-  if (state.zoom != 1) return;
-  CopyToTextBuffer(maxLen, text);
-  RenderBitmapString(CountedText::inTextBuffer());
-}
-}  // namespace
-
-// Arguments: maxLen, text (far), x, y.
-uint32_t opBitmapTextC(const uint16_t* args) {
-  state.curX = argInt(args, 3);
-  state.curY = argInt(args, 4);
-  bitmapTextFromCString(argInt(args, 0), argFar(args, 1));
-  return 0;
-}
-
-uint32_t opBitmapTextCRel(const uint16_t* args) {
-  MoveRel(argInt(args, 3), argInt(args, 4));
-  bitmapTextFromCString(argInt(args, 0), argFar(args, 1));
-  return 0;
+              static_cast<int16_t>(deviceX + CELL_WIDTH * done), deviceY);
 }
 
 }  // namespace wy700

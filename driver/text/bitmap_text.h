@@ -11,9 +11,4 @@ namespace wy700 {
 // the current position does not change.
 void RenderBitmapString(const CountedText& text);
 
-// curX, curY := (x, y), then RenderBitmapString.
-void BitmapText(const CountedText& text, int16_t x, int16_t y);
-// curX, curY += (deltaX, deltaY), then RenderBitmapString.
-void BitmapTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY);
-
 }  // namespace wy700

@@ -198,7 +198,10 @@ constexpr const char* AlternateSymbols[SYMBOL_COUNT] = {
 
 // clang-format on
 
+constexpr const char* OverbarSteps = "m 0,-8; d 8,0; m -8,8";
+
 constexpr const char* entrySource(int entry) {
+  if (entry == STROKE_OVERBAR_ENTRY) return OverbarSteps;
   if (entry < SYMBOL_COUNT) return MainSymbols[entry];
   if (entry < ALTERNATE_ENTRY_BASE) return PrintableGlyphs[entry - SYMBOL_COUNT];
   return AlternateSymbols[entry - ALTERNATE_ENTRY_BASE];
@@ -288,7 +291,7 @@ constexpr int programBytes(const char* steps) {
 
 constexpr int totalBytes() {
   int n = 0;
-  for (int e = 0; e < STROKE_FONT_ENTRIES; ++e)
+  for (int e = 0; e < STROKE_PROGRAMS; ++e)
     if (sharedWith(e) == e) n += programBytes(entrySource(e));
   return n;
 }
@@ -296,14 +299,14 @@ constexpr int totalBytes() {
 constexpr int PROGRAM_BYTES = totalBytes();
 
 struct StrokeFontTable {
-  uint16_t start[STROKE_FONT_ENTRIES];  // first byte of each entry's program
+  uint16_t start[STROKE_PROGRAMS];  // first byte of each entry's program
   StrokeByte bytes[PROGRAM_BYTES];
 };
 
 constexpr StrokeFontTable buildStrokeFont() {
   StrokeFontTable font{};
   int next = 0;
-  for (int e = 0; e < STROKE_FONT_ENTRIES; ++e) {
+  for (int e = 0; e < STROKE_PROGRAMS; ++e) {
     const int shared = sharedWith(e);
     if (shared != e) {
       font.start[e] = font.start[shared];
@@ -343,7 +346,7 @@ constexpr bool readsBack(int entry) {
   return !nextStroke(p, s);
 }
 constexpr bool everyProgramReadsBack() {
-  for (int e = 0; e < STROKE_FONT_ENTRIES; ++e)
+  for (int e = 0; e < STROKE_PROGRAMS; ++e)
     if (!readsBack(e)) return false;
   return true;
 }

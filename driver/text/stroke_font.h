@@ -21,17 +21,22 @@ namespace wy700 {
 using StrokeByte = uint8_t;
 
 constexpr int STROKE_FONT_ENTRIES = 160;
+// One more program after the glyphs: the overbar of a character, a line
+// 8 units long 8 units above its origin, ending back at the origin. It is
+// not a glyph, so it is no part of the font's extent.
+constexpr uint8_t STROKE_OVERBAR_ENTRY = STROKE_FONT_ENTRIES;
+constexpr int STROKE_PROGRAMS = STROKE_FONT_ENTRIES + 1;
 constexpr uint8_t SYMBOL_COUNT = 32;
 constexpr uint8_t ALTERNATE_ENTRY_BASE = 128;
 constexpr StrokeByte STROKE_PEN_DOWN = 0x80;
 constexpr StrokeByte STROKE_END = 0x00;
 constexpr StrokeByte STROKE_LONG = 0x80;
 
-// The program of index entry `entry` (0..159).
+// The program of index entry `entry` (0..159, or the overbar's).
 const StrokeByte* strokeProgram(uint8_t entry);
 
 // The box, in font units from the character origin, that holds every
-// point any glyph program passes through.
+// point any glyph program passes through (the overbar's aside).
 struct StrokeExtent {
   int8_t minX, maxX, minY, maxY;
 };

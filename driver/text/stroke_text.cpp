@@ -3,12 +3,10 @@
 #include "geometry/lines.h"
 #include "geometry/pipeline.h"
 #include "raster/raster_mode.h"
-#include "core/slot_args.h"
 #include "core/driver_state.h"
 #include "text/bitmap_text.h"
 #include "text/stroke_font.h"
 #include "text/stroke_writer.h"
-#include "text/text_buffer.h"
 
 namespace wy700 {
 
@@ -17,20 +15,16 @@ namespace {
 constexpr uint8_t OVERBAR_FLAG = 0x80;
 constexpr uint8_t CODE_MASK = 0x7F;
 constexpr uint8_t LAST_BLANK = 0x20;  // one-character strings up to here keep the strokes
-constexpr int16_t ADVANCE = 8;        // font units: cell width, overbar height and length
+constexpr int16_t ADVANCE = 8;        // font units: the cell width
 constexpr int16_t LINE_PITCH = 10;    // font units between the rows of vertical text
 
 int16_t scaled(int16_t units, uint16_t scale) { return scaledUnits(units, scale); }
 
-bool isAltGlyphMarker(const CountedText& text) {
-  return text.count() == 0 && text.character(0) == ALT_GLYPH_MARKER_BYTE;
-}
-
 // Size 1 at zoom 1 goes to bitmap text, except a lone blank or control
 // character (a symbol keeps its strokes; the bitmap font has no glyph for it).
-bool takesBitmapPath(const CountedText& text, int16_t size) {
+bool takesBitmapPath(const CountedText& text, uint8_t n, int16_t size) {
   if (size != 1 || state.zoom != 1) return false;
-  return !(text.count() == 1 && text.character(0) <= LAST_BLANK);
+  return !(n == 1 && text.character(0) <= LAST_BLANK);
 }
 
 // The index entry for a code; a pending alternate request is used up by
@@ -39,17 +33,6 @@ uint8_t glyphEntry(uint8_t code) {
   if (state.altGlyphNext == 0) return code;
   state.altGlyphNext = 0;
   return code < SYMBOL_COUNT ? static_cast<uint8_t>(ALTERNATE_ENTRY_BASE + code) : code;
-}
-
-// A line 8 units long, 8 units above the character origin; the current
-// position is left at the origin.
-void drawOverbar(uint16_t scale) {
-  const int16_t x = state.curX;
-  const int16_t y = state.curY;
-  state.curY = static_cast<int16_t>(y - scaled(ADVANCE, scale));
-  DrawLineRel(scaled(ADVANCE, scale), 0);
-  state.curX = x;
-  state.curY = y;
 }
 
 // Runs one glyph program from the current position; it ends at the next
@@ -82,14 +65,13 @@ struct OriginRange {
 
 OriginRange originRange(int16_t windowMin, int16_t windowMax, int16_t origin, int8_t unitsMin, int8_t unitsMax,
                         uint16_t scale, int16_t deviceMax) {
-  const int32_t offset = static_cast<int32_t>(origin) - windowMin;
-  const int32_t boxMin = static_cast<int32_t>(scale) * unitsMin;
-  const int32_t boxMax = static_cast<int32_t>(scale) * unitsMax;
-  int32_t low = windowMin - boxMin;
-  if (-offset - boxMin > low) low = -offset - boxMin;
-  int32_t high = windowMax - boxMax;
-  if (deviceMax - offset - boxMax < high) high = deviceMax - offset - boxMax;
-  OriginRange r{1, 0, static_cast<int16_t>(offset)};
+  // The box must start at or right of both the window's minimum and the
+  // device's column (row) 0, and end at or left of both maxima.
+  const int32_t shift = static_cast<int32_t>(windowMin) - origin;  // logical at device 0
+  const int32_t deviceEnd = shift + deviceMax;
+  const int32_t low = (shift > windowMin ? shift : windowMin) - static_cast<int32_t>(scale) * unitsMin;
+  const int32_t high = (deviceEnd < windowMax ? deviceEnd : windowMax) - static_cast<int32_t>(scale) * unitsMax;
+  OriginRange r{1, 0, static_cast<int16_t>(-shift)};
   // Every origin in the range is a 16-bit value, so low > high never wraps.
   if (low <= high && low >= INT16_MIN && high <= INT16_MAX) {
     r.low = static_cast<int16_t>(low);
@@ -124,95 +106,49 @@ void runDirect(const StrokeByte* w, uint16_t scale, const DirectCells& d) {
   state.curY = static_cast<int16_t>(static_cast<uint16_t>(end >> 16) - d.y.offset);
 }
 
-void drawCharacters(const CountedText& text, int16_t size) {
-  const uint8_t n = text.count();
+void drawCharacters(const CountedText& text, uint8_t n, int16_t size) {
   if (n == 0 || size == 0) return;
   const uint16_t scale = static_cast<uint16_t>(size < 0 ? -size : size);
+  // Vertical: each next character starts one line pitch below where the
+  // last one started (its program moved the position on by a cell).
   int16_t stepX = 0;
   int16_t stepY = 0;
-  if (size < 0) {  // vertical: each character starts one line pitch below the last
+  if (size < 0) {
     stepX = static_cast<int16_t>(-scaled(ADVANCE, scale));
     stepY = scaled(LINE_PITCH, scale);
-    MoveRel(static_cast<int16_t>(-stepX), static_cast<int16_t>(-stepY));
   }
   const DirectCells direct = directCells(scale);
   for (uint8_t i = 0; i < n; ++i) {
-    MoveRel(stepX, stepY);
     const uint8_t c = text.character(i);
-    if ((c & OVERBAR_FLAG) != 0) drawOverbar(scale);
+    // The overbar first, through the clipped path (the direct test covers
+    // the glyphs' box only); its program ends back at the origin.
+    if ((c & OVERBAR_FLAG) != 0) runProgram(strokeProgram(STROKE_OVERBAR_ENTRY), scale);
     const StrokeByte* program = strokeProgram(glyphEntry(static_cast<uint8_t>(c & CODE_MASK)));
     if (inRange(state.curX, direct.x) && inRange(state.curY, direct.y))
       runDirect(program, scale, direct);
     else
       runProgram(program, scale);
+    MoveRel(stepX, stepY);
   }
-}
-
-// From the current position; afterwards it is back at the start and the
-// alternate request is gone.
-void drawStrokes(const CountedText& text, int16_t size) {
-  const int16_t startX = state.curX;
-  const int16_t startY = state.curY;
-  drawCharacters(text, size);
-  state.curX = startX;
-  state.curY = startY;
-  state.altGlyphNext = 0;
 }
 
 }  // namespace
 
-void StrokeText(const CountedText& text, int16_t x, int16_t y, int16_t size) {
-  if (isAltGlyphMarker(text)) {
-    state.altGlyphNext = 1;
-    return;
-  }
-  if (takesBitmapPath(text, size)) {
-    BitmapText(text, x, y);
-    state.altGlyphNext = 0;
-    return;
-  }
-  state.curX = x;
-  state.curY = y;
-  drawStrokes(text, size);
+bool isAltGlyphMarker(const CountedText& text) {
+  return text.count() == 0 && text.character(0) == ALT_GLYPH_MARKER_BYTE;
 }
 
-void StrokeTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY, int16_t size) {
-  if (takesBitmapPath(text, size)) {
-    BitmapTextRel(text, deltaX, deltaY);
-    state.altGlyphNext = 0;
-    return;
-  }
-  MoveRel(deltaX, deltaY);
-  drawStrokes(text, size);
-}
-
-// Arguments: text (far), x, y, size.
-uint32_t opStrokeText(const uint16_t* args) {
-  StrokeText(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3), argInt(args, 4));
-  return 0;
-}
-
-uint32_t opStrokeTextRel(const uint16_t* args) {
-  StrokeTextRel(CountedText::inHost(argFar(args, 0)), argInt(args, 2), argInt(args, 3), argInt(args, 4));
-  return 0;
-}
-
-// Arguments: maxLen, text (far), x, y, size. The C-string forms convert at
-// any zoom and end in StrokeText, so an empty string after a conversion
-// that left 0xFF in the buffer's first character reads as the marker.
-uint32_t opStrokeTextC(const uint16_t* args) {
-  state.curX = argInt(args, 3);
-  state.curY = argInt(args, 4);
-  CopyToTextBuffer(argInt(args, 0), argFar(args, 1));
-  StrokeText(CountedText::inTextBuffer(), state.curX, state.curY, argInt(args, 5));
-  return 0;
-}
-
-uint32_t opStrokeTextCRel(const uint16_t* args) {
-  MoveRel(argInt(args, 3), argInt(args, 4));
-  CopyToTextBuffer(argInt(args, 0), argFar(args, 1));
-  StrokeText(CountedText::inTextBuffer(), state.curX, state.curY, argInt(args, 5));
-  return 0;
+void RenderStrokeString(const CountedText& text, int16_t size) {
+  const int16_t startX = state.curX;
+  const int16_t startY = state.curY;
+  const uint8_t n = text.count();
+  if (takesBitmapPath(text, n, size))
+    RenderBitmapString(text);
+  else
+    drawCharacters(text, n, size);
+  state.curX = startX;
+  state.curY = startY;
+  state.altGlyphNext = 0;
 }
 
 }  // namespace wy700

@@ -12,7 +12,11 @@ namespace wy700 {
 // for the alternate glyph of the next stroke character below code 32.
 constexpr uint8_t ALT_GLYPH_MARKER_BYTE = 0xFF;
 
-void StrokeText(const CountedText& text, int16_t x, int16_t y, int16_t size);
-void StrokeTextRel(const CountedText& text, int16_t deltaX, int16_t deltaY, int16_t size);
+bool isAltGlyphMarker(const CountedText& text);
+
+// Draws `text` from the current position at `size` (size 1 at zoom 1 as
+// bitmap text, but for a lone blank or control character); afterwards the
+// position is back at the start and the alternate request is gone.
+void RenderStrokeString(const CountedText& text, int16_t size);
 
 }  // namespace wy700

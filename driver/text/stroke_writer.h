@@ -20,7 +20,7 @@ inline int16_t scaledUnits(int16_t units, uint16_t scale) {
 // stroke is drawn as the solid line writer draws the line between its
 // ends: a horizontal one as its run, a vertical one or one at 45 degrees
 // as its walk down from the upper end (inline), any other slope by the
-// line writer's walk (a lone pixel is a run of one). Returns
+// line writer itself (a lone pixel is a run of one). Returns
 // the device point the program ends at, x in the low word.
 template <class Ink>
 uint32_t putStrokesWith(const StrokeByte* program, uint16_t scale, int16_t x, int16_t y) {
@@ -30,18 +30,20 @@ uint32_t putStrokesWith(const StrokeByte* program, uint16_t scale, int16_t x, in
     const int16_t toX = static_cast<int16_t>(x + scaledUnits(s.x, scale));
     const int16_t toY = static_cast<int16_t>(y + scaledUnits(s.y, scale));
     if (s.penDown) {
-      const uint16_t w = absDiff(x, toX), h = absDiff(y, toY);
+      // From the upper end (device points, so no difference overflows).
+      int16_t x1 = x, y1 = y, x2 = toX, y2 = toY;
+      if (y2 < y1) swapEnds(x1, y1, x2, y2);
+      const int16_t w = static_cast<int16_t>(x2 - x1), h = static_cast<int16_t>(y2 - y1);
       if (h == 0) {
-        horizontalRun<Ink>(x < toX ? x : toX, x < toX ? toX : x, y);
-      } else if (w == 0 || w == h) {
-        // Straight down or at 45 degrees from the end with the smaller y.
-        const bool down = y < toY;
-        const PixelLocation at = PixelAddress(down ? x : toX, down ? y : toY);
-        const int16_t dx = down ? static_cast<int16_t>(toX - x) : static_cast<int16_t>(x - toX);
-        platform::fbStrokeDown<Ink::op>(at.offset, BitMask[at.index], static_cast<uint16_t>(h + 1),
-                                        static_cast<int8_t>(dx > 0 ? 1 : dx < 0 ? -1 : 0));
+        if (w < 0)
+          horizontalRun<Ink>(x2, x1, y1);
+        else
+          horizontalRun<Ink>(x1, x2, y1);
+      } else if (w == 0 || w == h || w == -h) {
+        const PixelLocation at = PixelAddress(x1, y1);
+        platform::fbStrokeDown<Ink::op>(at.offset, BitMask[at.index], static_cast<uint16_t>(h + 1), w);
       } else {
-        slopedRun<Ink>(x, y, toX, toY);
+        putLineWith<Ink>(x1, y1, x2, y2);
       }
     }
     x = toX;

@@ -197,6 +197,36 @@ inline void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uin
 }
 
 template <FbOp op>
+inline FbDiscEnd fbDisc(const FbDisc& c) {
+  int16_t u = 0, v = c.r;
+  int16_t d = static_cast<int16_t>(1 - v);
+  uint16_t below = c.centre, above = below;     // rows centre + u, centre - u
+  uint16_t low = c.bottom, high = c.top;        // rows centre + v, centre - v
+  auto span = [&](int16_t h, uint16_t rowA, uint16_t rowB, uint8_t rows) {
+    fbSpanPair<op>(static_cast<uint16_t>(c.left - h), static_cast<uint16_t>(c.right + h), rowA, rowB, rows);
+  };
+  if (!c.skipCentre) span(v, below, below, 1);
+  for (;;) {
+    int16_t next = v;
+    if (d < 0) {
+      d = static_cast<int16_t>(d + 2 * u + 3);
+    } else {
+      if (u < v) span(u, low, high, 2);  // rows centre ± v, whose last column u is
+      d = static_cast<int16_t>(d + 2 * (u - v) + 5);
+      --next;
+      low = static_cast<uint16_t>(low - 160);
+      high = static_cast<uint16_t>(high + 160);
+    }
+    if (u + 1 > next) return {u, v};
+    ++u;
+    v = next;
+    below = static_cast<uint16_t>(below + 160);
+    above = static_cast<uint16_t>(above - 160);
+    span(v, below, above, 2);  // rows centre ± u
+  }
+}
+
+template <FbOp op>
 inline void fbArc(FbArcKind kind, const FbArc& a) {
   uint8_t* const fb = frameBufferBytes();
   uint16_t off = a.offset;
@@ -358,17 +388,69 @@ inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t co
   for (uint16_t i = 0; i < count; ++i) to[i] = farRead8(seg, static_cast<uint16_t>(off + i));
 }
 
-inline ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
-  uint64_t v = 0;
-  for (uint8_t i = 0; i < 8; ++i, off = static_cast<uint16_t>(off + stride))
-    v = v << 8 | (i < count ? farRead8(seg, off) : 0);
-  return {static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v)};
+// Eight rows of eight pixels turned into their columns at a time, as one
+// 64-bit value: three exchanges of ever larger sub-blocks.
+inline void farQuarterTurn(QuarterTurn& t) {
+  for (;;) {
+    t.blockRead = t.read;
+    t.columnsLeft = t.columns;
+    const uint16_t blockRows = t.rows < 8 ? t.rows : 8;
+    uint16_t write = t.write;
+    while (t.columnsLeft != 0) {
+      uint64_t v = 0;
+      for (uint8_t i = 0; i < 8; ++i)
+        v = v << 8 |
+            (i < blockRows ? farRead8(t.sourceSegment, static_cast<uint16_t>(t.blockRead + i * t.readStep)) : 0);
+      const auto exchange = [&v](unsigned shift, uint64_t mask) {
+        const uint64_t d = (v ^ (v >> shift)) & mask;
+        v ^= d ^ (d << shift);
+      };
+      exchange(7, 0x00AA00AA00AA00AAull);
+      exchange(14, 0x0000CCCC0000CCCCull);
+      exchange(28, 0x00000000F0F0F0F0ull);
+      const uint8_t n = t.columnsLeft < 8 ? static_cast<uint8_t>(t.columnsLeft) : 8;
+      for (uint8_t i = 0; i < n; ++i, v <<= 8) {
+        farWrite8(t.segment, write, static_cast<uint8_t>(v >> 56));
+        write = static_cast<uint16_t>(write + t.writeStep);
+      }
+      t.columnsLeft = static_cast<uint16_t>(t.columnsLeft - n);
+      ++t.blockRead;
+    }
+    ++t.write;
+    t.read = static_cast<uint16_t>(t.read + 8 * t.readStep);
+    if (t.rows <= 8) return;
+    t.rows = static_cast<uint16_t>(t.rows - 8);
+  }
 }
 
-inline void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
-  uint64_t v = static_cast<uint64_t>(column.high) << 32 | column.low;
-  for (uint8_t i = 0; i < count; ++i, off = static_cast<uint16_t>(off + stride), v <<= 8)
-    farWrite8(seg, off, static_cast<uint8_t>(v >> 56));
+inline void farFlipRows(ReversedRows& r) {
+  for (; r.rows != 0; --r.rows) {
+    for (uint16_t k = 0; k < r.rowBytes; ++k)
+      farWrite8(r.segment, static_cast<uint16_t>(r.write + k),
+                farRead8(r.sourceSegment, static_cast<uint16_t>(r.read + k)));
+    r.read = static_cast<uint16_t>(r.read - r.rowBytes);
+    r.write = static_cast<uint16_t>(r.write + r.rowBytes);
+  }
+}
+
+// Built byte k - 1 is written once source byte k is in the window.
+inline void farHalfTurnRows(ReversedRows& h) {
+  for (; h.rows != 0; --h.rows) {
+    uint16_t at = h.read;
+    uint16_t window = 0;
+    for (uint16_t k = 0; k <= h.rowBytes; ++k) {
+      uint8_t next = 0;
+      if (k < h.rowBytes) {
+        const uint8_t v = farRead8(h.sourceSegment, at--);
+        for (uint8_t i = 0; i < 8; ++i) next = static_cast<uint8_t>(next | ((v >> i & 1) << (7 - i)));
+      }
+      window = static_cast<uint16_t>((window << 8) | next);
+      if (k != 0)
+        farWrite8(h.segment, static_cast<uint16_t>(h.write + k - 1), static_cast<uint8_t>(window >> h.shift));
+    }
+    h.read = static_cast<uint16_t>(h.read + h.rowBytes);
+    h.write = static_cast<uint16_t>(h.write - h.rowBytes);
+  }
 }
 
 template <FbOp op>
@@ -394,7 +476,7 @@ inline uint8_t fbGlyphRun(uint16_t off, const uint8_t* characters, uint8_t n, co
 }
 
 template <FbOp op>
-inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int16_t side) {
   FbWalk w{off, bit, pixels, 160, 0, 0, 0, 0};
   if (side == 0)
     native_detail::walk<op>(w, [](FbWalk& v) { native_detail::down(v); });
@@ -405,24 +487,31 @@ inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side
 }
 
 // Byte by byte through farRead8, so every source byte passes the read
-// guard; `words` changes nothing here.
+// guard; a source that may be the frame buffer or runs past its segment's
+// end changes nothing here.
 template <FbOp op>
-inline void fbBlitRows(const FbBlit& b) {
+inline void fbBlitRows(FbBlit& b) {
   uint8_t* const fb = frameBufferBytes();
-  uint16_t from = b.from, to = b.to;
+  const uint8_t shift = static_cast<uint8_t>(b.x & 7);
+  const int16_t column = static_cast<int16_t>(b.x >> 3);
+  const bool before = column < 0;  // the row starts with the tail of its first byte
+  const int16_t end = static_cast<int16_t>(column + b.count);
+  const bool tail = shift != 0 && end < 160;  // one more byte for the tail of the last
+  const uint16_t count = static_cast<uint16_t>((end < 160 ? end : 160) - column - before);
+  uint16_t from = static_cast<uint16_t>(b.from + before), to = static_cast<uint16_t>(b.to + column + before);
   for (uint16_t r = 0; r < b.rows; ++r) {
     uint16_t s = from;
     uint8_t* p = fb + to;
-    checkFrameBufferRead(static_cast<uint16_t>(to + b.count + b.tail - 1));
-    if (b.shift == 0) {
-      for (uint16_t k = 0; k < b.count; ++k) native_detail::combine(op, p++, farRead8(b.segment, s++));
+    checkFrameBufferRead(static_cast<uint16_t>(to + count + tail - 1));
+    if (shift == 0) {
+      for (uint16_t k = 0; k < count; ++k) native_detail::combine(op, p++, farRead8(b.segment, s++));
     } else {
-      uint16_t window = b.before ? farRead8(b.segment, static_cast<uint16_t>(s - 1)) : 0;
-      for (uint16_t k = 0; k < b.count; ++k) {
+      uint16_t window = before ? farRead8(b.segment, static_cast<uint16_t>(s - 1)) : 0;
+      for (uint16_t k = 0; k < count; ++k) {
         window = static_cast<uint16_t>((window << 8) | farRead8(b.segment, s++));
-        native_detail::combine(op, p++, static_cast<uint8_t>(window >> b.shift));
+        native_detail::combine(op, p++, static_cast<uint8_t>(window >> shift));
       }
-      if (b.tail) native_detail::combine(op, p, static_cast<uint8_t>((window << 8) >> b.shift));
+      if (tail) native_detail::combine(op, p, static_cast<uint8_t>((window << 8) >> shift));
     }
     from = static_cast<uint16_t>(from + b.stride);
     to = static_cast<uint16_t>(to + 160);

@@ -80,7 +80,7 @@ void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left) {
   }
 }
 
-void spanCircleFill(FbOp op, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left) {
+void spanCircleFill(FbOp op, uint16_t seg, SpanCircle walk, SpanFill fill, bool left) {
   if (op == FbOp::Xor)
     circleFill<FbOp::Xor>(seg, walk, fill, left ? 1 : -1);
   else

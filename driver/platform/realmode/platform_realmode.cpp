@@ -207,68 +207,368 @@ void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t f
   if (last != 0) fbColumn(op, static_cast<uint16_t>(off + whole), last, rows, stride);
 }
 
-// EDX:EAX is the column. Eight bytes go straight into the byte halves,
-// two words at a time; fewer are shifted in at AL one by one (then 0 for
-// the rest), or out from the top of EDX.
-ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count) {
-  uint32_t high, low, si = off, cx = count | 8u << 8;
+// EDX:EAX holds eight source bytes, the first in the top byte of EDX: a
+// full block is read two bytes a word, fewer are shifted in at AL one by
+// one (then 0 for the rest). Three exchanges of ever larger sub-blocks,
+// each d = (v ^ (v >> s)) & m; v ^= d ^ (d << s) (the last one between the
+// halves), turn the 8 x 8 pixels into their columns, and the top byte of
+// EDX is written first, each next one rotated into DL, then those of EAX
+// the same way. The record is reached through BP (SS = DS), the built
+// image through ES, which is the driver's own segment again afterwards.
 #define WY700_READ_PAIR(h, l)                                          \
-  "movb %%fs:(%%si), %%" h "\n\taddw %w[stride], %%si\n\t"              \
-  "movb %%fs:(%%si), %%" l "\n\taddw %w[stride], %%si\n\t"
+  "movb %%fs:(%%si), %%" h "\n\taddw %%bx, %%si\n\t"                    \
+  "movb %%fs:(%%si), %%" l "\n\taddw %%bx, %%si\n\t"
+#define WY700_EXCHANGE(r, shift, mask)                                                    \
+  "movl %%e" r "x, %%ebx\n\tshrl $" shift ", %%ebx\n\txorl %%e" r "x, %%ebx\n\t"        \
+  "andl $" mask ", %%ebx\n\txorl %%ebx, %%e" r "x\n\tshll $" shift ", %%ebx\n\txorl %%ebx, %%e" r "x\n\t"
+void farQuarterTurn(QuarterTurn& t) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&t));
   asm volatile(
-      "movw %w[seg], %%fs\n\t"
-      "cmpb $8, %%cl\n\t"
-      "jne 3f\n\t"
+      "movw %%ax, %%bp\n\t"
+      "pushw %%es\n\t"
+      "movw (%%bp), %%fs\n\t"
+      "movw 6(%%bp), %%es\n"
+      "0:\n\t"
+      "movw 2(%%bp), %%ax\n\t"
+      "movw %%ax, 16(%%bp)\n\t"
+      "movw 12(%%bp), %%ax\n\t"
+      "movw %%ax, 18(%%bp)\n\t"
+      "movw 8(%%bp), %%di\n"
+      "1:\n\t"
+      "movw 16(%%bp), %%si\n\t"
+      "movw 4(%%bp), %%bx\n\t"
+      "cmpw $8, 14(%%bp)\n\t"
+      "jb 2f\n\t"
       WY700_READ_PAIR("dh", "dl") "shll $16, %%edx\n\t" WY700_READ_PAIR("dh", "dl")
       WY700_READ_PAIR("ah", "al") "shll $16, %%eax\n\t" WY700_READ_PAIR("ah", "al")
       "jmp 4f\n"
-      "3:\n\t"
+      "2:\n\t"
+      "movb 14(%%bp), %%cl\n\t"
       "xorl %%eax, %%eax\n\t"
-      "xorl %%edx, %%edx\n"
-      "1:\n\t"
+      "xorl %%edx, %%edx\n\t"
+      "movb $8, %%ch\n"
+      "3:\n\t"
       "shldl $8, %%eax, %%edx\n\t"
       "shll $8, %%eax\n\t"
       "testb %%cl, %%cl\n\t"
-      "jz 2f\n\t"
+      "jz 5f\n\t"
       "movb %%fs:(%%si), %%al\n\t"
-      "addw %w[stride], %%si\n\t"
+      "addw %%bx, %%si\n\t"
       "decb %%cl\n"
-      "2:\n\t"
+      "5:\n\t"
       "decb %%ch\n\t"
-      "jnz 1b\n"
-      "4:"
-      : "=d"(high), "=a"(low), "+S"(si), "+c"(cx)
-      : [seg] "r"(seg), [stride] "r"(stride)
-      : "cc");
+      "jnz 3b\n"
+      "4:\n\t"
+      // The first two exchanges stay within each half: EDX, then EAX.
+      "movb $2, %%ch\n"
+      "10:\n\t"
+      WY700_EXCHANGE("d", "7", "0x00AA00AA") WY700_EXCHANGE("d", "14", "0x0000CCCC")
+      "xchgl %%eax, %%edx\n\t"
+      "decb %%ch\n\t"
+      "jnz 10b\n\t"
+      "movl %%eax, %%ebx\n\t"
+      "shrl $4, %%ebx\n\t"
+      "xorl %%edx, %%ebx\n\t"
+      "andl $0x0F0F0F0F, %%ebx\n\t"
+      "xorl %%ebx, %%edx\n\t"
+      "shll $4, %%ebx\n\t"
+      "xorl %%ebx, %%eax\n\t"
+      // SI bytes to write: CX of them from EDX, the rest from EAX.
+      "movw 10(%%bp), %%bx\n\t"
+      "movw $8, %%si\n\t"
+      "cmpw %%si, 18(%%bp)\n\t"
+      "jae 6f\n\t"
+      "movw 18(%%bp), %%si\n"
+      "6:\n\t"
+      "subw %%si, 18(%%bp)\n\t"
+      "movw $4, %%cx\n\t"
+      "cmpw %%cx, %%si\n\t"
+      "jae 7f\n\t"
+      "movw %%si, %%cx\n"
+      "7:\n\t"
+      "subw %%cx, %%si\n"
+      "8:\n\t"
+      "roll $8, %%edx\n\t"
+      "movb %%dl, %%es:(%%di)\n\t"
+      "addw %%bx, %%di\n\t"
+      "loop 8b\n\t"
+      "movl %%eax, %%edx\n\t"
+      "xchgw %%si, %%cx\n\t"
+      "jcxz 9f\n\t"
+      "jmp 8b\n"
+      "9:\n\t"
+      // A last block of fewer columns leaves DI short of the next block,
+      // which there is none of.
+      "incw 16(%%bp)\n\t"
+      "cmpw $0, 18(%%bp)\n\t"
+      "jnz 1b\n\t"
+      // The next eight rows build the next byte column.
+      "incw 8(%%bp)\n\t"
+      "movw 4(%%bp), %%ax\n\t"
+      "shlw $3, %%ax\n\t"
+      "addw %%ax, 2(%%bp)\n\t"
+      "subw $8, 14(%%bp)\n\t"
+      "ja 0b\n\t"
+      "popw %%es"
+      : "+a"(at)
+      :
+      : "ebx", "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
+}
 #undef WY700_READ_PAIR
-  return {high, low};
+#undef WY700_EXCHANGE
+
+// The flip's rows: one string move each, from FS to ES, each byte read
+// before it is written; the record reached through BP.
+void farFlipRows(ReversedRows& r) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&r));
+  asm volatile(
+      "movw %%ax, %%bp\n\t"
+      "pushw %%es\n\t"
+      "movw (%%bp), %%fs\n\t"
+      "movw 4(%%bp), %%es\n"
+      "1:\n\t"
+      "movw 2(%%bp), %%si\n\t"
+      "movw 6(%%bp), %%di\n\t"
+      "movw 8(%%bp), %%cx\n\t"
+      "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
+      "movw 8(%%bp), %%ax\n\t"
+      "subw %%ax, 2(%%bp)\n\t"
+      "addw %%ax, 6(%%bp)\n\t"
+      "decw 10(%%bp)\n\t"
+      "jnz 1b\n\t"
+      "popw %%es"
+      : "+a"(at)
+      :
+      : "ecx", "esi", "edi", "ebp", "cc", "memory");
 }
 
-void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count) {
-  uint32_t high = column.high, low = column.low, di = off, cx = count, bx;
-#define WY700_WRITE_TOP(r)                                                      \
-  "roll $8, %%e" r "x\n\tmovb %%" r "l, %%fs:(%%di)\n\taddw %[stride], %%di\n\t"
+// The half turn's rows, the record reached through BP and the built image
+// through ES as for the quarter turn. Each row takes rowBytes + 1 steps:
+// a source byte read (0 at the last step) and bit-reversed a nibble at a
+// time through the table, shifted into the window in DX, and from the
+// second step on the window's byte written.
+namespace {
+constexpr uint8_t NIBBLE_REVERSED[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
+                                         0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
+}  // namespace
+
+void farHalfTurnRows(ReversedRows& h) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&h));
+  const uint32_t table = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(NIBBLE_REVERSED));
   asm volatile(
-      "movw %[seg], %%fs\n\t"
-      "cmpb $8, %%cl\n\t"
-      "jne 1f\n\t"
-      WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d") WY700_WRITE_TOP("d")
-      WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a") WY700_WRITE_TOP("a")
-      "jmp 2f\n"
+      "movw %%ax, %%bp\n\t"
+      "pushw %%es\n\t"
+      "movw (%%bp), %%fs\n\t"
+      "movw 4(%%bp), %%es\n\t"
+      "movb 12(%%bp), %%cl\n"
       "1:\n\t"
-      "movl %%edx, %%ebx\n\t"
-      "shrl $24, %%ebx\n\t"
-      "movb %%bl, %%fs:(%%di)\n\t"
-      "shldl $8, %%eax, %%edx\n\t"
-      "shll $8, %%eax\n\t"
-      "addw %[stride], %%di\n\t"
-      "loopl 1b\n"
-      "2:"
-      : "+d"(high), "+a"(low), "+D"(di), "+c"(cx), "=&b"(bx)
-      : [seg] "m"(seg), [stride] "m"(stride)
-      : "cc", "memory");
-#undef WY700_WRITE_TOP
+      "movw 2(%%bp), %%si\n\t"
+      "movw 6(%%bp), %%di\n\t"
+      "xorw %%dx, %%dx\n\t"
+      "movb 8(%%bp), %%ch\n\t"
+      "incb %%ch\n"
+      "2:\n\t"
+      "xorb %%al, %%al\n\t"
+      "cmpb $1, %%ch\n\t"
+      "je 3f\n\t"
+      "movb %%fs:(%%si), %%al\n\t"
+      "decw %%si\n\t"
+      "movb %%al, %%ah\n\t"
+      "andb $0x0F, %%al\n\t"
+      "xlatb\n\t"
+      "shlb $4, %%al\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "shrb $4, %%al\n\t"
+      "xlatb\n\t"
+      "orb %%ah, %%al\n"
+      "3:\n\t"
+      "movb %%dl, %%dh\n\t"
+      "movb %%al, %%dl\n\t"
+      "cmpb 8(%%bp), %%ch\n\t"
+      "ja 4f\n\t"
+      "movw %%dx, %%ax\n\t"
+      "shrw %%cl, %%ax\n\t"
+      "movb %%al, %%es:(%%di)\n\t"
+      "incw %%di\n"
+      "4:\n\t"
+      "decb %%ch\n\t"
+      "jnz 2b\n\t"
+      "movw 8(%%bp), %%ax\n\t"
+      "addw %%ax, 2(%%bp)\n\t"
+      "subw %%ax, 6(%%bp)\n\t"
+      "decw 10(%%bp)\n\t"
+      "jnz 1b\n\t"
+      "popw %%es"
+      : "+a"(at)
+      : "b"(table)
+      : "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
 }
+
+// One blit row after another, the record reached through BP (SS = DS).
+// Its fields become the loop's own once the row is cut to the screen:
+// `count` the byte count of a row's odd bytes (low byte) and of its 32-bit
+// words (high byte), `stride` what takes SI from the end of one row to the
+// start of the next, `from` the same for DI, `rows` the rows left, `x` the
+// two flags of a shifted row's ends (below). An aligned row is its odd bytes
+// one at a time, then 32-bit words. A shifted row keeps the byte before in
+// DL: its odd bytes are (DL:byte) >> CL, and each 32-bit word is read,
+// turned big-endian (a 386 has no bswap: two byte exchanges and a
+// rotate), shifted with the tail of the word before coming in from EDX,
+// and turned back. CH counts the bytes or words of a row.
+#define WY700_BLIT_PLOT(op, r) ".byte 0x65\n9:\t" op " " r ", (%%di)\n\t"
+#define WY700_BLIT_PLOT_B WY700_BLIT_PLOT("orb", "%%al") WY700_MODE_SITE("9b", "0x08", "0x30")
+#define WY700_BLIT_PLOT_L(r) ".byte 0x65, 0x66\n9:\torw %%" r ", (%%di)\n\t" WY700_MODE_SITE("9b", "0x09", "0x31")
+void fbBlitRows(FbBlit& b) {
+  uint32_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&b));
+  asm volatile(
+      "movw %%ax, %%bp\n\t"
+      "movw 2(%%bp), %%fs\n\t"
+      "movw 4(%%bp), %%si\n\t"
+      "movw (%%bp), %%di\n\t"
+      "movw 12(%%bp), %%cx\n\t"
+      "movw %%cx, %%dx\n\t"
+      "sarw $3, %%dx\n\t"
+      "andb $7, %%cl\n\t"
+      "addw %%dx, %%di\n\t"
+      // BL: the row starts left of the screen, in byte column -1, with
+      // the tail of its first byte. BH: a shifted row that ends on the
+      // screen writes the tail of its last byte (frame-buffer byte column
+      // + count). DX: the bytes a row reads.
+      "xorw %%bx, %%bx\n\t"
+      "testw %%dx, %%dx\n\t"
+      "jns 1f\n\t"
+      "incw %%si\n\t"
+      "incw %%di\n\t"
+      "incb %%bl\n"
+      "1:\n\t"
+      "addw 10(%%bp), %%dx\n\t"
+      "cmpw $160, %%dx\n\t"
+      "jb 2f\n\t"
+      "movw $160, %%dx\n\t"
+      "jmp 3f\n"
+      "2:\n\t"
+      "testb %%cl, %%cl\n\t"
+      "setnz %%bh\n"
+      "3:\n\t"
+      "movw %%bx, 12(%%bp)\n\t"
+      "movw %%di, %%ax\n\t"
+      "subw (%%bp), %%ax\n\t"
+      "subw %%ax, %%dx\n\t"
+      "movw %%dx, 10(%%bp)\n\t"
+      // CH: words, unless the source may be the frame buffer (segment
+      // 0x9001..0xAF9F) or the last row ends past offset 0x10000.
+      "xorb %%ch, %%ch\n\t"
+      "movw 2(%%bp), %%ax\n\t"
+      "subw $0x9001, %%ax\n\t"
+      "cmpw $0x1F9F, %%ax\n\t"
+      "jb 5f\n\t"
+      "movw 8(%%bp), %%ax\n\t"
+      "decw %%ax\n\t"
+      "mulw 6(%%bp)\n\t"
+      "addw %%si, %%ax\n\t"
+      "adcw $0, %%dx\n\t"
+      "addw 10(%%bp), %%ax\n\t"
+      "adcw $0, %%dx\n\t"
+      "jz 4f\n\t"
+      "decw %%dx\n\t"
+      "jnz 5f\n\t"
+      "testw %%ax, %%ax\n\t"
+      "jnz 5f\n"
+      "4:\n\t"
+      "incb %%ch\n"
+      "5:\n\t"
+      "movw 10(%%bp), %%ax\n\t"
+      "movw 6(%%bp), %%dx\n\t"
+      "subw %%ax, %%dx\n\t"
+      "movw %%dx, 6(%%bp)\n\t"
+      "movw $160, %%dx\n\t"
+      "subw %%ax, %%dx\n\t"
+      "movw %%dx, 4(%%bp)\n\t"
+      // A row reads at most 161 bytes, so AH is 0: without words every
+      // byte is an odd one.
+      "testb %%ch, %%ch\n\t"
+      "jz 6f\n\t"
+      "movb %%al, %%ah\n\t"
+      "shrb $2, %%ah\n\t"
+      "andb $3, %%al\n"
+      "6:\n\t"
+      "movw %%ax, 10(%%bp)\n\t"
+      "testb %%cl, %%cl\n\t"
+      "jnz 20f\n"
+      "10:\n\t"
+      "movzbw 10(%%bp), %%cx\n\t"
+      "jcxz 12f\n"
+      "11:\n\t"
+      "lodsb %%fs:(%%si), %%al\n\t" WY700_BLIT_PLOT_B
+      "incw %%di\n\t"
+      "loop 11b\n"
+      "12:\n\t"
+      "movzbw 11(%%bp), %%cx\n\t"
+      "jcxz 14f\n"
+      "13:\n\t"
+      "lodsl %%fs:(%%si), %%eax\n\t" WY700_BLIT_PLOT_L("ax")
+      "addw $4, %%di\n\t"
+      "loop 13b\n"
+      "14:\n\t"
+      "addw 6(%%bp), %%si\n\t"
+      "addw 4(%%bp), %%di\n\t"
+      "decw 8(%%bp)\n\t"
+      "jnz 10b\n\t"
+      "jmp 30f\n"
+      "20:\n\t"
+      "xorl %%edx, %%edx\n\t"
+      "testb $1, 12(%%bp)\n\t"
+      "jz 21f\n\t"
+      "movb %%fs:-1(%%si), %%dl\n"
+      "21:\n\t"
+      "movb 10(%%bp), %%ch\n\t"
+      "testb %%ch, %%ch\n\t"
+      "jz 23f\n"
+      "22:\n\t"
+      "lodsb %%fs:(%%si), %%al\n\t"
+      "movb %%dl, %%ah\n\t"
+      "movb %%al, %%dl\n\t"
+      "shrw %%cl, %%ax\n\t" WY700_BLIT_PLOT_B
+      "incw %%di\n\t"
+      "decb %%ch\n\t"
+      "jnz 22b\n"
+      "23:\n\t"
+      "movb 11(%%bp), %%ch\n\t"
+      "testb %%ch, %%ch\n\t"
+      "jz 25f\n"
+      "24:\n\t"
+      "lodsl %%fs:(%%si), %%eax\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "roll $16, %%eax\n\t"
+      "xchgb %%al, %%ah\n\t"
+      "movl %%eax, %%ebx\n\t"
+      "shrdl %%cl, %%edx, %%ebx\n\t"
+      "movl %%eax, %%edx\n\t"
+      "xchgb %%bl, %%bh\n\t"
+      "roll $16, %%ebx\n\t"
+      "xchgb %%bl, %%bh\n\t" WY700_BLIT_PLOT_L("bx")
+      "addw $4, %%di\n\t"
+      "decb %%ch\n\t"
+      "jnz 24b\n"
+      "25:\n\t"
+      "testb $1, 13(%%bp)\n\t"
+      "jz 26f\n\t"
+      "movb %%dl, %%ah\n\t"
+      "xorb %%al, %%al\n\t"
+      "shrw %%cl, %%ax\n\t" WY700_BLIT_PLOT_B
+      "26:\n\t"
+      "addw 6(%%bp), %%si\n\t"
+      "addw 4(%%bp), %%di\n\t"
+      "decw 8(%%bp)\n\t"
+      "jnz 20b\n"
+      "30:"
+      : "+a"(at)
+      :
+      : "ebx", "ecx", "edx", "esi", "edi", "ebp", "cc", "memory");
+}
+#undef WY700_BLIT_PLOT
+#undef WY700_BLIT_PLOT_B
+#undef WY700_BLIT_PLOT_L
 
 #undef WY700_STORE_RUN
 #undef WY700_INVERT_RUN

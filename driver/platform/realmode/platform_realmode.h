@@ -284,13 +284,14 @@ void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t f
 // byte, the whole bytes and its masked last byte (or one byte holding
 // both ends). OR and Clear store the whole bytes with ES loaded once for
 // both rows, 32 bits at a time and then bytes; XOR inverts them through
-// GS, 32 bits at a time.
+// GS, 32 bits at a time. WY700_SPAN_NEXT_ROW counts the rows.
 #define WY700_SPAN_MASKS                                                          \
   "movw %%bx, %%cx\n\tandb $7, %%cl\n\tmovb $0xFF, %%al\n\tshrb %%cl, %%al\n\t"    \
   "movw %%dx, %%cx\n\tandb $7, %%cl\n\tmovb $0x80, %%ah\n\tsarb %%cl, %%ah\n\t"    \
   "shrw $3, %%bx\n\tshrw $3, %%dx\n\taddw %%bx, %%di\n\taddw %%bx, %%si\n\t"        \
   "subw %%bx, %%dx\n\tjnz 5f\n\tandb %%ah, %%al\n"
-#define WY700_SPAN_SINGLE(apply) "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
+#define WY700_SPAN_SINGLE(apply) \
+  "4:\n\t" apply " %%al, %%gs:(%%di)\n\tmovw %%si, %%di\n\t" WY700_SPAN_NEXT_ROW("4b") "jmp 9f\n"
 #define WY700_SPAN_OPERANDS                                                      \
   : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), [rows] "+m"(rows), "=&a"(ax), "=&c"(cx) \
   :                                                                              \
@@ -321,8 +322,7 @@ void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t f
   "7:\n\t"                                                                    \
   "xorb %%bh, %%gs:(%%di)\n\t"                                                 \
   "movw %%si, %%di\n\t"                                                        \
-  "decb %[rows]\n\t"                                                           \
-  "jnz 1b\n"
+  WY700_SPAN_NEXT_ROW("1b")
 // OR's and Clear's whole bytes: stored with ES loaded once for both rows,
 // 32 bits at a time and then bytes, between the two masked end bytes.
 #define WY700_SPAN_STORE_BYTES(apply, invert, fill)                           \
@@ -341,27 +341,21 @@ void fbRowSpans(FbOp op, uint16_t off, uint16_t rows, uint16_t stride, uint8_t f
   "andw $3, %%cx\n\t"                                                          \
   "rep stosb\n\t" apply " %%bh, %%gs:(%%di)\n\t"                              \
   "movw %%si, %%di\n\t"                                                        \
-  "decb %[rows]\n\t"                                                           \
-  "jnz 1b\n\t"                                                                 \
+  WY700_SPAN_NEXT_ROW("1b") "\t"                                              \
   "pushw %%ds\n\t"                                                             \
   "popw %%es\n"
+#define WY700_SPAN_NEXT_ROW(loop) "decb %[rows]\n\tjnz " loop "\n"
 template <FbOp op>
 inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, uint16_t rowA, uint16_t rowB, uint8_t rows) {
   uint32_t ax, cx;
   if constexpr (op == FbOp::Mode) {
-    // The raster mode's loop in one copy: the one-byte rows' store is a
-    // site, and a site in a short jump picks the whole bytes' code (OR's
-    // stores fall through, XOR jumps to its inversions).
-    asm volatile(WY700_SPAN_MASKS
-                 "4:\n\t.byte 0x65\n10:\torb %%al, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
-                 "movw %%si, %%di\n\tdecb %[rows]\n\tjnz 4b\n\tjmp 9f\n"
-                 "5:\n\t"
-                 ".byte 0xEB\n11:\t.byte 0\n12:\n\t" WY700_MODE_SITE("11b", "0", "20f - 12b")
-                 WY700_SPAN_STORE_BYTES("orb", "", "-1")
-                 "\tjmp 9f\n"
-                 "20:\n\t" WY700_SPAN_XOR_BYTES
-                 "9:"
-                 WY700_SPAN_OPERANDS);
+    // The raster mode's loop is one routine for every call site (below):
+    // the operands in the same registers, the row count pushed, which the
+    // routine's return pops.
+    asm volatile("pushl %[rows]\n\tcalll wy700SpanPairMode"
+                 : "+b"(a), "+d"(b), "+D"(rowA), "+S"(rowB), "=&a"(ax), "=&c"(cx)
+                 : [rows] "g"(static_cast<uint32_t>(rows))
+                 : "cc", "memory");
   } else if constexpr (op == FbOp::Xor) {
     asm volatile(WY700_SPAN_MASKS WY700_SPAN_SINGLE("xorb")
                  "5:\n\t" WY700_SPAN_XOR_BYTES
@@ -377,15 +371,120 @@ inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, ui
                  "9:" WY700_SPAN_OPERANDS);
   }
 }
+#undef WY700_SPAN_NEXT_ROW
+
+// The routine of fbSpanPair<Mode>, kept in the image once: the one-byte
+// rows' store is a site, and a site in a short jump picks the whole
+// bytes' code (OR's stores fall through, XOR jumps to its inversions).
+// The row count lies above the return address.
+#define WY700_SPAN_NEXT_ROW(loop) "decb 4(%%esp)\n\tjnz " loop "\n"
+__attribute__((used, noinline, noclone)) inline void wy700SpanPairModeRoutine() {
+  asm volatile("jmp 99f\n"
+               "wy700SpanPairMode:\n\t"
+               WY700_SPAN_MASKS
+               "4:\n\t.byte 0x65\n10:\torb %%al, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
+               "movw %%si, %%di\n\t" WY700_SPAN_NEXT_ROW("4b") "jmp 9f\n"
+               "5:\n\t"
+               ".byte 0xEB\n11:\t.byte 0\n12:\n\t" WY700_MODE_SITE("11b", "0", "20f - 12b")
+               WY700_SPAN_STORE_BYTES("orb", "", "-1")
+               "\tjmp 9f\n"
+               "20:\n\t" WY700_SPAN_XOR_BYTES
+               "9:\n\t"
+               "retl $4\n"
+               "99:" ::: "memory");
+}
+#undef WY700_SPAN_NEXT_ROW
 #undef WY700_SPAN_STORE_BYTES
 #undef WY700_SPAN_XOR_BYTES
 #undef WY700_SPAN_MASKS
 #undef WY700_SPAN_SINGLE
 #undef WY700_SPAN_OPERANDS
 
+// The walk of fbDisc (platform_types.h) for the raster mode: its state in
+// a frame of words reached through BP (u, v, d, the rows below and above,
+// low and high, left and right), and each span pair through a local call
+// that forms the span's ends from the half-width in AX and goes on to the
+// span-pair routine with the pair's rows in DI and SI and its count
+// pushed.
+template <FbOp op>
+inline FbDiscEnd fbDisc(const FbDisc& c) {
+  static_assert(op == FbOp::Mode, "the image draws filled circles in the raster mode");
+  uint16_t f[9] = {0, static_cast<uint16_t>(c.r), static_cast<uint16_t>(1 - c.r), c.centre, c.centre,
+                   c.bottom, c.top, static_cast<uint16_t>(c.left), static_cast<uint16_t>(c.right)};
+  uint16_t frame = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(f));
+  uint16_t skip = c.skipCentre;
+  asm volatile("pushl %%ebp\n\t"
+               "movw %%si, %%bp\n\t"
+               "testw %%ax, %%ax\n\t"
+               "jnz 1f\n\t"
+               "movw 2(%%bp), %%ax\n\t"      // the centre row: h = v
+               "movw 6(%%bp), %%di\n\t"
+               "movw %%di, %%si\n\t"
+               "pushl $1\n\t"
+               "calll 8f\n"
+               "1:\n\t"
+               "movw (%%bp), %%bx\n\t"       // u
+               "movw 2(%%bp), %%dx\n\t"      // next = v
+               "testw $0x8000, 4(%%bp)\n\t"
+               "jz 2f\n\t"
+               "movw %%bx, %%ax\n\t"         // d < 0: d += 2u + 3
+               "addw %%ax, %%ax\n\t"
+               "addw $3, %%ax\n\t"
+               "addw %%ax, 4(%%bp)\n\t"
+               "jmp 3f\n"
+               "2:\n\t"
+               "cmpw %%dx, %%bx\n\t"
+               "jge 4f\n\t"
+               "movw %%bx, %%ax\n\t"         // rows centre ± v, h = u
+               "movw 10(%%bp), %%di\n\t"
+               "movw 12(%%bp), %%si\n\t"
+               "pushl $2\n\t"
+               "calll 8f\n\t"
+               "movw (%%bp), %%bx\n\t"
+               "movw 2(%%bp), %%dx\n"
+               "4:\n\t"
+               "movw %%bx, %%ax\n\t"         // d += 2(u - v) + 5
+               "subw %%dx, %%ax\n\t"
+               "addw %%ax, %%ax\n\t"
+               "addw $5, %%ax\n\t"
+               "addw %%ax, 4(%%bp)\n\t"
+               "decw %%dx\n\t"
+               "subw $160, 10(%%bp)\n\t"
+               "addw $160, 12(%%bp)\n"
+               "3:\n\t"
+               "incw %%bx\n\t"               // done when u + 1 > next
+               "cmpw %%dx, %%bx\n\t"
+               "jg 9f\n\t"
+               "movw %%bx, (%%bp)\n\t"
+               "movw %%dx, 2(%%bp)\n\t"
+               "addw $160, 6(%%bp)\n\t"
+               "subw $160, 8(%%bp)\n\t"
+               "movw %%dx, %%ax\n\t"         // rows centre ± u, h = v
+               "movw 6(%%bp), %%di\n\t"
+               "movw 8(%%bp), %%si\n\t"
+               "pushl $2\n\t"
+               "calll 8f\n\t"
+               "jmp 1b\n"
+               "8:\n\t"
+               "movw 14(%%bp), %%bx\n\t"     // the span left - h .. right + h
+               "subw %%ax, %%bx\n\t"
+               "movw 16(%%bp), %%dx\n\t"
+               "addw %%ax, %%dx\n\t"
+               "jmp wy700SpanPairMode\n"
+               "9:\n\t"
+               "popl %%ebp"
+               : "+S"(frame), "+a"(skip)
+               :
+               : "bx", "cx", "dx", "di", "cc", "memory");
+  return {static_cast<int16_t>(f[0]), static_cast<int16_t>(f[1])};
+}
+
 // The arc walks keep the offset in DI, the mask in AL, the decision value
 // and its two increments in EDX, ESI and EBX: about ten instructions a
-// pixel. The one-pixel moves are those of the line walks.
+// pixel. The one-pixel moves are those of the line walks. The two walks
+// down rows are one loop, which tests AH's sign for the side of its
+// sideways steps (two instructions on those steps only); the walks along
+// columns step sideways every pixel and keep a loop each.
 #define WY700_ARC_PLOT(plot) plot " %b[m], %%gs:(%%di)\n\t"
 // The raster mode's plot: a site whose OR opcode is rewritten.
 #define WY700_ARC_MODE_PLOT ".byte 0x65\n9:\torb %b[m], (%%di)\n\t" WY700_MODE_SITE("9b", "0x08", "0x30")
@@ -407,16 +506,16 @@ inline __attribute__((always_inline)) void fbSpanPair(uint16_t a, uint16_t b, ui
       WY700_ARC_LOOP(plot WY700_ARC_RIGHT(right) WY700_ARC_DECIDE(WY700_ARC_DOWN))                \
     case FbArcKind::ColumnsLeft:                                                                  \
       WY700_ARC_LOOP(plot WY700_ARC_LEFT(left) WY700_ARC_DECIDE(WY700_ARC_DOWN))                  \
-    case FbArcKind::RowsRight:                                                                    \
-      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_RIGHT(right)))                \
-    case FbArcKind::RowsLeft:                                                                     \
-      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(WY700_ARC_LEFT(left)))                  \
+    default: /* RowsRight, RowsLeft */                                                            \
+      WY700_ARC_LOOP(plot WY700_ARC_DOWN WY700_ARC_DECIDE(                                        \
+          "testb %%ah, %%ah\n\tjs 5f\n\t" WY700_ARC_RIGHT(right) "jmp 3f\n5:\n\t" WY700_ARC_LEFT(left))) \
   }
 
 template <FbOp op>
 inline void fbArc(FbArcKind kind, const FbArc& a) {
   uint32_t di = a.offset, n = a.pixels;
   uint32_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~a.mask) : a.mask;
+  if (kind == FbArcKind::RowsLeft) mask |= 0x8000;
   int32_t d = a.d, e = a.e, s = a.s;
   const uint16_t row = a.rowStep;  // on the stack: every register is taken
   if constexpr (op == FbOp::Or) {
@@ -462,14 +561,16 @@ inline void fbArc(FbArcKind kind, const FbArc& a) {
   else                                              \
     loop(WY700_MODE_B, WY700_MODE_W, WY700_MODE_L)
 
-// Far byte columns (bitmap quarter turns), out of line.
-ByteColumn farReadColumn8(uint16_t seg, uint16_t off, uint16_t stride, uint8_t count);
-void farWriteColumn8(uint16_t seg, uint16_t off, uint16_t stride, const ByteColumn& column, uint8_t count);
+// A bitmap's quarter turn and the rows of a half turn, out of line.
+void farQuarterTurn(QuarterTurn& t);
+void farFlipRows(ReversedRows& r);
+void farHalfTurnRows(ReversedRows& h);
 
 // ES is the driver's own segment, so the string move copies from FS; SI
-// wraps within the host's segment.
+// wraps within the host's segment. The move takes only DI of the
+// destination, an offset in the driver's segment.
 inline void farCopyToDriver(uint16_t seg, uint16_t off, uint8_t* to, uint16_t count) {
-  uint32_t si = off, di = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(to)), cx = count;
+  uint32_t si = off, di = reinterpret_cast<uintptr_t>(to), cx = count;
   asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
                : "+S"(si), "+D"(di), "+c"(cx)
                : "r"(seg)
@@ -534,109 +635,14 @@ __attribute__((always_inline)) inline uint8_t fbGlyphRun(uint16_t off, const uin
 
 #undef WY700_GLYPH_RUN
 
-// One blit row after another. An aligned row is its odd bytes one at a
-// time, then 32-bit words. A shifted row keeps the byte before in DL: its
-// odd bytes are (DL:byte) >> CL, and each 32-bit word is read, turned
-// big-endian (a 386 has no bswap: two byte exchanges and a rotate),
-// shifted with the tail of the word before coming in from EDX, and turned
-// back. CH counts the bytes or words of a row.
-#define WY700_BLIT_ALIGNED(B, W, L)                                                  \
-  asm volatile("movw %[seg], %%fs\n"                                             \
-               "0:\n\t"                                                          \
-               "movw %[from], %%si\n\t"                                          \
-               "movw %[to], %%di\n\t"                                            \
-               "movzwl %[bytes], %%ecx\n\t"                                      \
-               "jecxz 2f\n"                                                       \
-               "1:\n\t"                                                          \
-               "lodsb %%fs:(%%si), %%al\n\t" B("%%al")      \
-               "incw %%di\n\t"                                                   \
-               "loopl 1b\n"                                                      \
-               "2:\n\t"                                                          \
-               "movzwl %[longs], %%ecx\n\t"                                      \
-               "jecxz 4f\n"                                                       \
-               "3:\n\t"                                                          \
-               "lodsl %%fs:(%%si), %%eax\n\t" L("ax")    \
-               "addw $4, %%di\n\t"                                               \
-               "loopl 3b\n"                                                      \
-               "4:\n\t"                                                          \
-               "movw %[stride], %%ax\n\t"                                        \
-               "addw %%ax, %[from]\n\t"                                          \
-               "addw $160, %[to]\n\t"                                            \
-               "decw %[rows]\n\t"                                                \
-               "jnz 0b"                                                          \
-               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows)             \
-               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes), \
-                 [longs] "m"(longs)                                              \
-               : "eax", "ecx", "esi", "edi", "cc", "memory")
-
-#define WY700_BLIT_SHIFTED(B, W, L)                                                  \
-  asm volatile("movw %[seg], %%fs\n"                                             \
-               "0:\n\t"                                                          \
-               "movw %[from], %%si\n\t"                                          \
-               "movw %[to], %%di\n\t"                                            \
-               "xorl %%edx, %%edx\n\t"                                           \
-               "testb $1, %[before]\n\t"                                         \
-               "jz 1f\n\t"                                                       \
-               "movb %%fs:-1(%%si), %%dl\n"                                      \
-               "1:\n\t"                                                          \
-               "movb %[bytes], %%ch\n\t"                                         \
-               "testb %%ch, %%ch\n\t"                                            \
-               "jz 3f\n"                                                         \
-               "2:\n\t"                                                          \
-               "lodsb %%fs:(%%si), %%al\n\t"                                     \
-               "movb %%dl, %%ah\n\t"                                             \
-               "movb %%al, %%dl\n\t"                                             \
-               "shrw %%cl, %%ax\n\t" B("%%al")              \
-               "incw %%di\n\t"                                                   \
-               "decb %%ch\n\t"                                                   \
-               "jnz 2b\n"                                                        \
-               "3:\n\t"                                                          \
-               "movb %[longs], %%ch\n\t"                                         \
-               "testb %%ch, %%ch\n\t"                                            \
-               "jz 5f\n"                                                         \
-               "4:\n\t"                                                          \
-               "lodsl %%fs:(%%si), %%eax\n\t"                                    \
-               "xchgb %%al, %%ah\n\t"                                            \
-               "roll $16, %%eax\n\t"                                             \
-               "xchgb %%al, %%ah\n\t"                                            \
-               "movl %%eax, %%ebx\n\t"                                           \
-               "shrdl %%cl, %%edx, %%ebx\n\t"                                    \
-               "movl %%eax, %%edx\n\t"                                           \
-               "xchgb %%bl, %%bh\n\t"                                            \
-               "roll $16, %%ebx\n\t"                                             \
-               "xchgb %%bl, %%bh\n\t" L("bx")            \
-               "addw $4, %%di\n\t"                                               \
-               "decb %%ch\n\t"                                                   \
-               "jnz 4b\n"                                                        \
-               "5:\n\t"                                                          \
-               "testb $1, %[tail]\n\t"                                           \
-               "jz 6f\n\t"                                                       \
-               "movb %%dl, %%ah\n\t"                                             \
-               "xorb %%al, %%al\n\t"                                             \
-               "shrw %%cl, %%ax\n\t" B("%%al")                \
-               "6:\n\t"                                                          \
-               "movw %[stride], %%ax\n\t"                                        \
-               "addw %%ax, %[from]\n\t"                                          \
-               "addw $160, %[to]\n\t"                                            \
-               "decw %[rows]\n\t"                                                \
-               "jnz 0b"                                                          \
-               : [from] "+m"(from), [to] "+m"(to), [rows] "+m"(rows), "+c"(cx)   \
-               : [seg] "m"(b.segment), [stride] "m"(b.stride), [bytes] "m"(bytes8), \
-                 [longs] "m"(longs8), [before] "m"(b.before), [tail] "m"(b.tail)  \
-               : "eax", "ebx", "edx", "esi", "edi", "cc", "memory")
-
+// Rows of bitmap bytes into the frame buffer, out of line (its one caller
+// is the ModeInk blit writer): the record is the loop's scratch and is
+// left changed.
+void fbBlitRows(FbBlit& b);
 template <FbOp op>
-__attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
-  uint16_t from = b.from, to = b.to, rows = b.rows;
-  const uint16_t bytes = b.words ? static_cast<uint16_t>(b.count & 3) : b.count;
-  const uint16_t longs = b.words ? static_cast<uint16_t>(b.count >> 2) : 0;
-  if (b.shift == 0) {
-    WY700_COMBINED(WY700_BLIT_ALIGNED);
-    return;
-  }
-  const uint8_t bytes8 = static_cast<uint8_t>(bytes), longs8 = static_cast<uint8_t>(longs);
-  uint32_t cx = b.shift;
-  WY700_COMBINED(WY700_BLIT_SHIFTED);
+inline void fbBlitRows(FbBlit& b) {
+  static_assert(op == FbOp::Mode, "the image blits in the raster mode only");
+  fbBlitRows(b);
 }
 
 // A short stroke straight down or at 45 degrees, inline where it is drawn:
@@ -651,7 +657,7 @@ __attribute__((always_inline)) inline void fbBlitRows(const FbBlit& b) {
 #define WY700_STROKE_LEFT(B, W, L) WY700_STROKE_DOWN(B, W, L, "rolb $1, %%al\n\tsbbw $0, %%di\n\t")
 
 template <FbOp op>
-__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int8_t side) {
+__attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bit, uint16_t pixels, int16_t side) {
   uint32_t di = off, mask = bit, n = pixels;
   if (side == 0) {
     WY700_COMBINED(WY700_STROKE_STRAIGHT);
@@ -667,8 +673,6 @@ __attribute__((always_inline)) inline void fbStrokeDown(uint16_t off, uint8_t bi
 #undef WY700_STROKE_RIGHT
 #undef WY700_STROKE_LEFT
 
-#undef WY700_BLIT_ALIGNED
-#undef WY700_BLIT_SHIFTED
 #undef WY700_COMBINED
 #undef WY700_OR_B
 #undef WY700_OR_W

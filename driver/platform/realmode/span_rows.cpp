@@ -127,15 +127,13 @@ void spanCircleRows(uint16_t seg, const SpanCircle& walk, bool left) {
   ".byte 0x65\n16:\torb %%cl, (%%di)\n\t" WY700_MODE_SITE("16b", "0x08", "0x30") \
   "jmp 8b\n"
 
-// f lives in EBP (saved around the loop by the compiler); t, 2a, the
-// column and its step toward the centre stay in memory, where an
+// f lives in EBP (saved around the loop by the compiler); the walk's and
+// the fill's other values stay in their argument copies, where an
 // instruction reaches them as cheaply. The ink is the raster mode's (the
 // sites above), whatever op says.
-void spanCircleFill(FbOp, uint16_t seg, const SpanCircle& walk, const SpanFill& fill, bool left) {
-  uint16_t si = walk.offset, rows = walk.rows, row = fill.rowStart;
-  int16_t column = walk.column;
-  int32_t f = walk.f, t = walk.t, twoA = walk.twoA;
-  const int16_t lo = fill.lo, hi = fill.hi, bias = fill.bias, dir = left ? 1 : -1;
+void spanCircleFill(FbOp, uint16_t seg, SpanCircle walk, SpanFill fill, bool left) {
+  uint16_t si = walk.offset;
+  const int16_t dir = left ? 1 : -1;
   uint32_t ax, bx, cx, dx, di;
   asm volatile(
       "movw %w[seg], %%fs\n\t"
@@ -149,9 +147,9 @@ void spanCircleFill(FbOp, uint16_t seg, const SpanCircle& walk, const SpanFill& 
       "9:\n\t"
       "movw %%ds, %%bx\n\t"
       "movw %%bx, %%es"
-      : "+S"(si), [rows] "+m"(rows), [row] "+m"(row), [col] "+m"(column), [t] "+m"(t), [twoA] "+m"(twoA),
-        "=&a"(ax), "=&b"(bx), "=&c"(cx), "=&d"(dx), "=&D"(di)
-      : [seg] "m"(seg), [f] "m"(f), [lo] "m"(lo), [hi] "m"(hi), [bias] "m"(bias), [dir] "m"(dir),
+      : "+S"(si), [rows] "+m"(walk.rows), [row] "+m"(fill.rowStart), [col] "+m"(walk.column), [t] "+m"(walk.t),
+        [twoA] "+m"(walk.twoA), "=&a"(ax), "=&b"(bx), "=&c"(cx), "=&d"(dx), "=&D"(di)
+      : [seg] "m"(seg), [f] "m"(walk.f), [lo] "m"(fill.lo), [hi] "m"(fill.hi), [bias] "m"(fill.bias), [dir] "m"(dir),
         [masks] "i"(kSpanEndMasks)
       : "ebp", "cc", "memory");
 }
