@@ -93,25 +93,27 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "incw %w[cut]\n\t"
       "addl %[d], %[rest]\n"
       "3:\n\t"
-      "movw %w[cut], %w[hi]\n\t"
-      "decw %w[hi]\n\t"
+      "leaw -1(%w[cut]), %w[hi]\n\t"
       "cmpw %%fs:2(%%si), %w[hi]\n\t"
       "jle 4f\n\t"
       "movw %w[hi], %%fs:2(%%si)\n"
       "4:\n\t"
       "addw %w[step], %%si\n\t"
       "loopl 1b"
-      : "+S"(si), "+c"(n), [cut] "+a"(cut), [rest] "+d"(rest), [hi] "=&b"(hi)
+      : "+S"(si), "+c"(n), [cut] "+D"(cut), [rest] "+d"(rest), [hi] "=&b"(hi)
       : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor)
       : "cc", "memory");
   return cut;
 }
 
 // A run's plot: device columns AX..DX (AX <= DX) of the frame-buffer row
-// at [row]; BL (a row in one byte), BH (the last byte) and BL (the first)
-// are combined into the byte at DI by the plots, `whole` writes the CX bytes
-// from DI between the masked ends (ES is the frame buffer). Ends at 8.
-#define WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole)                   \
+// whose offset plus one is [row]. DI becomes the address of the run's
+// second byte: a run in one byte gets both masks (plotOne, CL at -1(DI));
+// otherwise plotFirst combines CL into the first byte (-1(DI)), plotLast CH
+// into the last (-1(BX,DI)), and `whole` inks the CX bytes from DI between
+// them (ES is the frame buffer), ending at 8 or jumping back to it from the
+// code after the loop. The end masks come from kSpanEndMasks.
+#define WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole)                   \
       "movw %%ax, %%bx\n\t"                                                   \
       "andw $7, %%bx\n\t"                                                     \
       "movb %c[masks](%%bx), %%cl\n\t"                                        \
@@ -121,18 +123,15 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "shrw $3, %%ax\n\t"                                                     \
       "shrw $3, %%dx\n\t"                                                     \
       "movw %[row], %%di\n\t"                                                 \
-      "addw %%di, %%ax\n\t"                                                   \
-      "addw %%dx, %%di\n\t"                                                   \
-      "cmpw %%ax, %%di\n\t"                                                   \
-      "jne 4f\n\t"                                                            \
+      "addw %%ax, %%di\n\t"                                                   \
+      "subw %%ax, %%dx\n\t"                                                   \
+      "jnz 4f\n\t"                                                            \
       "andb %%ch, %%cl\n\t" plotOne                                          \
       "jmp 8f\n"                                                              \
-      "4:\n\t" plotLast                                                       \
-      "xchgw %%ax, %%di\n\t" plotFirst                                        \
-      "movw %%ax, %%cx\n\t"                                                   \
-      "incw %%di\n\t"                                                         \
-      "subw %%di, %%cx\n\t"                                                   \
-      "jz 8f\n\t" whole "8:\n\t"
+      "4:\n\t"                                                                \
+      "movw %%dx, %%bx\n\t" plotFirst plotLast                               \
+      "leaw -1(%%bx), %%cx\n\t"                                               \
+      "jcxz 8f\n\t" whole "8:\n\t"
 
 // AX and DX raised to lo and lowered to hi; to 8 when the run is empty.
 #define WY700_SPAN_CUT                                                        \
@@ -148,8 +147,8 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "jg 8f\n\t"
 
 // The loop of fbSpanRows: each table row's ends cut, moved by the bias and
-// plotted. The end masks come from kSpanEndMasks.
-#define WY700_SPAN_ROWS(plotOne, plotLast, plotFirst, whole)                                          \
+// plotted; `tail` is code that the whole-byte code reaches by a jump.
+#define WY700_SPAN_ROWS(plotOne, plotFirst, plotLast, whole, tail)                                   \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
       "movw $0xA000, %%ax\n\t"                                                 \
@@ -159,11 +158,13 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
       "movw %%si, %[lastRow]\n\t"                                              \
       "addw %[bias], %%ax\n\t"                                                 \
-      "addw %[bias], %%dx\n\t" WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole) \
+      "addw %[bias], %%dx\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
       "addw $4, %%si\n\t"                                                      \
       "addw $160, %[row]\n\t"                                                  \
       "decw %[count]\n\t"                                                      \
       "jnz 1b\n\t"                                                             \
+      "jmp 9f\n" tail                                                          \
+      "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
       : "+S"(si), [row] "+m"(row), [count] "+m"(count), [lastRow] "+m"(lastRow) \
@@ -172,20 +173,24 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
 // The loop of fbSlopedRows: each row's ends cut and plotted, then moved
-// by their steps.
-#define WY700_SLOPED_ROWS(plotOne, plotLast, plotFirst, whole)                \
+// by their steps. [row] is the row's offset plus one while the loop runs.
+#define WY700_SLOPED_ROWS(plotOne, plotFirst, plotLast, whole, tail)         \
   asm volatile(                                                                \
       "movw $0xA000, %%ax\n\t"                                                 \
-      "movw %%ax, %%es\n"                                                      \
+      "movw %%ax, %%es\n\t"                                                    \
+      "incw %[row]\n"                                                          \
       "1:\n\t"                                                                 \
       "movw %[a], %%ax\n\t"                                                    \
-      "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotLast, plotFirst, whole) \
+      "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
       "addw %%si, %[a]\n\t"                                                    \
       "movw %[bStep], %%ax\n\t"                                                \
       "addw %%ax, %[b]\n\t"                                                    \
       "addw $160, %[row]\n\t"                                                  \
       "decw %[count]\n\t"                                                      \
       "jnz 1b\n\t"                                                             \
+      "jmp 9f\n" tail                                                          \
+      "9:\n\t"                                                                 \
+      "decw %[row]\n\t"                                                        \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
       : [row] "+m"(r.fbOffset), [count] "+m"(r.rows), [a] "+m"(r.a), [b] "+m"(r.b) \
@@ -193,43 +198,49 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
-// The plot of the raster mode's op: OR or XOR written in, or for the image's
-// one copy (FbOp::Mode) a site that SetXorMode and SetOrMode rewrite.
-#define WY700_SPAN_MODE_PLOT(reg, label) ".byte 0x65\n" label ":\torb " reg ", (%%di)\n\t" WY700_MODE_SITE(label "b", "0x08", "0x30")
+// A mask combined into the byte at MEM in the raster mode: a site whose
+// OR opcode SetXorMode rewrites.
+#define WY700_SPAN_MODE_PLOT(reg, mem, label) \
+  ".byte 0x65\n" label ":\torb " reg ", " mem "\n\t" WY700_MODE_SITE(label "b", "0x08", "0x30")
 
-// One of the row loops above for the ink `op`: the three plots and the
-// whole-byte code (store 0xFF, or invert byte by byte from label n). The
-// image's one copy (FbOp::Mode) picks between the two by a short jump
-// whose displacement is a site: over the inversion to the store in OR
-// mode, 0 into the inversion in XOR mode.
-#define WY700_SPAN_INK(LOOP, n)                                                                                   \
-  if constexpr (op == FbOp::Mode) {                                                                              \
-    LOOP(WY700_SPAN_MODE_PLOT("%%cl", "71"), WY700_SPAN_MODE_PLOT("%%ch", "72"), WY700_SPAN_MODE_PLOT("%%cl", "73"), \
-         ".byte 0xEB\n" n "5:\t.byte " n "7f - " n "6f\n" n "6:\n" n                                             \
-         ":\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw " n "b\n\tjmp 8f\n" n                                     \
-         "7:\n\tmovb $0xFF, %%al\n\trep stosb\n\t" WY700_MODE_SITE(n "5b", n "7b - " n "6b", "0"));            \
-  } else {                                                                                                       \
-    if constexpr (op == FbOp::Xor)                                                                               \
-      LOOP("xorb %%cl, %%gs:(%%di)\n\t", "xorb %%ch, %%gs:(%%di)\n\t", "xorb %%cl, %%gs:(%%di)\n\t",              \
-           n ":\n\tnotb %%gs:(%%di)\n\tincw %%di\n\tloopw " n "b\n");                                            \
-    else                                                                                                         \
-      LOOP("orb %%cl, %%gs:(%%di)\n\t", "orb %%ch, %%gs:(%%di)\n\t", "orb %%cl, %%gs:(%%di)\n\t",                 \
-           "movb $0xFF, %%al\n\trep stosb\n");                                                                  \
-  }
+// One of the row loops above in the raster mode. The whole bytes: in OR
+// mode fewer than four by `rep stosb`, more by dwords, with one more dword
+// that ends at the last of them (overlapping what is already set); in XOR
+// mode inverted byte by byte. The pick is a jump whose opcode and
+// displacement are sites: `jae` to the dwords in OR mode, `jmp` to the
+// inversion in XOR mode (labels n1 to n6).
+#define WY700_SPAN_INK(LOOP, n)                                                                         \
+  static_assert(op == FbOp::Mode, "the image has one copy of each writer");                            \
+  LOOP(WY700_SPAN_MODE_PLOT("%%cl", "-1(%%di)", n "4"), WY700_SPAN_MODE_PLOT("%%cl", "-1(%%di)", n "5"), \
+       WY700_SPAN_MODE_PLOT("%%ch", "-1(%%bx,%%di)", n "6"),                                           \
+       "cmpw $4, %%cx\n" n "1:\t.byte 0x73\n" n "2:\t.byte " n "7f - " n "3f\n" n "3:\n\t"               \
+       "movb $0xFF, %%al\n\t"                                                                          \
+       "rep stosb\n\t",                                                                                \
+       n "7:\n\t"                                                                                      \
+       "orl $-1, %%eax\n\t"                                                                            \
+       "movl %%eax, %%gs:-5(%%bx,%%di)\n\t"                                                            \
+       "shrw $2, %%cx\n\t"                                                                             \
+       "rep stosl\n\t"                                                                                 \
+       "jmp 8b\n" n "8:\n\t"                                                                           \
+       "notb %%gs:(%%di)\n\t"                                                                          \
+       "incw %%di\n\t"                                                                                 \
+       "loopw " n "8b\n\t"                                                                             \
+       "jmp 8b\n\t" WY700_MODE_SITE(n "1b", "0x73", "0xEB")                                             \
+           WY700_MODE_SITE(n "2b", n "7b - " n "3b", n "8b - " n "3b"))
 
 // Returns 1 + the number of the last row drawn, 0 when none was. GS must
 // hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
-  uint16_t si = r.offset, row = r.fbOffset, count = r.rows, lastRow = 0xFFFF;
-  WY700_SPAN_INK(WY700_SPAN_ROWS, "5")
+  uint16_t si = r.offset, row = static_cast<uint16_t>(r.fbOffset + 1), count = r.rows, lastRow = 0xFFFF;
+  WY700_SPAN_INK(WY700_SPAN_ROWS, "5");
   return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
 }
 
 // GS must hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline void fbSlopedRows(SlopedRows& r) {
-  WY700_SPAN_INK(WY700_SLOPED_ROWS, "7")
+  WY700_SPAN_INK(WY700_SLOPED_ROWS, "7");
 }
 
 #undef WY700_SPAN_INK
