@@ -72,7 +72,7 @@ inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t
 SpanFillEnd FillSpanRows(const SpanTable& table);
 
 // The rows of a 45-degree body (platform/span_types.h), from device row
-// firstRow on; `rows` is left moved past them.
+// firstRow on.
 void FillSlopedRows(platform::SlopedRows& rows, int16_t firstRow);
 
 }  // namespace wy700

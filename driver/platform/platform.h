@@ -134,7 +134,7 @@
 //   template <FbOp op> uint16_t fbSpanRows(seg, const SpanRows&);  draws
 //                                  table rows; 1 + the last row drawn
 //   template <FbOp op> void fbSlopedRows(SlopedRows&);  draws the rows of
-//                                  a 45-degree body (and moves them on)
+//                                  a 45-degree body
 #if defined(WY700_REALMODE)
 #include "realmode/span_realmode.h"
 #else

@@ -107,7 +107,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
 }
 
 // A run's plot: device columns AX..DX (AX <= DX) of the frame-buffer row
-// whose offset plus one is [row]. DI becomes the address of the run's
+// whose offset plus one is the low word of [row]. DI becomes the address of the run's
 // second byte: a run in one byte gets both masks (plotOne, CL at -1(DI));
 // otherwise plotFirst combines CL into the first byte (-1(DI)), plotLast CH
 // into the last (-1(BX,DI)), and `whole` inks the CX bytes from DI between
@@ -122,7 +122,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "movb %c[masks]+8(%%bx), %%ch\n\t"                                      \
       "shrw $3, %%ax\n\t"                                                     \
       "shrw $3, %%dx\n\t"                                                     \
-      "movw %[row], %%di\n\t"                                                 \
+      "movw %w[row], %%di\n\t"                                               \
       "addw %%ax, %%di\n\t"                                                   \
       "subw %%ax, %%dx\n\t"                                                   \
       "jnz 4f\n\t"                                                            \
@@ -146,8 +146,16 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "cmpw %%dx, %%ax\n\t"                                                   \
       "jg 8f\n\t"
 
+// The row counter of the loops below: the frame-buffer row's offset plus
+// one in the low word, the rows after it in the high one. One addition
+// moves to the next row and counts it: it carries while rows remain.
+#define WY700_NEXT_ROW "addl $0xFFFF00A0, %[row]\n\t" "jc 1b\n\t"
+
 // The loop of fbSpanRows: each table row's ends cut, moved by the bias and
-// plotted; `tail` is code that the whole-byte code reaches by a jump.
+// plotted; `tail` is code that the whole-byte code reaches by a jump. Then
+// SI is moved back past the rows the cut leaves empty, to the end of the
+// last row drawn (to the first row when none was): the last row is drawn
+// but for shapes cut at the bottom.
 #define WY700_SPAN_ROWS(plotOne, plotFirst, plotLast, whole, tail)                                   \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
@@ -156,44 +164,46 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "1:\n\t"                                                                 \
       "movw %%fs:(%%si), %%ax\n\t"                                             \
       "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
-      "movw %%si, %[lastRow]\n\t"                                              \
       "addw %[bias], %%ax\n\t"                                                 \
       "addw %[bias], %%dx\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
-      "addw $4, %%si\n\t"                                                      \
-      "addw $160, %[row]\n\t"                                                  \
-      "decw %[count]\n\t"                                                      \
-      "jnz 1b\n\t"                                                             \
+      "addw $4, %%si\n\t" WY700_NEXT_ROW                                      \
       "jmp 9f\n" tail                                                          \
       "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
-      "movw %%ax, %%es"                                                        \
-      : "+S"(si), [row] "+m"(row), [count] "+m"(count), [lastRow] "+m"(lastRow) \
-      : [seg] "r"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias),  \
+      "movw %%ax, %%es\n"                                                       \
+      "7:\n\t"                                                                 \
+      "cmpw %[first], %%si\n\t"                                                \
+      "je 9f\n\t"                                                              \
+      "movw %%fs:-4(%%si), %%ax\n\t"                                           \
+      "movw %%fs:-2(%%si), %%dx\n\t"                                           \
+      "subw $4, %%si\n\t" WY700_SPAN_CUT                                      \
+      "addw $4, %%si\n"                                                        \
+      "jmp 9f\n"                                                               \
+      "8:\n\t"                                                                 \
+      "jmp 7b\n"                                                               \
+      "9:"                                                                      \
+      : "+S"(si), [row] "+r"(row)                                               \
+      : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [first] "m"(r.offset), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
 // The loop of fbSlopedRows: each row's ends cut and plotted, then moved
-// by their steps. [row] is the row's offset plus one while the loop runs.
+// by their steps.
 #define WY700_SLOPED_ROWS(plotOne, plotFirst, plotLast, whole, tail)         \
   asm volatile(                                                                \
       "movw $0xA000, %%ax\n\t"                                                 \
-      "movw %%ax, %%es\n\t"                                                    \
-      "incw %[row]\n"                                                          \
+      "movw %%ax, %%es\n"                                                      \
       "1:\n\t"                                                                 \
       "movw %[a], %%ax\n\t"                                                    \
       "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
       "addw %%si, %[a]\n\t"                                                    \
       "movw %[bStep], %%ax\n\t"                                                \
-      "addw %%ax, %[b]\n\t"                                                    \
-      "addw $160, %[row]\n\t"                                                  \
-      "decw %[count]\n\t"                                                      \
-      "jnz 1b\n\t"                                                             \
+      "addw %%ax, %[b]\n\t" WY700_NEXT_ROW                                    \
       "jmp 9f\n" tail                                                          \
       "9:\n\t"                                                                 \
-      "decw %[row]\n\t"                                                        \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
-      : [row] "+m"(r.fbOffset), [count] "+m"(r.rows), [a] "+m"(r.a), [b] "+m"(r.b) \
+      : [row] "+r"(row), [a] "+m"(r.a), [b] "+m"(r.b)                         \
       : "S"(r.aStep), [bStep] "m"(r.bStep), [lo] "m"(r.lo), [hi] "m"(r.hi), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
@@ -228,18 +238,28 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
        "jmp 8b\n\t" WY700_MODE_SITE(n "1b", "0x73", "0xEB")                                             \
            WY700_MODE_SITE(n "2b", n "7b - " n "3b", n "8b - " n "3b"))
 
-// Returns 1 + the number of the last row drawn, 0 when none was. GS must
-// hold the frame buffer (selectFrameBuffer).
-template <FbOp op>
-inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
-  uint16_t si = r.offset, row = static_cast<uint16_t>(r.fbOffset + 1), count = r.rows, lastRow = 0xFFFF;
-  WY700_SPAN_INK(WY700_SPAN_ROWS, "5");
-  return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
+// The row counter (WY700_NEXT_ROW) of `rows` rows from offset fbOffset.
+// The loops keep it in EBP, the one register they leave.
+inline uint32_t spanRowCounter(uint16_t fbOffset, uint16_t rows) {
+  return static_cast<uint32_t>(rows - 1) << 16 | static_cast<uint16_t>(fbOffset + 1);
 }
 
-// GS must hold the frame buffer (selectFrameBuffer).
+// Returns 1 + the number of the last row drawn, 0 when none was: found
+// after the loop from the last row up, which is drawn but for shapes cut
+// at the bottom. GS must hold the frame buffer (selectFrameBuffer).
+template <FbOp op>
+inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
+  uint16_t si = r.offset;
+  register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, r.rows);
+  WY700_SPAN_INK(WY700_SPAN_ROWS, "5");
+  return static_cast<uint16_t>((si - r.offset) >> 2);
+}
+
+// GS must hold the frame buffer (selectFrameBuffer). The rows are not moved
+// on: nothing reads them after the walk.
 template <FbOp op>
 inline void fbSlopedRows(SlopedRows& r) {
+  register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, r.rows);
   WY700_SPAN_INK(WY700_SLOPED_ROWS, "7");
 }
 
@@ -249,5 +269,6 @@ inline void fbSlopedRows(SlopedRows& r) {
 #undef WY700_SPAN_CUT
 #undef WY700_SPAN_RUN
 #undef WY700_SPAN_ROWS
+#undef WY700_NEXT_ROW
 
 }  // namespace wy700::platform
