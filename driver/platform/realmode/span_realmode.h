@@ -187,8 +187,8 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
-// The loop of fbSlopedRows: each row's ends cut and plotted, then moved
-// by their steps.
+// The loop of fbSlopedRows: each row's ends cut and plotted, then both
+// moved by their steps in one addition of ESI to the dword they make up.
 #define WY700_SLOPED_ROWS(plotOne, plotFirst, plotLast, whole, tail)         \
   asm volatile(                                                                \
       "movw $0xA000, %%ax\n\t"                                                 \
@@ -196,15 +196,13 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "1:\n\t"                                                                 \
       "movw %[a], %%ax\n\t"                                                    \
       "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
-      "addw %%si, %[a]\n\t"                                                    \
-      "movw %[bStep], %%ax\n\t"                                                \
-      "addw %%ax, %[b]\n\t" WY700_NEXT_ROW                                    \
+      "addl %%esi, %[ab]\n\t" WY700_NEXT_ROW                                  \
       "jmp 9f\n" tail                                                          \
       "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
-      : [row] "+r"(row), [a] "+m"(r.a), [b] "+m"(r.b)                         \
-      : "S"(r.aStep), [bStep] "m"(r.bStep), [lo] "m"(r.lo), [hi] "m"(r.hi), \
+      : [row] "+r"(row), [ab] "+m"(ends.ab)                                     \
+      : "S"(steps), [a] "m"(ends.at.a), [b] "m"(ends.at.b), [lo] "m"(r.lo), [hi] "m"(r.hi), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
@@ -257,10 +255,34 @@ inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
 
 // GS must hold the frame buffer (selectFrameBuffer). The rows are not moved
 // on: nothing reads them after the walk.
+//
+// The steps (each +1 or -1) are one addition to the dword b:a: the step of
+// b, plus a's as a signed dword, whose borrow or carry out of the low word
+// cancels unless a crosses between -1 and 0. So the rows are walked in two
+// parts when it does, b mended between them.
 template <FbOp op>
 inline void fbSlopedRows(SlopedRows& r) {
-  register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, r.rows);
-  WY700_SPAN_INK(WY700_SLOPED_ROWS, "7");
+  union {
+    uint32_t ab;
+    struct {
+      int16_t a, b;
+    } at;
+  } ends;
+  ends.at.a = r.a;
+  ends.at.b = r.b;
+  const uint32_t steps = (static_cast<uint32_t>(static_cast<uint16_t>(r.bStep)) << 16) + static_cast<uint32_t>(static_cast<int32_t>(r.aStep));
+  uint16_t rows = r.rows;
+  const int16_t beforeCrossing = r.aStep > 0 ? static_cast<int16_t>(-r.a) : static_cast<int16_t>(r.a + 1);
+  uint16_t part = beforeCrossing > 0 && static_cast<uint16_t>(beforeCrossing) < rows ? static_cast<uint16_t>(beforeCrossing) : rows;
+  register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, part);
+  for (;;) {
+    WY700_SPAN_INK(WY700_SLOPED_ROWS, "7");
+    rows = static_cast<uint16_t>(rows - part);
+    if (rows == 0) break;
+    ends.at.b = static_cast<int16_t>(ends.at.b - r.aStep);
+    part = rows;
+    row = (row & 0xFFFF) | static_cast<uint32_t>(part - 1) << 16;
+  }
 }
 
 #undef WY700_SPAN_INK
