@@ -87,10 +87,8 @@ uint16_t fillRows(const SpanTable& table) {
 
 }  // namespace
 
-// The image's row loop reaches the rows on the stack: a copy.
-__attribute__((noinline)) void FillSlopedRows(platform::SlopedRows& rows, int16_t firstRow) {
+__attribute__((noinline)) void FillSlopedRows(platform::SlopedRows& r, int16_t firstRow) {
   SelectFrameBuffer();
-  platform::SlopedRows r = rows;
   r.fbOffset = RowTable.offset[firstRow];
   withRasterInk([&](auto ink) { platform::fbSlopedRows<decltype(ink)::op>(r); });
 }

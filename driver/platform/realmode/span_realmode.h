@@ -188,21 +188,43 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
 // The loop of fbSlopedRows: each row's ends cut and plotted, then both
-// moved by their steps in one addition of ESI to the dword they make up.
+// moved by their steps in one addition of ESI to the dword b:a. The
+// carry or borrow out of a's word into b's is part of the sum but when a
+// crosses between -1 and 0: the rows are walked in two parts then, the
+// first up to that row, and b is mended between them.
 #define WY700_SLOPED_ROWS(plotOne, plotFirst, plotLast, whole, tail)         \
   asm volatile(                                                                \
       "movw $0xA000, %%ax\n\t"                                                 \
-      "movw %%ax, %%es\n"                                                      \
+      "movw %%ax, %%es\n\t"                                                    \
+      "movl %%ebp, %%edx\n\t"                                                  \
+      "shrl $16, %%edx\n\t"                                                    \
+      "movw %[a], %%ax\n\t"                                                    \
+      "testw %%si, %%si\n\t"                                                   \
+      "js 1f\n\t"                                                              \
+      "notw %%ax\n"                                                            \
+      "1:\n\t"                                                                 \
+      "cmpw %%dx, %%ax\n\t"                                                    \
+      "jae 1f\n\t"                                                             \
+      "subw %%ax, %%dx\n\t"                                                    \
+      "movw %%dx, %[rest]\n\t"                                                 \
+      "shll $16, %%edx\n\t"                                                    \
+      "subl %%edx, %%ebp\n"                                                    \
       "1:\n\t"                                                                 \
       "movw %[a], %%ax\n\t"                                                    \
       "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
       "addl %%esi, %[ab]\n\t" WY700_NEXT_ROW                                  \
-      "jmp 9f\n" tail                                                          \
+      "xorl %%ecx, %%ecx\n\t"                                                  \
+      "xchgw %%cx, %[rest]\n\t"                                                \
+      "jcxz 9f\n\t"                                                            \
+      "shll $16, %%ecx\n\t"                                                    \
+      "addl %%ecx, %%ebp\n\t"                                                  \
+      "subw %%si, %[b]\n\t"                                                    \
+      "jmp 1b\n" tail                                                          \
       "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
-      : [row] "+r"(row), [ab] "+m"(ends.ab)                                     \
-      : "S"(steps), [a] "m"(ends.at.a), [b] "m"(ends.at.b), [lo] "m"(r.lo), [hi] "m"(r.hi), \
+      : [row] "+r"(row), [ab] "+m"(ends.ab), [rest] "+m"(rest)                  \
+      : "S"(steps), [a] "m"(ends.at.a), [b] "m"(ends.at.b), [lo] "m"(cut.at.a), [hi] "m"(cut.at.b), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
@@ -254,35 +276,26 @@ inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
 }
 
 // GS must hold the frame buffer (selectFrameBuffer). The rows are not moved
-// on: nothing reads them after the walk.
-//
-// The steps (each +1 or -1) are one addition to the dword b:a: the step of
-// b, plus a's as a signed dword, whose borrow or carry out of the low word
-// cancels unless a crosses between -1 and 0. So the rows are walked in two
-// parts when it does, b mended between them.
+// on: nothing reads them after the walk. The steps (each +1 or -1) make one
+// dword: b's step in the high word plus a's as a signed dword.
+union SpanEnds {
+  uint32_t ab;
+  struct {
+    int16_t a, b;
+  } at;
+};
+
 template <FbOp op>
 inline void fbSlopedRows(SlopedRows& r) {
-  union {
-    uint32_t ab;
-    struct {
-      int16_t a, b;
-    } at;
-  } ends;
-  ends.at.a = r.a;
-  ends.at.b = r.b;
+  // The loop reaches its values on the stack, without a register.
+  SpanEnds ends, cut;
+  static_assert(__builtin_offsetof(SlopedRows, b) == 2 && __builtin_offsetof(SlopedRows, hi) == __builtin_offsetof(SlopedRows, lo) + 2, "dwords");
+  __builtin_memcpy(&ends, &r.a, 4);
+  __builtin_memcpy(&cut, &r.lo, 4);
   const uint32_t steps = (static_cast<uint32_t>(static_cast<uint16_t>(r.bStep)) << 16) + static_cast<uint32_t>(static_cast<int32_t>(r.aStep));
-  uint16_t rows = r.rows;
-  const int16_t beforeCrossing = r.aStep > 0 ? static_cast<int16_t>(-r.a) : static_cast<int16_t>(r.a + 1);
-  uint16_t part = beforeCrossing > 0 && static_cast<uint16_t>(beforeCrossing) < rows ? static_cast<uint16_t>(beforeCrossing) : rows;
-  register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, part);
-  for (;;) {
-    WY700_SPAN_INK(WY700_SLOPED_ROWS, "7");
-    rows = static_cast<uint16_t>(rows - part);
-    if (rows == 0) break;
-    ends.at.b = static_cast<int16_t>(ends.at.b - r.aStep);
-    part = rows;
-    row = (row & 0xFFFF) | static_cast<uint32_t>(part - 1) << 16;
-  }
+  uint16_t rest = 0;  // the rows of the second part
+  register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, r.rows);
+  WY700_SPAN_INK(WY700_SLOPED_ROWS, "7");
 }
 
 #undef WY700_SPAN_INK
