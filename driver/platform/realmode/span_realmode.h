@@ -152,10 +152,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
 #define WY700_NEXT_ROW "addl $0xFFFF00A0, %[row]\n\t" "jc 1b\n\t"
 
 // The loop of fbSpanRows: each table row's ends cut, moved by the bias and
-// plotted; `tail` is code that the whole-byte code reaches by a jump. Then
-// SI is moved back past the rows the cut leaves empty, to the end of the
-// last row drawn (to the first row when none was): the last row is drawn
-// but for shapes cut at the bottom.
+// plotted; `tail` is code that the whole-byte code reaches by a jump.
 #define WY700_SPAN_ROWS(plotOne, plotFirst, plotLast, whole, tail)                                   \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
@@ -164,26 +161,16 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "1:\n\t"                                                                 \
       "movw %%fs:(%%si), %%ax\n\t"                                             \
       "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
+      "movw %%si, %[lastRow]\n\t"                                              \
       "addw %[bias], %%ax\n\t"                                                 \
       "addw %[bias], %%dx\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
       "addw $4, %%si\n\t" WY700_NEXT_ROW                                      \
       "jmp 9f\n" tail                                                          \
       "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
-      "movw %%ax, %%es\n"                                                       \
-      "7:\n\t"                                                                 \
-      "cmpw %[first], %%si\n\t"                                                \
-      "je 9f\n\t"                                                              \
-      "movw %%fs:-4(%%si), %%ax\n\t"                                           \
-      "movw %%fs:-2(%%si), %%dx\n\t"                                           \
-      "subw $4, %%si\n\t" WY700_SPAN_CUT                                      \
-      "addw $4, %%si\n"                                                        \
-      "jmp 9f\n"                                                               \
-      "8:\n\t"                                                                 \
-      "jmp 7b\n"                                                               \
-      "9:"                                                                      \
-      : "+S"(si), [row] "+r"(row)                                               \
-      : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [first] "m"(r.offset), \
+      "movw %%ax, %%es"                                                        \
+      : "+S"(si), [row] "+r"(row), [lastRow] "+m"(lastRow)                      \
+      : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias),                     \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
@@ -264,15 +251,14 @@ inline uint32_t spanRowCounter(uint16_t fbOffset, uint16_t rows) {
   return static_cast<uint32_t>(rows - 1) << 16 | static_cast<uint16_t>(fbOffset + 1);
 }
 
-// Returns 1 + the number of the last row drawn, 0 when none was: found
-// after the loop from the last row up, which is drawn but for shapes cut
-// at the bottom. GS must hold the frame buffer (selectFrameBuffer).
+// Returns 1 + the number of the last row drawn, 0 when none was. GS must
+// hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
-  uint16_t si = r.offset;
+  uint16_t si = r.offset, lastRow = 0xFFFF;
   register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, r.rows);
   WY700_SPAN_INK(WY700_SPAN_ROWS, "5");
-  return static_cast<uint16_t>((si - r.offset) >> 2);
+  return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
 }
 
 // GS must hold the frame buffer (selectFrameBuffer). The rows are not moved
