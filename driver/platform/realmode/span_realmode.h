@@ -107,12 +107,12 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
 }
 
 // A run's plot: device columns AX..DX (AX <= DX) of the frame-buffer row
-// whose offset plus one is the low word of [row]. DI becomes the address of the run's
-// second byte: a run in one byte gets both masks (plotOne, CL at -1(DI));
-// otherwise plotFirst combines CL into the first byte (-1(DI)), plotLast CH
-// into the last (-1(BX,DI)), and `whole` inks the CX bytes from DI between
-// them (ES is the frame buffer), ending at 8 or jumping back to it from the
-// code after the loop. The end masks come from kSpanEndMasks.
+// whose offset plus one is the low word of [row]. DI becomes the address of
+// the run's second byte: a run in one byte gets both masks (plotOne, CL at
+// -1(DI)); otherwise plotFirst combines CL into the first byte (-1(DI)),
+// plotLast CH into the last (-1(BX,DI)), and `whole` inks the CX bytes from
+// DI between them (ES is the frame buffer), ending at 8 or jumping back to
+// it from the code after the loop. The end masks come from kSpanEndMasks.
 #define WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole)                   \
       "movw %%ax, %%bx\n\t"                                                   \
       "andw $7, %%bx\n\t"                                                     \
@@ -183,7 +183,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
   asm volatile(                                                                \
       "movw $0xA000, %%ax\n\t"                                                 \
       "movw %%ax, %%es\n\t"                                                    \
-      "movl %%ebp, %%edx\n\t"                                                  \
+      "movl %[row], %%edx\n\t"                                                 \
       "shrl $16, %%edx\n\t"                                                    \
       "movw %[a], %%ax\n\t"                                                    \
       "testw %%si, %%si\n\t"                                                   \
@@ -195,7 +195,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "subw %%ax, %%dx\n\t"                                                    \
       "movw %%dx, %[rest]\n\t"                                                 \
       "shll $16, %%edx\n\t"                                                    \
-      "subl %%edx, %%ebp\n"                                                    \
+      "subl %%edx, %[row]\n"                                                   \
       "1:\n\t"                                                                 \
       "movw %[a], %%ax\n\t"                                                    \
       "movw %[b], %%dx\n\t" WY700_SPAN_CUT WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
@@ -204,7 +204,7 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
       "xchgw %%cx, %[rest]\n\t"                                                \
       "jcxz 9f\n\t"                                                            \
       "shll $16, %%ecx\n\t"                                                    \
-      "addl %%ecx, %%ebp\n\t"                                                  \
+      "addl %%ecx, %[row]\n\t"                                                 \
       "subw %%si, %[b]\n\t"                                                    \
       "jmp 1b\n" tail                                                          \
       "9:\n\t"                                                                 \
