@@ -262,10 +262,11 @@ TEST_P(TracesTest, HeldRoundsInXorKeepTheirParity) {
 }
 
 // A window far larger than the screen that cuts the lines, so they are
-// drawn one by one, with every end within the 16-bit range: the lines
-// crossing the window off the screen draw nothing and the rest draw as
-// DrawLine draws them, whatever the origin, in OR and in XOR.
-TEST_P(TracesTest, DiagonalsInAWindowLargerThanTheScreenDrawOnlyWhatTheScreenShows) {
+// drawn one by one: with every end within the 16-bit range the lines
+// crossing the window off the screen draw nothing, and lines held to the
+// range's edge reach the screen even from far off it (the last case); all
+// draw as DrawLine draws them, whatever the origin, in OR and in XOR.
+TEST_P(TracesTest, DiagonalsInAWindowLargerThanTheScreenDrawTheLinesOnTheScreen) {
   struct Case {
     std::array<int, 4> window;
     int ox, oy;
@@ -273,7 +274,8 @@ TEST_P(TracesTest, DiagonalsInAWindowLargerThanTheScreenDrawOnlyWhatTheScreenSho
   };
   const Case cases[] = {{{-32768, -11858, 28895, 130}, 0, 0, {-32000, -11700, -31800, -11500, 2001}},
                         {{-3000, -2000, 3000, 2000}, 200, 100, {-2500, -1800, -2900, -1400, 1501}},
-                        {{-20000, -100, 20000, 30000}, -19360, 100, {0, 0, 300, -300, 2501}}};
+                        {{-20000, -100, 20000, 30000}, -19360, 100, {0, 0, 300, -300, 2501}},
+                        {{-32768, -32013, -31933, -27090}, 0, 0, {-32651, -31476, -32605, -31522, 2444}}};
   for (const Case& c : cases)
     for (bool xorInk : {false, true}) {
       const auto& [x1, y1, x2, y2, w] = c.trace;
