@@ -59,6 +59,11 @@ const WorstCase kCases[] = {
     // The largest call of `wy700_fuzz --calls 200000 --jobs 4 --seed 19019`
     // (23,952,630 instructions there), here in the widest window.
     {"fuzz/largest_call_DrawOval", kWidest, 1, "DrawOval", {52, 47607, 42492, 44947, 6517}},
+    // The largest call of `wy700_fuzz --calls 300000 --jobs 15 --seed 424242`
+    // (13,436,658 instructions there): `DrawTraceRel 2 2 32767 15` from
+    // (399, -14579), a 45-degree trace whose lines cross a window far larger
+    // than the screen.
+    {"fuzz/largest_call_DrawTraceRel", {-32768, -11858, 28895, 130}, 1, "DrawTrace", {399, -14579, 401, -14577, 32767, 15}},
 };
 
 void worstCase(benchmark::State& state, const WorstCase& c) {

@@ -185,7 +185,8 @@ TEST_P(TracesTest, FilledDiagonalWritesEachPixelOnce) {
 
 // The 45-degree fill as the algorithm states it, drawn with DrawLine:
 // rounds of four lines from the outer pair inward, then the centre line,
-// every end held to the 16-bit range.
+// every end held to the 16-bit range (an axis-parallel line beyond it is
+// dropped).
 void diagonalAsLines(TracesTest& t, long x1, long y1, long x2, long y2, long width);
 
 // A 45-degree body drawn row by row is the union of its lines: in every
@@ -235,12 +236,72 @@ TEST_P(TracesTest, DiagonalsInAWindowHoldingEveryEndDrawTheLinesOnTheScreen) {
     }
 }
 
+// The outer rounds of these traces are all held to the range's corner, the
+// screen's pixel (0, 0): 4,346 such rounds of each outer line at width
+// 12,865 and 4,347 at 12,867. In XOR the corner keeps the parity of all the
+// lines that reach it, so drawing a held run once, or by the wrong parity,
+// shows there.
+TEST_P(TracesTest, HeldRoundsInXorKeepTheirParity) {
+  struct Case {
+    int width;
+    const char* corner;
+  };
+  const Case cases[] = {{12865, "........\n........\n"}, {12867, "#.......\n........\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "width " << c.width);
+    window(-32768, -32768, 32767, 32767);
+    origin(0, 0);
+    xorMode();
+    const auto lines = drawnAlone([&] { diagonalAsLines(*this, -32566, -32649, -32567, -32648, c.width); });
+    trace(-32566, -32649, -32567, -32648, c.width, 1);
+    EXPECT_EQ(picture(0, 0, 7, 1), c.corner);
+    EXPECT_TRUE(screen() == lines);
+    clearScreen();
+    orMode();
+  }
+}
+
+// A window far larger than the screen that cuts the lines, so they are
+// drawn one by one: with every end within the 16-bit range the lines
+// crossing the window off the screen draw nothing, and lines held to the
+// range's edge reach the screen even from far off it (the last case); all
+// draw as DrawLine draws them, whatever the origin, in OR and in XOR.
+TEST_P(TracesTest, DiagonalsInAWindowLargerThanTheScreenDrawTheLinesOnTheScreen) {
+  struct Case {
+    std::array<int, 4> window;
+    int ox, oy;
+    std::array<long, 5> trace;
+  };
+  const Case cases[] = {{{-32768, -11858, 28895, 130}, 0, 0, {-32000, -11700, -31800, -11500, 2001}},
+                        {{-3000, -2000, 3000, 2000}, 200, 100, {-2500, -1800, -2900, -1400, 1501}},
+                        {{-20000, -100, 20000, 30000}, -19360, 100, {0, 0, 300, -300, 2501}},
+                        {{-32768, -32013, -31933, -27090}, 0, 0, {-32651, -31476, -32605, -31522, 2444}}};
+  for (const Case& c : cases)
+    for (bool xorInk : {false, true}) {
+      const auto& [x1, y1, x2, y2, w] = c.trace;
+      SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << "-" << x2 << "," << y2 << " w " << w
+                                        << (xorInk ? " xor" : " or"));
+      window(c.window[0], c.window[1], c.window[2], c.window[3]);
+      origin(c.ox, c.oy);
+      if (xorInk) xorMode();
+      const auto lines = drawnAlone([&] { diagonalAsLines(*this, x1, y1, x2, y2, w); });
+      const auto rows = drawnAlone([&] { trace(x1, y1, x2, y2, w, 1); });
+      EXPECT_TRUE(rows == lines);
+      EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](uint8_t b) { return b != 0; }));
+      orMode();
+    }
+}
+
 void diagonalAsLines(TracesTest& t, long x1, long y1, long x2, long y2, long width) {
   const long w = width | 1, o = ((w * 7071 + 5000) / 10000) >> 1;
   const long ox = y2 > y1 ? o : -o, oy = x2 < x1 ? o : -o;
   const long sx = ox > 0 ? -1 : ox < 0 ? 1 : 0, sy = oy > 0 ? -1 : oy < 0 ? 1 : 0;
   auto held = [](long v) { return static_cast<int>(std::clamp(v, -32768L, 32767L)); };
-  auto draw = [&](long ax, long ay, long bx, long by) { t.lineHeld(held(ax), held(ay), held(bx), held(by)); };
+  // An axis-parallel line beyond the range lies outside every window.
+  auto draw = [&](long ax, long ay, long bx, long by) {
+    if ((ay == by && held(ay) != ay) || (ax == bx && held(ax) != ax)) return;
+    t.lineHeld(held(ax), held(ay), held(bx), held(by));
+  };
   for (long r = 0; r < std::max(o, 1L); ++r) {
     const long a = ox + r * sx, c = oy + r * sy;
     draw(x1 - a, y1 - c - sy, x2 - a - sx, y2 - c);

@@ -114,19 +114,21 @@ __attribute__((noinline)) int16_t heldNearScreen(int32_t v) {
 // rise + r) to x1 + min(grow + r, shrink - r), the four by the direction.
 // That is what the lines draw when each is cut only by the window: every
 // end of every line lies in the box below, within the 16-bit range, and the
-// window's part of the box lies on the screen. False when that does not
-// hold and the lines are drawn one by one. Inline in fillDiagonal, its one
-// caller, where the two share one frame.
-inline __attribute__((always_inline)) bool fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
+// window's part of the box lies on the screen. Otherwise the lines are
+// drawn one by one: HELD when some end lies beyond the 16-bit range, WITHIN
+// when none does. Inline in fillDiagonal, its one caller, where the two
+// share one frame.
+enum DiagonalRows { DRAWN, HELD, WITHIN };
+inline __attribute__((always_inline)) DiagonalRows fillDiagonalRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t o) {
   const int32_t m = o + 1;
   const Box box = {min32(x1, x2) - m, min32(y1, y2) - m, max32(x1, x2) + m, max32(y1, y2) + m};
-  if (box.xMin < INT16_MIN || box.yMin < INT16_MIN || box.xMax > INT16_MAX || box.yMax > INT16_MAX) return false;
+  if (box.xMin < INT16_MIN || box.yMin < INT16_MIN || box.xMax > INT16_MAX || box.yMax > INT16_MAX) return HELD;
   const int32_t xa = max32(box.xMin, state.clipXMin), xb = min32(box.xMax, state.clipXMax);
   const int32_t ya = max32(box.yMin, state.clipYMin), yb = min32(box.yMax, state.clipYMax);
-  if (xa > xb || ya > yb) return true;  // no line reaches the window
+  if (xa > xb || ya > yb) return DRAWN;  // no line reaches the window
   const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
   const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
-  if (xa + xBias < 0 || xb + xBias > MAX_X || ya + yBias < 0 || yb + yBias > MAX_Y) return false;
+  if (xa + xBias < 0 || xb + xBias > MAX_X || ya + yBias < 0 || yb + yBias > MAX_Y) return WITHIN;
   const int32_t l2 = 2 * abs32(x2 - x1), o2 = 2 * o;
   // On row y1, less x1: when the trace runs down and right or up and left
   // the left end starts on the falling side and the right end on the
@@ -166,7 +168,7 @@ inline __attribute__((always_inline)) bool fillDiagonalRows(int32_t x1, int32_t 
     part.rows = static_cast<uint16_t>(n);
     FillSlopedRows(part, static_cast<int16_t>(ya + yBias + i));
   }
-  return true;
+  return DRAWN;
 }
 
 // The rounds t for which v0 + k·t (k = ±1), held to the 16-bit range, lies
@@ -202,31 +204,41 @@ int32_t roundsBeyond(int32_t v, int32_t k) {
 // many rounds is drawn once, or in XOR once for an odd count.
 __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t ox, int32_t oy) {
   const int32_t o = abs32(ox), m = o + 1;
-  if (fillDiagonalRows(x1, y1, x2, y2, o)) return;
+  const DiagonalRows rows = fillDiagonalRows(x1, y1, x2, y2, o);
+  if (rows == DRAWN) return;
   const int32_t sx = -sign32(ox), sy = -sign32(oy);
   const bool holdsEnds = saturate16(min32(x1, x2) - m) >= state.clipXMin &&
                          saturate16(max32(x1, x2) + m) <= state.clipXMax &&
                          saturate16(min32(y1, y2) - m) >= state.clipYMin &&
                          saturate16(max32(y1, y2) + m) <= state.clipYMax;
+  // The logical columns and rows of the screen, x then y.
+  const int32_t first[2] = {static_cast<int32_t>(state.clipXMin) - state.originX,
+                            static_cast<int32_t>(state.clipYMin) - state.originY};
+  const int32_t last[2] = {first[0] + MAX_X, first[1] + MAX_Y};
   midpoint::Range inWindow = {0, o - 1};
   if (!holdsEnds) {
+    // When no end of any line lies beyond the 16-bit range, a line draws
+    // only where the window meets the screen, in a window far larger than
+    // the screen a small part of it.
+    const bool unheld = rows == WITHIN;
+    const int32_t xMin = unheld ? max32(state.clipXMin, first[0]) : state.clipXMin;
+    const int32_t yMin = unheld ? max32(state.clipYMin, first[1]) : state.clipYMin;
+    const int32_t xMax = unheld ? min32(state.clipXMax, last[0]) : state.clipXMax;
+    const int32_t yMax = unheld ? min32(state.clipYMax, last[1]) : state.clipYMax;
     // Twice the distance from the centre line, along (-sx, -sy), of each
-    // window corner: the line of round t lies at 2 (o - t) or one less.
+    // corner: the line of round t lies at 2 (o - t) or one less.
     int32_t lo = 0, hi = 0;
     for (int i = 0; i < 4; ++i) {
-      const int32_t cx = (i & 1) ? state.clipXMax : state.clipXMin;
-      const int32_t cy = (i & 2) ? state.clipYMax : state.clipYMin;
+      const int32_t cx = (i & 1) ? xMax : xMin;
+      const int32_t cy = (i & 2) ? yMax : yMin;
       const int32_t f = -(cx - x1) * sx - (cy - y1) * sy;
       lo = i == 0 ? f : min32(lo, f);
       hi = i == 0 ? f : max32(hi, f);
     }
     const midpoint::Range d = midpoint::absolute(lo, hi);
     inWindow = midpoint::intersect(inWindow, {o - (d.hi / 2 + 1), o - d.lo / 2});
+    if (xMin > xMax || yMin > yMax) inWindow.hi = -1;  // the window misses the screen
   }
-  // The logical columns and rows of the screen, x then y.
-  const int32_t first[2] = {static_cast<int32_t>(state.clipXMin) - state.originX,
-                            static_cast<int32_t>(state.clipYMin) - state.originY};
-  const int32_t last[2] = {first[0] + MAX_X, first[1] + MAX_Y};
   for (int line = 0; line < 4; ++line) {
     const int32_t k = line < 2 ? -1 : 1;                // the ends move by k·(sx, sy) a round
     const int32_t move[2] = {k * sx, k * sy};           // that move
