@@ -39,7 +39,6 @@ enum class FbOp : uint8_t {
 //                 and the pixel is plotted when the bit rotated out is 1.
 //                 The pattern is always 0xCC (two on, two off from the
 //                 first pixel), which the image's x-major walk builds in.
-// A Clear walk (the rectangle writers' columns) is always a Column.
 // The error term: at every step error += straight; when the result is
 // positive the minor axis steps and error -= diagonal. The one-pixel moves
 // shift the mask and pass to the next or previous byte at a byte edge.

@@ -227,24 +227,22 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
       WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))   \
   }
 
-// The raster mode's inks walk every kind; Clear (the rectangle writers'
-// columns) walks columns only.
+// Only the plotting inks walk: the rectangle writers clear and invert
+// through the row spans.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
+  static_assert(op != FbOp::Clear, "a Clear walk has no writer");
   uint16_t di = w.offset;
   uint16_t n = w.pixels;
   int16_t e = w.error;
-  uint8_t mask = op == FbOp::Clear ? static_cast<uint8_t>(~w.mask) : w.mask;
+  uint8_t mask = w.mask;
   const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&w));
   if constexpr (op == FbOp::Or) {
     WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,")
   } else if constexpr (op == FbOp::Xor) {
     WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,")
-  } else if constexpr (op == FbOp::Mode) {
-    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,")
   } else {
-    (void)kind;
-    WY700_WALK_LOOP(WY700_WALK_PLOT("andb") WY700_WALK_DOWN)
+    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,")
   }
 }
 
