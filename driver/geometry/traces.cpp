@@ -31,7 +31,6 @@ namespace {
 __attribute__((noinline)) int32_t abs32(int32_t v) { return v < 0 ? -v : v; }
 int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t max32(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t sign32(int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 struct Offset {
   int32_t ox, oy;
@@ -153,14 +152,15 @@ inline __attribute__((always_inline)) DiagonalRows fillDiagonalRows(int32_t x1, 
   const int32_t rows = yb - ya + 1;
   const int32_t ka = max32(0, min32(rows, (fall - rise + 1) >> 1));
   const int32_t kb = max32(0, min32(rows, (shrink - grow + 1) >> 1));
-  const int32_t cut[4] = {0, min32(ka, kb), max32(ka, kb), rows};
   platform::SlopedRows part;
   part.lo = static_cast<int16_t>(xa + xBias);
   part.hi = static_cast<int16_t>(xb + xBias);
-  for (int s = 0; s < 3; ++s) {
-    const int32_t i = cut[s], n = cut[s + 1] - i;
-    if (n <= 0) continue;
+  // At most three parts, each up to the next of ka, kb and rows.
+  for (int32_t i = 0, n; i < rows; i += n) {
     const bool falling = i < ka, growing = i < kb;
+    n = rows - i;
+    if (falling) n = min32(n, ka - i);
+    if (growing) n = min32(n, kb - i);
     part.a = heldNearScreen(falling ? fall - i : rise + i);
     part.b = heldNearScreen(growing ? grow + i : shrink - i);
     part.aStep = falling ? -1 : 1;
@@ -206,7 +206,8 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
   const int32_t o = abs32(ox), m = o + 1;
   const DiagonalRows rows = fillDiagonalRows(x1, y1, x2, y2, o);
   if (rows == DRAWN) return;
-  const int32_t sx = -sign32(ox), sy = -sign32(oy);
+  // The lines step toward the centre line (no line is drawn when o is 0).
+  const int32_t sx = ox > 0 ? -1 : 1, sy = oy > 0 ? -1 : 1;
   const bool holdsEnds = saturate16(min32(x1, x2) - m) >= state.clipXMin &&
                          saturate16(max32(x1, x2) + m) <= state.clipXMax &&
                          saturate16(min32(y1, y2) - m) >= state.clipYMin &&
@@ -236,29 +237,27 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
       hi = i == 0 ? f : max32(hi, f);
     }
     const midpoint::Range d = midpoint::absolute(lo, hi);
-    inWindow = midpoint::intersect(inWindow, {o - (d.hi / 2 + 1), o - d.lo / 2});
+    inWindow = midpoint::intersect(inWindow, {o - ((d.hi >> 1) + 1), o - (d.lo >> 1)});
     if (xMin > xMax || yMin > yMax) inWindow.hi = -1;  // the window misses the screen
   }
   for (int line = 0; line < 4; ++line) {
     const int32_t k = line < 2 ? -1 : 1;                // the ends move by k·(sx, sy) a round
     const int32_t move[2] = {k * sx, k * sy};           // that move
     const int32_t bx = k * ox, by = k * oy;             // at round 0, relative to the trace's ends
-    const int32_t end[4] = {x1 + bx + (line == 2 ? sx : 0), y1 + by - (line == 0 ? sy : 0),
-                            x2 + bx - (line == 0 ? sx : 0), y2 + by + (line == 2 ? sy : 0)};
+    // The ends in round 0, then in round t.
+    int32_t e[4] = {x1 + bx + (line == 2 ? sx : 0), y1 + by - (line == 0 ? sy : 0),
+                    x2 + bx - (line == 0 ? sx : 0), y2 + by + (line == 2 ? sy : 0)};
     midpoint::Range rounds = inWindow;
     if (holdsEnds)
       for (int j = 0; j < 4; ++j)
-        rounds = midpoint::intersect(rounds, roundsHeldIn(end[j], move[j & 1], first[j & 1], last[j & 1]));
-    for (int32_t t = rounds.lo; t <= rounds.hi;) {
+        rounds = midpoint::intersect(rounds, roundsHeldIn(e[j], move[j & 1], first[j & 1], last[j & 1]));
+    for (int32_t t = rounds.lo, same = t; t <= rounds.hi; t += same) {
       // While all four lie beyond the range the held line stays the same.
-      int32_t e[4], same = rounds.hi - t + 1;
-      for (int j = 0; j < 4; ++j) {
-        e[j] = end[j] + t * move[j & 1];
-        same = min32(same, roundsBeyond(e[j], move[j & 1]));
-      }
+      for (int j = 0; j < 4; ++j) e[j] += same * move[j & 1];
+      same = rounds.hi - t + 1;
+      for (int j = 0; j < 4; ++j) same = min32(same, roundsBeyond(e[j], move[j & 1]));
       if (same < 1) same = 1;
       if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(e[0], e[1], e[2], e[3]);
-      t += same;
     }
   }
   DrawLine32(x1, y1, x2, y2);
