@@ -226,17 +226,12 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
     const int32_t yMin = unheld ? max32(state.clipYMin, first[1]) : state.clipYMin;
     const int32_t xMax = unheld ? min32(state.clipXMax, last[0]) : state.clipXMax;
     const int32_t yMax = unheld ? min32(state.clipYMax, last[1]) : state.clipYMax;
-    // Twice the distance from the centre line, along (-sx, -sy), of each
-    // corner: the line of round t lies at 2 (o - t) or one less.
-    int32_t lo = 0, hi = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int32_t cx = (i & 1) ? xMax : xMin;
-      const int32_t cy = (i & 2) ? yMax : yMin;
-      const int32_t f = -(cx - x1) * sx - (cy - y1) * sy;
-      lo = i == 0 ? f : min32(lo, f);
-      hi = i == 0 ? f : max32(hi, f);
-    }
-    const midpoint::Range d = midpoint::absolute(lo, hi);
+    // Twice the distance from the centre line, along (-sx, -sy), of the
+    // window's corners, lo..hi (the line of round t lies at 2 (o - t) or
+    // one less): the least and the greatest of each axis's part.
+    const int32_t fx0 = sx * (x1 - xMin), fx1 = sx * (x1 - xMax);
+    const int32_t fy0 = sy * (y1 - yMin), fy1 = sy * (y1 - yMax);
+    const midpoint::Range d = midpoint::absolute(min32(fx0, fx1) + min32(fy0, fy1), max32(fx0, fx1) + max32(fy0, fy1));
     inWindow = midpoint::intersect(inWindow, {o - ((d.hi >> 1) + 1), o - (d.lo >> 1)});
     if (xMin > xMax || yMin > yMax) inWindow.hi = -1;  // the window misses the screen
   }
