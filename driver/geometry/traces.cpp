@@ -239,9 +239,14 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
     const int32_t k = line < 2 ? -1 : 1;                // the ends move by k·(sx, sy) a round
     const int32_t move[2] = {k * sx, k * sy};           // that move
     const int32_t bx = k * ox, by = k * oy;             // at round 0, relative to the trace's ends
-    // The ends in round 0, then in round t.
-    int32_t e[4] = {x1 + bx + (line == 2 ? sx : 0), y1 + by - (line == 0 ? sy : 0),
-                    x2 + bx - (line == 0 ? sx : 0), y2 + by + (line == 2 ? sy : 0)};
+    // The ends in round 0, then in round t. Lines 0 and 2 reach one move
+    // further at their first end's y and their last end's x (line 0) or at
+    // their first end's x and their last end's y (line 2).
+    int32_t e[4] = {x1 + bx, y1 + by, x2 + bx, y2 + by};
+    if ((line & 1) == 0) {
+      e[2 - line] += move[0];
+      e[line + 1] += move[1];
+    }
     midpoint::Range rounds = inWindow;
     if (holdsEnds)
       for (int j = 0; j < 4; ++j)
