@@ -128,18 +128,19 @@ inline __attribute__((always_inline)) DiagonalRows fillDiagonalRows(int32_t x1, 
   const int32_t xBias = static_cast<int32_t>(state.originX) - state.clipXMin;
   const int32_t yBias = static_cast<int32_t>(state.originY) - state.clipYMin;
   if (xa + xBias < 0 || xb + xBias > MAX_X || ya + yBias < 0 || yb + yBias > MAX_Y) return WITHIN;
-  const int32_t l2 = 2 * abs32(x2 - x1), o2 = 2 * o;
+  const int32_t l2 = 2 * (x2 - x1), o2 = 2 * o;
   // On row y1, less x1: when the trace runs down and right or up and left
   // the left end starts on the falling side and the right end on the
   // growing one, otherwise on the other two; the sides that a round's lines
-  // start and end on lie at lead and lead + l2.
-  const int32_t lead = x2 > x1 ? 0 : -l2;
-  int32_t fall = -o2, rise = lead, grow = lead + l2, shrink = o2;
+  // start and end on lie at lead and trail, 0 and twice the trace's run in
+  // x, the lesser first.
+  const int32_t lead = min32(0, l2), trail = max32(0, l2);
+  int32_t fall = -o2, rise = lead, grow = trail, shrink = o2;
   if ((y2 > y1) == (x2 > x1)) {
     fall = lead - 1;
     rise = -o2;
     grow = o2;
-    shrink = lead + l2 + 1;
+    shrink = trail + 1;
   }
   // Device columns on row ya of the four sides; the left end is the greater
   // of the falling and the rising side, so it falls until row ya + ka and
