@@ -135,11 +135,15 @@ void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom
   }
 }
 
-// Row `row` widened to lo..hi, and the twin's row likewise (without a
-// twin the same row again).
+// Row `row` widened to lo..hi, and the twin's row likewise.
 __attribute__((noinline)) void widenTwins(const SpanTable& t, int32_t row, int16_t lo, int16_t hi, SpanTwin twin) {
-  WidenSpanRow(t, row, lo, hi);
-  WidenSpanRow(t, row + twin.dy, static_cast<int16_t>(lo + twin.dx), static_cast<int16_t>(hi + twin.dx));
+  for (int16_t dx = twin.dx, dy = twin.dy;; dx = dy = 0) {
+    WidenSpanRow(t, row, lo, hi);
+    if ((dx | dy) == 0) return;
+    row += dy;
+    lo = static_cast<int16_t>(lo + dx);
+    hi = static_cast<int16_t>(hi + dx);
+  }
 }
 
 // Zoom 1, the edge wholly between the held columns: the platform walks
@@ -187,20 +191,22 @@ void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom, 
 
 }  // namespace
 
-void RecordSpanEdge(const SpanTable& t, SpanPoint a, SpanPoint b, SpanTwin twin) {
-  if (t.rows <= 0) return;
+bool RecordSpanEdge(const SpanTable& t, SpanPoint a, SpanPoint b, SpanTwin twin) {
+  if (t.rows <= 0) return false;
   const Edge e = edgeOf(a, b);
-  if (e.m > 0xFFFF || e.n > 0xFFFF) return;  // no edge of a shape is this long
+  if (e.m > 0xFFFF || e.n > 0xFFFF) return false;  // no edge of a shape is this long
   // The logical rows the table keeps.
   const int32_t tableTop = t.direct ? -t.rowOfY : state.clipYMin;
   const int32_t tableBottom = t.direct ? t.rows - 1 - t.rowOfY : state.clipYMax;
   const int32_t top = max32(topRow(e), tableTop), bottom = min32(bottomRow(e), tableBottom);
-  if (top > bottom) return;
+  if (top > bottom) return false;
   const int32_t xMin = min32(e.ax, e.bx), xMax = max32(e.ax, e.bx);
-  if (t.direct && HoldNearWindow(xMin) == xMin && HoldNearWindow(xMax) == xMax)
+  if (t.direct && HoldNearWindow(xMin) == xMin && HoldNearWindow(xMax) == xMax) {
     walkDirect(t, e, top, bottom, twin);
-  else
-    recordByRows(t, e, top, bottom);
+    return e.shallow;
+  }
+  recordByRows(t, e, top, bottom);
+  return false;
 }
 
 }  // namespace wy700

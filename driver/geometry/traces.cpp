@@ -80,17 +80,19 @@ struct Body {
 
 // The four sides, each from a corner of the start or of the end: drawn as
 // the outline's lines, or recorded into the table.
-// With `twins`, the long sides (1 and 2) are shallow and lie wholly on
-// the table's rows and between its held columns: side 2 is side 1 moved by
-// twice the offset, the same runs on other rows, and one walk records both.
+// With `twins`, the long sides (1 and 2) lie wholly on the table's rows
+// and between its held columns: side 2 is side 1 moved by twice the
+// offset, and when they are shallow, the same runs on other rows, one walk
+// records both.
 void sides(const Body& b, const SpanTable* table, bool twins) {
+  bool paired = false;
   for (int i = 0; i < 4; ++i) {
     const SpanPoint a = b.p[i < 2 ? 0 : 3], c = b.p[(i & 1) ? 2 : 1];
     const bool twin = twins && i == 1;
     if (!table)
       DrawLine32(a.x, a.y, c.x, c.y);
-    else if (!twins || i != 2)
-      RecordSpanEdge(*table, a, c, {twin ? b.p[1].x - b.p[0].x : 0, twin ? b.p[1].y - b.p[0].y : 0});
+    else if (!paired || i != 2)
+      paired = RecordSpanEdge(*table, a, c, {static_cast<int16_t>(twin ? b.p[1].x - b.p[0].x : 0), static_cast<int16_t>(twin ? b.p[1].y - b.p[0].y : 0)}) && twin;
   }
 }
 
@@ -300,8 +302,9 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
       // At any zoom but 1 the round ends go into the body's table.
       const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
       // The table holds every row of the box when none was cut away, and
-      // the window's columns are held columns.
-      const bool twins = table.direct && abs32(dx) > abs32(dy) && table.rows == box.yMax - box.yMin + 1 &&
+      // the window's columns are held columns. (Only a table of zoom 1 is
+      // walked directly, so only there do the long sides pair.)
+      const bool twins = table.rows == box.yMax - box.yMin + 1 &&
                          box.xMin >= state.clipXMin && box.xMax <= state.clipXMax;
       sides(b, &table, twins);
       if (roundEnds && !one) {

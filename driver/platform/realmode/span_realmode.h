@@ -108,12 +108,11 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
 
 // Two edges, the second the first moved by twinRows table bytes and
 // twinCut columns: the same runs recorded on both, one walk of the cuts.
-__attribute__((noinline)) inline int16_t spanWalkRunPair(uint16_t seg, SpanRunWalk w, uint16_t twinRows, int16_t twinCut) {
-  uint16_t si = w.offset, hi;
-  uint32_t n = w.rows;
+// CX holds the twin's columns, so the rows are counted in memory.
+inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twinRows, int16_t twinCut) {
+  uint16_t si = w.offset, hi, n = w.rows;
   int16_t cut = w.cut;
   int32_t rest = w.rest;
-  register int32_t shift asm("ebp") = twinCut;
   asm volatile(
       "movw %w[seg], %%fs\n\t"
       "1:\n\t"
@@ -121,7 +120,7 @@ __attribute__((noinline)) inline int16_t spanWalkRunPair(uint16_t seg, SpanRunWa
       "jge 2f\n\t"
       "movw %w[cut], %%fs:(%%si)\n"
       "2:\n\t"
-      "leaw (%%bp,%%di), %w[hi]\n\t"
+      "leaw (%%ecx,%%edi), %w[hi]\n\t"
       "cmpw %%fs:(%%bx,%%si), %w[hi]\n\t"
       "jge 3f\n\t"
       "movw %w[hi], %%fs:(%%bx,%%si)\n"
@@ -137,16 +136,17 @@ __attribute__((noinline)) inline int16_t spanWalkRunPair(uint16_t seg, SpanRunWa
       "jle 5f\n\t"
       "movw %w[hi], %%fs:2(%%si)\n"
       "5:\n\t"
-      "leaw -1(%%bp,%%di), %w[hi]\n\t"
+      "leaw -1(%%ecx,%%edi), %w[hi]\n\t"
       "cmpw %%fs:2(%%bx,%%si), %w[hi]\n\t"
       "jle 6f\n\t"
       "movw %w[hi], %%fs:2(%%bx,%%si)\n"
       "6:\n\t"
       "addw %w[step], %%si\n\t"
-      "loopl 1b"
-      : "+S"(si), "+c"(n), [cut] "+D"(cut), [rest] "+d"(rest), [hi] "=&a"(hi)
+      "decw %[n]\n\t"
+      "jnz 1b"
+      : "+S"(si), [n] "+m"(n), [cut] "+D"(cut), [rest] "+d"(rest), [hi] "=&a"(hi)
       : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor),
-        "b"(twinRows), "r"(shift)
+        "b"(twinRows), "c"(twinCut)
       : "cc", "memory");
   return cut;
 }
