@@ -135,14 +135,15 @@ void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom
   }
 }
 
-// Row `row` widened to lo..hi, and the twin's row likewise.
+// Row `row` widened to lo..hi, and the twin's row likewise (without a
+// twin the same row again). One pass a row: unrolled it costs bytes.
 __attribute__((noinline)) void widenTwins(const SpanTable& t, int32_t row, int16_t lo, int16_t hi, SpanTwin twin) {
-  for (int16_t dx = twin.dx, dy = twin.dy;; dx = dy = 0) {
+#pragma GCC unroll 1
+  for (int k = 0; k < 2; ++k) {
     WidenSpanRow(t, row, lo, hi);
-    if ((dx | dy) == 0) return;
-    row += dy;
-    lo = static_cast<int16_t>(lo + dx);
-    hi = static_cast<int16_t>(hi + dx);
+    row += twin.dy;
+    lo = static_cast<int16_t>(lo + twin.dx);
+    hi = static_cast<int16_t>(hi + twin.dx);
   }
 }
 
