@@ -80,13 +80,19 @@ struct Body {
 
 // The four sides, each from a corner of the start or of the end: drawn as
 // the outline's lines, or recorded into the table.
-void sides(const Body& b, const SpanTable* table) {
+// With `twins`, the long sides (1 and 2) lie wholly on the table's rows
+// and between its held columns: side 2 is side 1 moved by twice the
+// offset, and when they are shallow, the same runs on other rows, one walk
+// records both.
+void sides(const Body& b, const SpanTable* table, bool twins) {
+  bool paired = false;
   for (int i = 0; i < 4; ++i) {
     const SpanPoint a = b.p[i < 2 ? 0 : 3], c = b.p[(i & 1) ? 2 : 1];
-    if (table)
-      RecordSpanEdge(*table, a, c);
-    else
+    const bool twin = twins && i == 1;
+    if (!table)
       DrawLine32(a.x, a.y, c.x, c.y);
+    else if (!paired || i != 2)
+      paired = RecordSpanEdge(*table, a, c, {static_cast<int16_t>(twin ? b.p[1].x - b.p[0].x : 0), static_cast<int16_t>(twin ? b.p[1].y - b.p[0].y : 0)}) && twin;
   }
 }
 
@@ -284,7 +290,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
   if (clipWindowInverted() || ((!axis || !one) && (box.xMin > state.clipXMax || box.xMax < state.clipXMin ||
                                                    box.yMin > lastVisibleRow() || box.yMax < state.clipYMin))) {
   } else if (style == TRACE_OUTLINE) {
-    sides(b, nullptr);
+    sides(b, nullptr, false);
   } else {
     if (one && axis) {
       // The body is the box without the round ends' margin.
@@ -295,7 +301,12 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
     } else {
       // At any zoom but 1 the round ends go into the body's table.
       const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
-      sides(b, &table);
+      // The table holds every row of the box when none was cut away, and
+      // the window's columns are held columns. (Only a table of zoom 1 is
+      // walked directly, so only there do the long sides pair.)
+      const bool twins = table.rows == box.yMax - box.yMin + 1 &&
+                         box.xMin >= state.clipXMin && box.xMax <= state.clipXMax;
+      sides(b, &table, twins);
       if (roundEnds && !one) {
         RecordFilledCircle(table, x2, y2, h);
         RecordFilledCircle(table, x1, y1, h);

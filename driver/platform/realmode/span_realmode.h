@@ -106,6 +106,51 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
   return cut;
 }
 
+// Two edges, the second the first moved by twinRows table bytes and
+// twinCut columns: the same runs recorded on both, one walk of the cuts.
+// CX holds the twin's columns, so the rows are counted in memory.
+inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twinRows, int16_t twinCut) {
+  uint16_t si = w.offset, hi, n = w.rows;
+  int16_t cut = w.cut;
+  int32_t rest = w.rest;
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "1:\n\t"
+      "cmpw %%fs:(%%si), %w[cut]\n\t"
+      "jge 2f\n\t"
+      "movw %w[cut], %%fs:(%%si)\n"
+      "2:\n\t"
+      "leaw (%%ecx,%%edi), %w[hi]\n\t"
+      "cmpw %%fs:(%%bx,%%si), %w[hi]\n\t"
+      "jge 3f\n\t"
+      "movw %w[hi], %%fs:(%%bx,%%si)\n"
+      "3:\n\t"
+      "addw %w[q], %w[cut]\n\t"
+      "subl %[r], %[rest]\n\t"
+      "jge 4f\n\t"
+      "incw %w[cut]\n\t"
+      "addl %[d], %[rest]\n"
+      "4:\n\t"
+      "leaw -1(%w[cut]), %w[hi]\n\t"
+      "cmpw %%fs:2(%%si), %w[hi]\n\t"
+      "jle 5f\n\t"
+      "movw %w[hi], %%fs:2(%%si)\n"
+      "5:\n\t"
+      "leaw -1(%%ecx,%%edi), %w[hi]\n\t"
+      "cmpw %%fs:2(%%bx,%%si), %w[hi]\n\t"
+      "jle 6f\n\t"
+      "movw %w[hi], %%fs:2(%%bx,%%si)\n"
+      "6:\n\t"
+      "addw %w[step], %%si\n\t"
+      "decw %[n]\n\t"
+      "jnz 1b"
+      : "+S"(si), [n] "+m"(n), [cut] "+D"(cut), [rest] "+d"(rest), [hi] "=&a"(hi)
+      : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor),
+        "b"(twinRows), "c"(twinCut)
+      : "cc", "memory");
+  return cut;
+}
+
 // A run's plot: device columns AX..DX (AX <= DX) of the frame-buffer row
 // whose offset plus one is the low word of [row]. DI becomes the address of
 // the run's second byte: a run in one byte gets both masks (plotOne, CL at
