@@ -239,6 +239,16 @@ LastColumn wholeFilledOval(int16_t r, int16_t left, int16_t right, int16_t y, bo
   return {end.u, end.v};
 }
 
+// The same for an oval that the caller knows lies so, centred on device
+// row cy, in the raster mode.
+__attribute__((noinline)) LastColumn wholeFilled(int16_t r, int16_t left, int16_t right, int16_t cy) {
+  SelectFrameBuffer();
+  const bool xorInk = state.rasterMode == RasterMode::Xor;
+  LastColumn last;
+  withRasterInk([&](auto ink) { last = wholeFilledOval<decltype(ink)>(r, left, right, cy, xorInk); });
+  return last;
+}
+
 // The half-width of the circle's row k (0 <= k <= r): for k up to the last
 // column, the row of column k; beyond it, the last column whose row is k.
 int32_t halfWidth(const Circle& c, int32_t k) {
@@ -325,14 +335,9 @@ __attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int3
     const int32_t ox = x - state.clipXMin, oy = y - state.clipYMin;  // offsets in the window
     if (ox - dx - r >= rx.lo && ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
       // no cut, and no square root for the last column
-      SelectFrameBuffer();
       const int16_t cx = static_cast<int16_t>(ox + state.originX), cy = static_cast<int16_t>(oy + state.originY);
       const int16_t ex = static_cast<int16_t>(dx);
-      LastColumn last;
-      withRasterInk([&](auto ink) {
-        last = wholeFilledOval<decltype(ink)>(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex),
-                                              static_cast<int16_t>(cx + ex), cy, xorInk);
-      });
+      const LastColumn last = wholeFilled(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex), static_cast<int16_t>(cx + ex), cy);
       // an obround leaves it where the trace does: at the end of its long axis
       leavePosition(x, y, circle ? last : LastColumn{ex, 0});
       return;
@@ -359,6 +364,15 @@ __attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int3
 }
 
 }  // namespace
+
+void FillRoundEnd(int32_t x, int32_t y, uint16_t r, bool onScreen) {
+  if (!onScreen) {
+    Oval(x, y, r, r, true);
+    return;
+  }
+  const int16_t cx = static_cast<int16_t>(x - state.clipXMin + state.originX);
+  wholeFilled(static_cast<int16_t>(r), cx, cx, static_cast<int16_t>(y - state.clipYMin + state.originY));
+}
 
 void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r) {
   if (r == 0) return;

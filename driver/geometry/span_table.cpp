@@ -38,7 +38,7 @@ int16_t logicalRow(int16_t row) {
 }  // namespace
 
 SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
-  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
+  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1, false};
   // The shape's rows in the window: none when the window is inverted or
   // the shape lies above or below it.
   const int32_t top = max32(yFrom, state.clipYMin), bottom = min32(yTo, state.clipYMax);
@@ -107,7 +107,8 @@ uint16_t fillDirect(const SpanTable& t) {
                                    RowTable.offset[t.firstRow],
                                    static_cast<int16_t>(lo),
                                    static_cast<int16_t>(hi),
-                                   static_cast<int16_t>(state.originX - state.clipXMin)};
+                                   static_cast<int16_t>(state.originX - state.clipXMin),
+                                   t.onScreen && state.originX == state.clipXMin};
   uint16_t drawn = 0;
   withRasterInk([&](auto ink) { drawn = platform::fbSpanRows<decltype(ink)::op>(t.segment, rows); });
   return drawn;

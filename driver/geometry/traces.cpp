@@ -292,6 +292,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
   } else if (style == TRACE_OUTLINE) {
     sides(b, nullptr, false);
   } else {
+    bool onScreen = false;
     if (one && axis) {
       // The body is the box without the round ends' margin.
       FillRect(saturate16(box.xMin + margin), saturate16(box.yMin + margin), saturate16(box.xMax - margin),
@@ -300,13 +301,16 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
       fillDiagonal(x1, y1, x2, y2, o.ox, o.oy);
     } else {
       // At any zoom but 1 the round ends go into the body's table.
-      const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
-      // The table holds every row of the box when none was cut away, and
-      // the window's columns are held columns. (Only a table of zoom 1 is
-      // walked directly, so only there do the long sides pair.)
-      const bool twins = table.rows == box.yMax - box.yMin + 1 &&
-                         box.xMin >= state.clipXMin && box.xMax <= state.clipXMax;
-      sides(b, &table, twins);
+      SpanTable table = ResetSpanTable(box.yMin, box.yMax);
+      // At zoom 1 the table holds every row of the box when none was cut
+      // away; with its columns in the window's columns that the screen
+      // shows, the whole trace, round ends included, lies in the window
+      // and on the screen. The long sides then pair, and no row is cut.
+      const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX;  // device column 0
+      onScreen = one && table.rows == box.yMax - box.yMin + 1 && box.xMin >= state.clipXMin && box.xMin >= left &&
+                 box.xMax <= state.clipXMax && box.xMax <= left + MAX_X;
+      table.onScreen = onScreen;
+      sides(b, &table, onScreen);
       if (roundEnds && !one) {
         RecordFilledCircle(table, x2, y2, h);
         RecordFilledCircle(table, x1, y1, h);
@@ -314,8 +318,8 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
       FillSpanRows(table);
     }
     if (roundEnds && one) {
-      Oval(x2, y2, h, h, true);
-      Oval(x1, y1, h, h, true);
+      FillRoundEnd(x2, y2, h, onScreen);
+      FillRoundEnd(x1, y1, h, onScreen);
     }
   }
   state.curX = static_cast<int16_t>(x2);

@@ -197,25 +197,44 @@ inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twin
 #define WY700_NEXT_ROW "addl $0xFFFF00A0, %[row]\n\t" "jc 1b\n\t"
 
 // The loop of fbSpanRows: each table row's ends cut, moved by the bias and
-// plotted; `tail` is code that the whole-byte code reaches by a jump.
+// plotted; `tail` is code that the whole-byte code reaches by a jump. The
+// rows of an uncut table take a head of their own (10) that only skips
+// the empty rows: the head is picked once, and every row's step jumps
+// to it through [entry].
 #define WY700_SPAN_ROWS(plotOne, plotFirst, plotLast, whole, tail)                                   \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
       "movw $0xA000, %%ax\n\t"                                                 \
-      "movw %%ax, %%es\n"                                                      \
+      "movw %%ax, %%es\n\t"                                                    \
+      "movw $1f, %%ax\n\t"                                                     \
+      "cmpb $0, %[uncut]\n\t"                                                  \
+      "je 0f\n\t"                                                              \
+      "movw $10f, %%ax\n"                                                      \
+      "0:\n\t"                                                                 \
+      "movw %%ax, %[entry]\n\t"                                                \
+      "jmpw *%%ax\n"                                                           \
       "1:\n\t"                                                                 \
       "movw %%fs:(%%si), %%ax\n\t"                                             \
       "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
-      "movw %%si, %[lastRow]\n\t"                                              \
       "addw %[bias], %%ax\n\t"                                                 \
-      "addw %[bias], %%dx\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
-      "addw $4, %%si\n\t" WY700_NEXT_ROW                                      \
-      "jmp 9f\n" tail                                                          \
+      "addw %[bias], %%dx\n"                                                   \
+      "11:\n\t"                                                                \
+      "movw %%si, %[lastRow]\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
+      "addw $4, %%si\n\t"                                                      \
+      "addl $0xFFFF00A0, %[row]\n\t"                                           \
+      "jnc 9f\n\t"                                                             \
+      "jmpw *%[entry]\n"                                                       \
+      "10:\n\t"                                                                \
+      "movw %%fs:(%%si), %%ax\n\t"                                             \
+      "movw %%fs:2(%%si), %%dx\n\t"                                            \
+      "cmpw %%dx, %%ax\n\t"                                                    \
+      "jle 11b\n\t"                                                            \
+      "jmp 8b\n" tail                                                          \
       "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
-      : "+S"(si), [row] "+r"(row), [lastRow] "+m"(lastRow)                      \
-      : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias),                     \
+      : "+S"(si), [row] "+r"(row), [lastRow] "+m"(lastRow), [entry] "=m"(entry) \
+      : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [uncut] "m"(r.uncut), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
@@ -300,7 +319,7 @@ inline uint32_t spanRowCounter(uint16_t fbOffset, uint16_t rows) {
 // hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
-  uint16_t si = r.offset, lastRow = 0xFFFF;
+  uint16_t si = r.offset, lastRow = 0xFFFF, entry;
   register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, r.rows);
   WY700_SPAN_INK(WY700_SPAN_ROWS, "5");
   return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
