@@ -239,16 +239,6 @@ LastColumn wholeFilledOval(int16_t r, int16_t left, int16_t right, int16_t y, bo
   return {end.u, end.v};
 }
 
-// The same for an oval that the caller knows lies so, centred on device
-// row cy, in the raster mode.
-__attribute__((noinline)) LastColumn wholeFilled(int16_t r, int16_t left, int16_t right, int16_t cy) {
-  SelectFrameBuffer();
-  const bool xorInk = state.rasterMode == RasterMode::Xor;
-  LastColumn last;
-  withRasterInk([&](auto ink) { last = wholeFilledOval<decltype(ink)>(r, left, right, cy, xorInk); });
-  return last;
-}
-
 // The half-width of the circle's row k (0 <= k <= r): for k up to the last
 // column, the row of column k; beyond it, the last column whose row is k.
 int32_t halfWidth(const Circle& c, int32_t k) {
@@ -326,22 +316,30 @@ void leavePosition(int32_t x, int32_t y, LastColumn last) {
 // at zoom 1; at any other zoom several logical rows share a device row, so
 // the rows go through the span table and each device row is drawn once,
 // scaled like the outline.
-__attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
+__attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy, bool onScreen) {
   const bool xorInk = state.rasterMode == RasterMode::Xor;
   const bool circle = dx == 0 && dy == 0;
-  const Reaches both = reaches();
+  const int32_t ox = x - state.clipXMin, oy = y - state.clipYMin;  // offsets in the window
+  Reaches both;
   const Reach &rx = both.x, &ry = both.y;
-  if (state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2))) {
-    const int32_t ox = x - state.clipXMin, oy = y - state.clipYMin;  // offsets in the window
-    if (ox - dx - r >= rx.lo && ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
-      // no cut, and no square root for the last column
-      const int16_t cx = static_cast<int16_t>(ox + state.originX), cy = static_cast<int16_t>(oy + state.originY);
-      const int16_t ex = static_cast<int16_t>(dx);
-      const LastColumn last = wholeFilled(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex), static_cast<int16_t>(cx + ex), cy);
-      // an obround leaves it where the trace does: at the end of its long axis
-      leavePosition(x, y, circle ? last : LastColumn{ex, 0});
-      return;
-    }
+  if (!onScreen) {
+    both = reaches();
+    onScreen = state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2)) && ox - dx - r >= rx.lo &&
+               ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi;
+  }
+  if (onScreen) {
+    // no cut, and no square root for the last column
+    SelectFrameBuffer();
+    const int16_t cx = static_cast<int16_t>(ox + state.originX), cy = static_cast<int16_t>(oy + state.originY);
+    const int16_t ex = static_cast<int16_t>(dx);
+    LastColumn last;
+    withRasterInk([&](auto ink) {
+      last = wholeFilledOval<decltype(ink)>(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex),
+                                            static_cast<int16_t>(cx + ex), cy, xorInk);
+    });
+    // an obround leaves it where the trace does: at the end of its long axis
+    leavePosition(x, y, circle ? last : LastColumn{ex, 0});
+    return;
   }
   if (!circle) {
     const uint32_t width = 2 * static_cast<uint32_t>(r) + 1;
@@ -365,27 +363,19 @@ __attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int3
 
 }  // namespace
 
-void FillRoundEnd(int32_t x, int32_t y, uint16_t r, bool onScreen) {
-  if (!onScreen) {
-    Oval(x, y, r, r, true);
-    return;
-  }
-  const int16_t cx = static_cast<int16_t>(x - state.clipXMin + state.originX);
-  wholeFilled(static_cast<int16_t>(r), cx, cx, static_cast<int16_t>(y - state.clipYMin + state.originY));
-}
-
 void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r) {
   if (r == 0) return;
   recordCircleRows(table, x, y, r);
 }
 
-void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
-  if (rx != 0 && ry != 0 && !clipWindowInverted() && !BoxMissesWindow(x, y, rx, ry)) {
+void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, uint8_t fill) {
+  const bool onScreen = fill == OVAL_ON_SCREEN;
+  if (onScreen || (rx != 0 && ry != 0 && !clipWindowInverted() && !BoxMissesWindow(x, y, rx, ry))) {
     const uint16_t r = rx < ry ? rx : ry;
     const int32_t dx = rx > ry ? rx - ry : 0;
     const int32_t dy = ry > rx ? ry - rx : 0;
-    if (filled) {
-      filledOval(x, y, r, dx, dy);  // it leaves the position
+    if (fill != OVAL_OUTLINE) {
+      filledOval(x, y, r, dx, dy, onScreen);  // it leaves the position
       return;
     }
     outline(x, y, r, dx, dy);

@@ -318,8 +318,9 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
       FillSpanRows(table);
     }
     if (roundEnds && one) {
-      FillRoundEnd(x2, y2, h, onScreen);
-      FillRoundEnd(x1, y1, h, onScreen);
+      const uint8_t fill = onScreen ? OVAL_ON_SCREEN : OVAL_FILLED;
+      Oval(x2, y2, h, h, fill);
+      Oval(x1, y1, h, h, fill);
     }
   }
   state.curX = static_cast<int16_t>(x2);
