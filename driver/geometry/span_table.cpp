@@ -108,7 +108,7 @@ uint16_t fillDirect(const SpanTable& t) {
                                    static_cast<int16_t>(lo),
                                    static_cast<int16_t>(hi),
                                    static_cast<int16_t>(state.originX - state.clipXMin),
-                                   t.onScreen && state.originX == state.clipXMin};
+                                   t.onScreen};
   uint16_t drawn = 0;
   withRasterInk([&](auto ink) { drawn = platform::fbSpanRows<decltype(ink)::op>(t.segment, rows); });
   return drawn;

@@ -45,8 +45,8 @@ struct SpanRunWalk {
 // row whose min then exceeds its max is skipped, the others are drawn from
 // device column min + bias to max + bias (16-bit sums). lo..hi are the
 // logical columns that both the window and the screen show. `uncut` says
-// that every row's min and max lie in lo..hi or the row is empty, and the
-// bias is 0: the rows are drawn as they stand, with no cut and no move.
+// that every row's min and max lie in lo..hi or the row is empty: with a
+// bias of 0 the rows are drawn as they stand, with no cut and no move.
 struct SpanRows {
   uint16_t offset;
   uint16_t rows;  // at least 1

@@ -198,35 +198,33 @@ inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twin
 
 // The loop of fbSpanRows: each table row's ends cut, moved by the bias and
 // plotted; `tail` is code that the whole-byte code reaches by a jump. The
-// rows of an uncut table take a head of their own (10) that only skips
-// the empty rows: the head is picked once, and every row's step jumps
-// to it through [entry].
+// rows of an uncut table with no bias take a head of their own (10) that
+// only skips the empty rows: picked once, it is reached through [entry].
 #define WY700_SPAN_ROWS(plotOne, plotFirst, plotLast, whole, tail)                                   \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
       "movw $0xA000, %%ax\n\t"                                                 \
       "movw %%ax, %%es\n\t"                                                    \
-      "movw $1f, %%ax\n\t"                                                     \
+      "movw $0f, %%ax\n\t"                                                     \
       "cmpb $0, %[uncut]\n\t"                                                  \
-      "je 0f\n\t"                                                              \
+      "je 1f\n\t"                                                              \
+      "cmpw $0, %[bias]\n\t"                                                   \
+      "jne 1f\n\t"                                                             \
       "movw $10f, %%ax\n"                                                      \
-      "0:\n\t"                                                                 \
-      "movw %%ax, %[entry]\n\t"                                                \
-      "jmpw *%%ax\n"                                                           \
+      "1:\n\t"                                                                 \
+      "movw %%ax, %[entry]\n"                                                  \
       "1:\n\t"                                                                 \
       "movw %%fs:(%%si), %%ax\n\t"                                             \
-      "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
+      "movw %%fs:2(%%si), %%dx\n\t"                                            \
+      "jmpw *%[entry]\n"                                                       \
+      "0:\n\t" WY700_SPAN_CUT                                                  \
       "addw %[bias], %%ax\n\t"                                                 \
       "addw %[bias], %%dx\n"                                                   \
       "11:\n\t"                                                                \
       "movw %%si, %[lastRow]\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
-      "addw $4, %%si\n\t"                                                      \
-      "addl $0xFFFF00A0, %[row]\n\t"                                           \
-      "jnc 9f\n\t"                                                             \
-      "jmpw *%[entry]\n"                                                       \
+      "addw $4, %%si\n\t" WY700_NEXT_ROW                                      \
+      "jmp 9f\n"                                                               \
       "10:\n\t"                                                                \
-      "movw %%fs:(%%si), %%ax\n\t"                                             \
-      "movw %%fs:2(%%si), %%dx\n\t"                                            \
       "cmpw %%dx, %%ax\n\t"                                                    \
       "jle 11b\n\t"                                                            \
       "jmp 8b\n" tail                                                          \
