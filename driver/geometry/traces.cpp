@@ -80,15 +80,15 @@ struct Body {
 
 // The four sides, each from a corner of the start or of the end: drawn as
 // the outline's lines, or recorded into the table.
-// With `twins`, the long sides (1 and 2) lie wholly on the table's rows
-// and between its held columns: side 2 is side 1 moved by twice the
-// offset, and when they are shallow, the same runs on other rows, one walk
-// records both.
-void sides(const Body& b, const SpanTable* table, bool twins) {
+// In a table on the screen the long sides (1 and 2) lie wholly on the
+// table's rows and between its held columns: side 2 is side 1 moved by
+// twice the offset, and when they are shallow, the same runs on other
+// rows, one walk records both.
+void sides(const Body& b, const SpanTable* table) {
   bool paired = false;
   for (int i = 0; i < 4; ++i) {
     const SpanPoint a = b.p[i < 2 ? 0 : 3], c = b.p[(i & 1) ? 2 : 1];
-    const bool twin = twins && i == 1;
+    const bool twin = table && table->onScreen && i == 1;
     if (!table)
       DrawLine32(a.x, a.y, c.x, c.y);
     else if (!paired || i != 2)
@@ -290,7 +290,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
   if (clipWindowInverted() || ((!axis || !one) && (box.xMin > state.clipXMax || box.xMax < state.clipXMin ||
                                                    box.yMin > lastVisibleRow() || box.yMax < state.clipYMin))) {
   } else if (style == TRACE_OUTLINE) {
-    sides(b, nullptr, false);
+    sides(b, nullptr);
   } else {
     bool onScreen = false;
     if (one && axis) {
@@ -310,7 +310,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
                  box.xMax <= state.clipXMax && deviceX(static_cast<int16_t>(box.xMin)) >= 0 &&
                  deviceX(static_cast<int16_t>(box.xMax)) <= MAX_X;
       table.onScreen = onScreen;
-      sides(b, &table, onScreen);
+      sides(b, &table);
       if (roundEnds && !one) {
         RecordFilledCircle(table, x2, y2, h);
         RecordFilledCircle(table, x1, y1, h);
