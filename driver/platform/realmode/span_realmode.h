@@ -199,39 +199,46 @@ inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twin
 // The loop of fbSpanRows: each table row's ends cut, moved by the bias and
 // plotted; `tail` is code that the whole-byte code reaches by a jump. The
 // rows of an uncut table with no bias take a head of their own (10) that
-// only skips the empty rows: picked once, it is reached through [entry].
+// only skips the empty rows. The loop's step back is a site (6) that each
+// call sets to the head it picks, so neither head pays for the choice
+// (DS is the image's segment; the site lies far beyond the bytes the
+// prefetch queue holds when it is set).
 #define WY700_SPAN_ROWS(plotOne, plotFirst, plotLast, whole, tail)                                   \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
       "movw $0xA000, %%ax\n\t"                                                 \
       "movw %%ax, %%es\n\t"                                                    \
-      "movw $0f, %%ax\n\t"                                                     \
+      "movb $1f - 7f, %%al\n\t"                                                \
       "cmpb $0, %[uncut]\n\t"                                                  \
-      "je 1f\n\t"                                                              \
+      "je 0f\n\t"                                                              \
       "cmpw $0, %[bias]\n\t"                                                   \
-      "jne 1f\n\t"                                                             \
-      "movw $10f, %%ax\n"                                                      \
-      "1:\n\t"                                                                 \
-      "movw %%ax, %[entry]\n"                                                  \
+      "jne 0f\n\t"                                                             \
+      "movb $10f - 7f, %%al\n"                                                 \
+      "0:\n\t"                                                                 \
+      "movb %%al, 6f\n"                                                        \
       "1:\n\t"                                                                 \
       "movw %%fs:(%%si), %%ax\n\t"                                             \
-      "movw %%fs:2(%%si), %%dx\n\t"                                            \
-      "jmpw *%[entry]\n"                                                       \
-      "0:\n\t" WY700_SPAN_CUT                                                  \
+      "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
       "addw %[bias], %%ax\n\t"                                                 \
       "addw %[bias], %%dx\n"                                                   \
       "11:\n\t"                                                                \
       "movw %%si, %[lastRow]\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
-      "addw $4, %%si\n\t" WY700_NEXT_ROW                                      \
+      "addw $4, %%si\n\t"                                                      \
+      "addl $0xFFFF00A0, %[row]\n\t"                                           \
+      ".byte 0x72\n"                                                           \
+      "6:\t.byte 1b - 7f\n"                                                   \
+      "7:\n\t"                                                                 \
       "jmp 9f\n"                                                               \
       "10:\n\t"                                                                \
+      "movw %%fs:(%%si), %%ax\n\t"                                             \
+      "movw %%fs:2(%%si), %%dx\n\t"                                            \
       "cmpw %%dx, %%ax\n\t"                                                    \
       "jle 11b\n\t"                                                            \
       "jmp 8b\n" tail                                                          \
       "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
-      : "+S"(si), [row] "+r"(row), [lastRow] "+m"(lastRow), [entry] "=m"(entry) \
+      : "+S"(si), [row] "+r"(row), [lastRow] "+m"(lastRow)                      \
       : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [uncut] "m"(r.uncut), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
@@ -317,7 +324,7 @@ inline uint32_t spanRowCounter(uint16_t fbOffset, uint16_t rows) {
 // hold the frame buffer (selectFrameBuffer).
 template <FbOp op>
 inline uint16_t fbSpanRows(uint16_t seg, const SpanRows& r) {
-  uint16_t si = r.offset, lastRow = 0xFFFF, entry;
+  uint16_t si = r.offset, lastRow = 0xFFFF;
   register uint32_t row asm("ebp") = spanRowCounter(r.fbOffset, r.rows);
   WY700_SPAN_INK(WY700_SPAN_ROWS, "5");
   return lastRow == 0xFFFF ? 0 : static_cast<uint16_t>(((lastRow - r.offset) >> 2) + 1);
