@@ -66,7 +66,7 @@ inline int32_t SpanRowOf(const SpanTable& t, int32_t y) {
 }
 
 // Widens table row `row` (0 <= row < rows) to hold xFrom..xTo.
-inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
+__attribute__((noinline)) inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
   platform::spanWiden(t.segment, static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2)), xFrom, xTo);
 }
 
