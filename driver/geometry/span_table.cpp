@@ -64,12 +64,12 @@ namespace {
 
 // At any zoom but 1 each row's ends are mapped on their own, in the ink of
 // the raster mode, picked once for the whole fill. Returns 1 + the last
-// row drawn, 0 when none was. The table and the window are copied into
-// locals first: natively every frame-buffer write could alias them and
-// would have them read again.
+// row drawn, 0 when none was. The window is copied into locals first:
+// natively every frame-buffer write could alias it and would have it read
+// again. (The table is read in place: its copy costs the image more bytes
+// than its reads cost the rows.)
 template <class Ink>
-uint16_t fillRows(const SpanTable& table) {
-  const SpanTable t = table;
+uint16_t fillRows(const SpanTable& t) {
   const int16_t clipXMin = state.clipXMin, clipXMax = state.clipXMax;
   uint16_t drawn = 0, off = t.offset;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {

@@ -263,7 +263,7 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
         same = min32(same, roundsBeyond(e[j], move[j & 1]));
       }
       if (same < 1) same = 1;
-      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(e[0], e[1], e[2], e[3]);
+      if ((same & 1) != 0 || state.rasterMode != RasterMode::Xor) DrawLine32(e[0], e[1], e[2], e[3]);
       t += same;
     }
   }
