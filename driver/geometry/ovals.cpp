@@ -316,30 +316,27 @@ void leavePosition(int32_t x, int32_t y, LastColumn last) {
 // at zoom 1; at any other zoom several logical rows share a device row, so
 // the rows go through the span table and each device row is drawn once,
 // scaled like the outline.
-__attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy, bool onScreen) {
+__attribute__((noinline)) void filledOval(int32_t x, int32_t y, uint16_t r, int32_t dx, int32_t dy) {
   const bool xorInk = state.rasterMode == RasterMode::Xor;
   const bool circle = dx == 0 && dy == 0;
-  const int32_t ox = x - state.clipXMin, oy = y - state.clipYMin;  // offsets in the window
-  Reaches both;
+  const Reaches both = reaches();
   const Reach &rx = both.x, &ry = both.y;
-  if (!onScreen) {
-    both = reaches();
-    onScreen = state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2)) && ox - dx - r >= rx.lo &&
-               ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi;
-  }
-  if (onScreen) {
-    // no cut, and no square root for the last column
-    SelectFrameBuffer();
-    const int16_t cx = static_cast<int16_t>(ox + state.originX), cy = static_cast<int16_t>(oy + state.originY);
-    const int16_t ex = static_cast<int16_t>(dx);
-    LastColumn last;
-    withRasterInk([&](auto ink) {
-      last = wholeFilledOval<decltype(ink)>(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex),
-                                            static_cast<int16_t>(cx + ex), cy, xorInk);
-    });
-    // an obround leaves it where the trace does: at the end of its long axis
-    leavePosition(x, y, circle ? last : LastColumn{ex, 0});
-    return;
+  if (state.zoom == 1 && dy == 0 && (circle || (!xorInk && r >= 2))) {
+    const int32_t ox = x - state.clipXMin, oy = y - state.clipYMin;  // offsets in the window
+    if (ox - dx - r >= rx.lo && ox + dx + r <= rx.hi && oy - r >= ry.lo && oy + r <= ry.hi) {
+      // no cut, and no square root for the last column
+      SelectFrameBuffer();
+      const int16_t cx = static_cast<int16_t>(ox + state.originX), cy = static_cast<int16_t>(oy + state.originY);
+      const int16_t ex = static_cast<int16_t>(dx);
+      LastColumn last;
+      withRasterInk([&](auto ink) {
+        last = wholeFilledOval<decltype(ink)>(static_cast<int16_t>(r), static_cast<int16_t>(cx - ex),
+                                              static_cast<int16_t>(cx + ex), cy, xorInk);
+      });
+      // an obround leaves it where the trace does: at the end of its long axis
+      leavePosition(x, y, circle ? last : LastColumn{ex, 0});
+      return;
+    }
   }
   if (!circle) {
     const uint32_t width = 2 * static_cast<uint32_t>(r) + 1;
@@ -375,7 +372,7 @@ void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, uint8_t fill) {
     const int32_t dx = rx > ry ? rx - ry : 0;
     const int32_t dy = ry > rx ? ry - rx : 0;
     if (fill != OVAL_OUTLINE) {
-      filledOval(x, y, r, dx, dy, onScreen);  // it leaves the position
+      filledOval(x, y, r, dx, dy);  // it leaves the position
       return;
     }
     outline(x, y, r, dx, dy);
