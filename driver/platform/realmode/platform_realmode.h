@@ -204,7 +204,91 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   }                                                                                                             \
   return;
 #define WY700_DASHED_X(right, label) WY700_WALK_RIGHT(right) WY700_WALK_ERROR_AT(WY700_WALK_DOWN, label)
-#define WY700_FB_WALK(plot, right, left)                                                                        \
+// The run walks keep the pixels still to plot in BP (saved around the
+// walk) and the negated error term at a run's first pixel in AX. A run
+// holds that term's quotient by `straight` plus one pixels; the next
+// run's term is the remainder plus diagonal - straight (in DX). The last
+// run is cut to the pixels left, after which BP is no longer positive.
+#define WY700_WALK_RUNS_START                                                                                   \
+  "pushl %%ebp\n\t"                                                                                             \
+  "movw %c[pixels](%%si), %%bp\n\t"                                                                            \
+  "movw %c[error](%%si), %%ax\n\t"                                                                             \
+  "negw %%ax\n"
+#define WY700_WALK_RUN                                                                                          \
+  "xorw %%dx, %%dx\n\t"                                                                                         \
+  "divw %c[straight](%%si)\n\t"                                                                                 \
+  "addw %c[diagonal](%%si), %%dx\n\t"                                                                           \
+  "subw %c[straight](%%si), %%dx\n\t"                                                                           \
+  "incw %%ax\n\t"                                                                                               \
+  "subw %%ax, %%bp\n\t"                                                                                         \
+  "jg 2f\n\t"                                                                                                   \
+  "addw %%bp, %%ax\n"                                                                                            \
+  "2:\n\t"
+#define WY700_WALK_RUNS_OPERANDS                                                                                \
+  "S"(at), [pixels] "i"(__builtin_offsetof(FbWalk, pixels)), [row] "i"(__builtin_offsetof(FbWalk, rowStep)),         \
+      [straight] "i"(__builtin_offsetof(FbWalk, straight)), [diagonal] "i"(__builtin_offsetof(FbWalk, diagonal)),      \
+      [error] "i"(__builtin_offsetof(FbWalk, error)), [mask] "i"(__builtin_offsetof(FbWalk, mask))
+// The raster mode's x-major runs: each row's run through the span-pair
+// routine (which keeps only BP), as columns c .. c + length - 1 of the
+// row whose first byte is the run's, c the first pixel's bit (0..7). The
+// record, the next term, the next run's byte and bit wait on the stack.
+#define WY700_WALK_X_RUNS                                                                                       \
+  {                                                                                                             \
+    asm volatile(WY700_WALK_RUNS_START                                                                          \
+                 "movzbw %c[mask](%%si), %%bx\n\t"                                                              \
+                 "bsrw %%bx, %%bx\n\t"                                                                          \
+                 "xorb $7, %%bl\n"                                                                              \
+                 "1:\n\t" WY700_WALK_RUN                                                                        \
+                 "pushw %%si\n\t"                                                                               \
+                 "pushw %%dx\n\t"                                                                               \
+                 "movw %%bx, %%dx\n\t"                                                                          \
+                 "addw %%ax, %%dx\n\t"                                                                          \
+                 "movw %%dx, %%cx\n\t"                                                                          \
+                 "shrw $3, %%cx\n\t"                                                                            \
+                 "addw %%di, %%cx\n\t"                                                                          \
+                 "addw %c[row](%%si), %%cx\n\t"                                                                 \
+                 "pushw %%cx\n\t"                                                                               \
+                 "movw %%dx, %%cx\n\t"                                                                          \
+                 "andw $7, %%cx\n\t"                                                                            \
+                 "pushw %%cx\n\t"                                                                               \
+                 "decw %%dx\n\t"                                                                                \
+                 "movw %%di, %%si\n\t"                                                                          \
+                 "pushl $1\n\t"                                                                                 \
+                 "calll wy700SpanPairMode\n\t"                                                                  \
+                 "popw %%bx\n\t"                                                                                \
+                 "popw %%di\n\t"                                                                                \
+                 "popw %%ax\n\t"                                                                                \
+                 "popw %%si\n\t"                                                                                \
+                 "testw %%bp, %%bp\n\t"                                                                         \
+                 "jg 1b\n\t"                                                                                    \
+                 "popl %%ebp"                                                                                   \
+                 : "+D"(di)                                                                                     \
+                 : WY700_WALK_RUNS_OPERANDS                                                                     \
+                 : "ax", "bx", "cx", "dx", "cc", "memory");                                                     \
+    return;                                                                                                     \
+  }
+// The y-major runs: each column's run by the column loop, then a pixel
+// right or (BH set) left; the mask in BL.
+#define WY700_WALK_Y_RUNS(plot, right, left)                                                                    \
+  {                                                                                                             \
+    asm volatile("movb %c[mask](%%si), %%bl\n\t" WY700_WALK_RUNS_START                                           \
+                 "1:\n\t" WY700_WALK_RUN                                                                        \
+                 "xchgw %%ax, %%cx\n"                                                                            \
+                 "3:\n\t" plot WY700_WALK_DOWN                                                                  \
+                 "loop 3b\n\t"                                                                                  \
+                 "testb %%bh, %%bh\n\t"                                                                         \
+                 "jnz 4f\n\t" WY700_WALK_RIGHT(right) "jmp 5f\n"                                                \
+                 "4:\n\t" WY700_WALK_LEFT(left) "5:\n\t"                                                       \
+                 "xchgw %%dx, %%ax\n\t"                                                                         \
+                 "testw %%bp, %%bp\n\t"                                                                         \
+                 "jg 1b\n\t"                                                                                    \
+                 "popl %%ebp"                                                                                   \
+                 : "+D"(di), [m] "+b"(side)                                                                     \
+                 : WY700_WALK_RUNS_OPERANDS                                                                     \
+                 : "ax", "cx", "dx", "cc", "memory");                                                           \
+    return;                                                                                                     \
+  }
+#define WY700_FB_WALK(plot, right, left, xRuns)                                                                 \
   switch (kind) {                                                                                               \
     case FbWalkKind::Column:                                                                                    \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                                     \
@@ -212,6 +296,13 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
       WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_RIGHT(right))                                             \
     case FbWalkKind::DiagonalLeft:                                                                              \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                                               \
+    case FbWalkKind::YMajorRunsLeft:                                                                            \
+      side = 0x100;                                                                                             \
+      [[fallthrough]];                                                                                          \
+    case FbWalkKind::YMajorRunsRight:                                                                           \
+      WY700_WALK_Y_RUNS(plot, right, left)                                                                      \
+    case FbWalkKind::XMajorRuns:                                                                                \
+      xRuns                                                                                                     \
     case FbWalkKind::XMajor:                                                                                    \
       WY700_WALK_LOOP(plot WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))                           \
     case FbWalkKind::YMajorRight:                                                                               \
@@ -228,7 +319,8 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   }
 
 // Only the plotting inks walk: the rectangle writers clear and invert
-// through the row spans.
+// through the row spans. The x-major runs go through the raster mode's
+// span-pair routine; the other inks walk those lines pixel by pixel.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   static_assert(op != FbOp::Clear, "a Clear walk has no writer");
@@ -236,17 +328,23 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   uint16_t n = w.pixels;
   int16_t e = w.error;
   uint8_t mask = w.mask;
+  uint16_t side = 0;  // the y-major runs' BH: set for leftward runs
   const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&w));
   if constexpr (op == FbOp::Or) {
-    WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,", [[fallthrough]];)
   } else if constexpr (op == FbOp::Xor) {
-    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,", [[fallthrough]];)
   } else {
-    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,", WY700_WALK_X_RUNS)
   }
 }
 
 #undef WY700_FB_WALK
+#undef WY700_WALK_Y_RUNS
+#undef WY700_WALK_X_RUNS
+#undef WY700_WALK_RUNS_OPERANDS
+#undef WY700_WALK_RUN
+#undef WY700_WALK_RUNS_START
 #undef WY700_WALK_DASHED
 #undef WY700_WALK_ERROR_AT
 #undef WY700_DASHED_X
