@@ -39,11 +39,6 @@ enum class FbOp : uint8_t {
 //                 and the pixel is plotted when the bit rotated out is 1.
 //                 The pattern is always 0xCC (two on, two off from the
 //                 first pixel), which the image's x-major walk builds in.
-//   XMajorRuns    the XMajor walk's pixels, and YMajorRunsRight/Left the
-//                 YMajor ones, drawn a run at a time: each run of pixels
-//                 the walk puts in one row (or column) together, its
-//                 length found by one division of the error term; for
-//                 lines whose runs are long
 // The error term: at every step error += straight; when the result is
 // positive the minor axis steps and error -= diagonal. The one-pixel moves
 // shift the mask and pass to the next or previous byte at a byte edge.
@@ -57,9 +52,6 @@ enum class FbWalkKind : uint8_t {
   DashedXMajor,
   DashedYMajorRight,
   DashedYMajorLeft,
-  XMajorRuns,
-  YMajorRunsRight,
-  YMajorRunsLeft,
 };
 
 struct FbWalk {

@@ -110,17 +110,12 @@ constexpr uint8_t DASH_BITS = 0xCC;
 // The walk of a line that is not horizontal, both ends on the device: put
 // in ascending y first; an x-major line going left then starts from its
 // other end and walks up. A solid line is x-major when w > h and has
-// column and diagonal walks of its own, and walks of whole runs when its
-// major axis is at least 2^RUN_SHIFT times its minor one (so that runs are
-// long enough to repay their division); a dashed one is x-major when
+// column and diagonal walks of its own; a dashed one is x-major when
 // w >= h, y-major otherwise, for every slope.
-constexpr uint8_t RUN_SHIFT = 3;
 static_assert(static_cast<uint8_t>(platform::FbWalkKind::DiagonalLeft) ==
                   static_cast<uint8_t>(platform::FbWalkKind::DiagonalRight) + 1 &&
               static_cast<uint8_t>(platform::FbWalkKind::YMajorLeft) ==
                   static_cast<uint8_t>(platform::FbWalkKind::YMajorRight) + 1 &&
-              static_cast<uint8_t>(platform::FbWalkKind::YMajorRunsLeft) ==
-                  static_cast<uint8_t>(platform::FbWalkKind::YMajorRunsRight) + 1 &&
               static_cast<uint8_t>(platform::FbWalkKind::DashedYMajorLeft) ==
                   static_cast<uint8_t>(platform::FbWalkKind::DashedYMajorRight) + 1);
 
@@ -136,9 +131,7 @@ __attribute__((always_inline)) inline platform::FbWalkKind planWalk(int16_t x1, 
   FbWalkKind kind;
   uint16_t major = h, minor = w, rowStep = ROW_BYTES;
   if (Dashed ? w >= h : w > h) {
-    kind = Dashed                    ? FbWalkKind::DashedXMajor
-           : (w >> RUN_SHIFT) >= h ? FbWalkKind::XMajorRuns
-                                    : FbWalkKind::XMajor;
+    kind = Dashed ? FbWalkKind::DashedXMajor : FbWalkKind::XMajor;
     major = w;
     minor = h;
     if (!right) {  // from the smaller x, up
@@ -151,9 +144,8 @@ __attribute__((always_inline)) inline platform::FbWalkKind planWalk(int16_t x1, 
   } else {
     // Each leftward kind follows its rightward one.
     const FbWalkKind rightward = Dashed ? FbWalkKind::DashedYMajorRight
-                                 : w == h                ? FbWalkKind::DiagonalRight
-                                 : (h >> RUN_SHIFT) >= w ? FbWalkKind::YMajorRunsRight
-                                                         : FbWalkKind::YMajorRight;
+                                 : w == h ? FbWalkKind::DiagonalRight
+                                          : FbWalkKind::YMajorRight;
     kind = static_cast<FbWalkKind>(static_cast<uint8_t>(rightward) + (right ? 0 : 1));
   }
   walk = bresenhamWalk(x1, y1, major, minor, rowStep);

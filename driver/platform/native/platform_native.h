@@ -365,8 +365,7 @@ inline void xMajorGathered(FbWalk w) {
 }
 }  // namespace native_detail
 
-// Each step is a lambda of its own type, so the loops inline it. The run
-// walks are the image's way to the same pixels: here the pixel walks.
+// Each step is a lambda of its own type, so the loops inline it.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   using namespace native_detail;
@@ -374,12 +373,9 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
     case FbWalkKind::Column: walk<op>(w, [](FbWalk& v) { down(v); }); return;
     case FbWalkKind::DiagonalRight: walk<op>(w, [](FbWalk& v) { down(v), right(v); }); return;
     case FbWalkKind::DiagonalLeft: walk<op>(w, [](FbWalk& v) { down(v), left(v); }); return;
-    case FbWalkKind::XMajor:
-    case FbWalkKind::XMajorRuns: xMajorGathered<op>(w); return;
-    case FbWalkKind::YMajorRight:
-    case FbWalkKind::YMajorRunsRight: walk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
-    case FbWalkKind::YMajorLeft:
-    case FbWalkKind::YMajorRunsLeft: walk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
+    case FbWalkKind::XMajor: xMajorGathered<op>(w); return;
+    case FbWalkKind::YMajorRight: walk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
+    case FbWalkKind::YMajorLeft: walk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;
     case FbWalkKind::DashedXMajor: dashedWalk<op>(w, [](FbWalk& v) { xMajorStep(v); }); return;
     case FbWalkKind::DashedYMajorRight: dashedWalk<op>(w, [](FbWalk& v) { yMajorRightStep(v); }); return;
     case FbWalkKind::DashedYMajorLeft: dashedWalk<op>(w, [](FbWalk& v) { yMajorLeftStep(v); }); return;

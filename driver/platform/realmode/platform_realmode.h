@@ -204,11 +204,45 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   }                                                                                                             \
   return;
 #define WY700_DASHED_X(right, label) WY700_WALK_RIGHT(right) WY700_WALK_ERROR_AT(WY700_WALK_DOWN, label)
-// The run walks keep the pixels still to plot in BP (saved around the
-// walk) and the negated error term at a run's first pixel in AX. A run
-// holds that term's quotient by `straight` plus one pixels; the next
-// run's term is the remainder plus diagonal - straight (in DX). The last
-// run is cut to the pixels left, after which BP is no longer positive.
+#define WY700_FB_WALK(plot, right, left, xMajor, yMajorRight, yMajorLeft)                                       \
+  switch (kind) {                                                                                               \
+    case FbWalkKind::Column:                                                                                    \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                                     \
+    case FbWalkKind::DiagonalRight:                                                                             \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_RIGHT(right))                                             \
+    case FbWalkKind::DiagonalLeft:                                                                              \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                                               \
+    case FbWalkKind::XMajor:                                                                                    \
+      xMajor                                                                                                    \
+    case FbWalkKind::YMajorRight:                                                                               \
+      yMajorRight                                                                                               \
+    case FbWalkKind::YMajorLeft:                                                                                \
+      yMajorLeft                                                                                                \
+    case FbWalkKind::DashedXMajor:                                                                              \
+      WY700_WALK_DASHED(plot, WY700_DASHED_X(right, "7"), WY700_DASHED_X(right, "8"), WY700_DASHED_X(right, "9"), \
+                        WY700_DASHED_X(right, "10"), WY700_DASHED_X(right, "11"))                               \
+    case FbWalkKind::DashedYMajorRight:                                                                         \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right))) \
+    case FbWalkKind::DashedYMajorLeft:                                                                          \
+      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))   \
+  }
+
+// The sloped walks of the other inks, pixel by pixel.
+#define WY700_WALK_X_MAJOR(plot) WY700_WALK_LOOP(plot WY700_WALK_RIGHT("adcw $0,") WY700_WALK_ERROR(WY700_WALK_DOWN))
+#define WY700_WALK_Y_MAJOR(plot, sideStep) WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(sideStep))
+
+// The raster mode's sloped walks draw a line whose major axis is at least
+// 8 times its minor one (4 straight + error <= 0; the minor axis is never
+// 0 here: a solid line's sloped walks are neither horizontal nor vertical)
+// a run at a time, the pixels the walk puts in one row or column together:
+// a run of pixels the pixel walk would cost 5 or 6 instructions each.
+// From the error term at a run's first pixel, -e = q * straight + r: the
+// run has q + 1 pixels and the next run's term is -(r + diagonal -
+// straight). The run walks keep -e in AX, the pixels still to plot in BP
+// (saved around them), and cut the last run to what is left. Those
+// operands in fixed registers: the error term in AX, the mask in DL.
+#define WY700_WALK_RUNS_CHECK                                                                                   \
+  "movw %c[straight](%%si), %%bx\n\tshlw $2, %%bx\n\taddw %%ax, %%bx\n\tjg 1f\n"
 #define WY700_WALK_RUNS_START                                                                                   \
   "pushl %%ebp\n\t"                                                                                             \
   "movw %c[pixels](%%si), %%bp\n\t"                                                                            \
@@ -224,103 +258,66 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   "jg 2f\n\t"                                                                                                   \
   "addw %%bp, %%ax\n"                                                                                            \
   "2:\n\t"
-#define WY700_WALK_RUNS_OPERANDS                                                                                \
-  "S"(at), [pixels] "i"(__builtin_offsetof(FbWalk, pixels)), [row] "i"(__builtin_offsetof(FbWalk, rowStep)),         \
-      [straight] "i"(__builtin_offsetof(FbWalk, straight)), [diagonal] "i"(__builtin_offsetof(FbWalk, diagonal)),      \
+#define WY700_WALK_RUNS_OFFSETS                                                                                 \
+  [pixels] "i"(__builtin_offsetof(FbWalk, pixels)), [row] "i"(__builtin_offsetof(FbWalk, rowStep)),              \
+      [straight] "i"(__builtin_offsetof(FbWalk, straight)), [diagonal] "i"(__builtin_offsetof(FbWalk, diagonal)), \
       [error] "i"(__builtin_offsetof(FbWalk, error)), [mask] "i"(__builtin_offsetof(FbWalk, mask))
-// The raster mode's x-major runs: each row's run through the span-pair
-// routine (which keeps only BP), as columns c .. c + length - 1 of the
-// row whose first byte is the run's, c the first pixel's bit (0..7). The
-// record, the next term, the next run's byte and bit wait on the stack.
-#define WY700_WALK_X_RUNS                                                                                       \
-  {                                                                                                             \
-    asm volatile(WY700_WALK_RUNS_START                                                                          \
-                 "movzbw %c[mask](%%si), %%bx\n\t"                                                              \
-                 "bsrw %%bx, %%bx\n\t"                                                                          \
-                 "xorb $7, %%bl\n"                                                                              \
-                 "1:\n\t" WY700_WALK_RUN                                                                        \
-                 "pushw %%si\n\t"                                                                               \
-                 "pushw %%dx\n\t"                                                                               \
-                 "movw %%bx, %%dx\n\t"                                                                          \
-                 "addw %%ax, %%dx\n\t"                                                                          \
-                 "movw %%dx, %%cx\n\t"                                                                          \
-                 "shrw $3, %%cx\n\t"                                                                            \
-                 "addw %%di, %%cx\n\t"                                                                          \
-                 "addw %c[row](%%si), %%cx\n\t"                                                                 \
-                 "pushw %%cx\n\t"                                                                               \
-                 "movw %%dx, %%cx\n\t"                                                                          \
-                 "andw $7, %%cx\n\t"                                                                            \
-                 "pushw %%cx\n\t"                                                                               \
-                 "decw %%dx\n\t"                                                                                \
-                 "movw %%di, %%si\n\t"                                                                          \
-                 "pushl $1\n\t"                                                                                 \
-                 "calll wy700SpanPairMode\n\t"                                                                  \
-                 "popw %%bx\n\t"                                                                                \
-                 "popw %%di\n\t"                                                                                \
-                 "popw %%ax\n\t"                                                                                \
-                 "popw %%si\n\t"                                                                                \
-                 "testw %%bp, %%bp\n\t"                                                                         \
-                 "jg 1b\n\t"                                                                                    \
-                 "popl %%ebp"                                                                                   \
-                 : "+D"(di)                                                                                     \
-                 : WY700_WALK_RUNS_OPERANDS                                                                     \
-                 : "ax", "bx", "cx", "dx", "cc", "memory");                                                     \
-    return;                                                                                                     \
-  }
-// The y-major runs: each column's run by the column loop, then a pixel
-// right or (BH set) left; the mask in BL.
-#define WY700_WALK_Y_RUNS(plot, right, left)                                                                    \
-  {                                                                                                             \
-    asm volatile("movb %c[mask](%%si), %%bl\n\t" WY700_WALK_RUNS_START                                           \
-                 "1:\n\t" WY700_WALK_RUN                                                                        \
-                 "xchgw %%ax, %%cx\n"                                                                            \
-                 "3:\n\t" plot WY700_WALK_DOWN                                                                  \
-                 "loop 3b\n\t"                                                                                  \
-                 "testb %%bh, %%bh\n\t"                                                                         \
-                 "jnz 4f\n\t" WY700_WALK_RIGHT(right) "jmp 5f\n"                                                \
-                 "4:\n\t" WY700_WALK_LEFT(left) "5:\n\t"                                                       \
-                 "xchgw %%dx, %%ax\n\t"                                                                         \
-                 "testw %%bp, %%bp\n\t"                                                                         \
-                 "jg 1b\n\t"                                                                                    \
-                 "popl %%ebp"                                                                                   \
-                 : "+D"(di), [m] "+b"(side)                                                                     \
-                 : WY700_WALK_RUNS_OPERANDS                                                                     \
-                 : "ax", "cx", "dx", "cc", "memory");                                                           \
-    return;                                                                                                     \
-  }
-#define WY700_FB_WALK(plot, right, left, xRuns)                                                                 \
-  switch (kind) {                                                                                               \
-    case FbWalkKind::Column:                                                                                    \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                                     \
-    case FbWalkKind::DiagonalRight:                                                                             \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_RIGHT(right))                                             \
-    case FbWalkKind::DiagonalLeft:                                                                              \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                                               \
-    case FbWalkKind::YMajorRunsLeft:                                                                            \
-      side = 0x100;                                                                                             \
-      [[fallthrough]];                                                                                          \
-    case FbWalkKind::YMajorRunsRight:                                                                           \
-      WY700_WALK_Y_RUNS(plot, right, left)                                                                      \
-    case FbWalkKind::XMajorRuns:                                                                                \
-      xRuns                                                                                                     \
-    case FbWalkKind::XMajor:                                                                                    \
-      WY700_WALK_LOOP(plot WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))                           \
-    case FbWalkKind::YMajorRight:                                                                               \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))                           \
-    case FbWalkKind::YMajorLeft:                                                                                \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))                             \
-    case FbWalkKind::DashedXMajor:                                                                              \
-      WY700_WALK_DASHED(plot, WY700_DASHED_X(right, "7"), WY700_DASHED_X(right, "8"), WY700_DASHED_X(right, "9"), \
-                        WY700_DASHED_X(right, "10"), WY700_DASHED_X(right, "11"))                               \
-    case FbWalkKind::DashedYMajorRight:                                                                         \
-      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right))) \
-    case FbWalkKind::DashedYMajorLeft:                                                                          \
-      WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))   \
-  }
+#define WY700_WALK_RUNS_ASM(code)                                                                               \
+  asm volatile(code                                                                                             \
+               : "+D"(di), [m] "+d"(mask), "+c"(n), [e] "+a"(e)                                                 \
+               : "S"(at), WY700_WALK_RUNS_OFFSETS                                                               \
+               : "bx", "cc", "memory");                                                                         \
+  return;
+// x-major: each row's run through the span-pair routine (which keeps only
+// BP), as columns c .. c + length - 1 of the row whose first byte is the
+// run's, c the first pixel's bit (0..7). The record, the next term, the
+// next run's byte and bit wait on the stack.
+#define WY700_WALK_MODE_X_MAJOR                                                                                 \
+  WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK WY700_WALK_RUNS_START                                               \
+                      "movzbw %c[mask](%%si), %%bx\n\t"                                                         \
+                      "bsrw %%bx, %%bx\n\t"                                                                     \
+                      "xorb $7, %%bl\n"                                                                         \
+                      "3:\n\t" WY700_WALK_RUN                                                                   \
+                      "pushw %%si\n\t"                                                                          \
+                      "pushw %%dx\n\t"                                                                          \
+                      "movw %%bx, %%dx\n\t"                                                                     \
+                      "addw %%ax, %%dx\n\t"                                                                     \
+                      "movw %%dx, %%cx\n\t"                                                                     \
+                      "shrw $3, %%cx\n\t"                                                                       \
+                      "addw %%di, %%cx\n\t"                                                                     \
+                      "addw %c[row](%%si), %%cx\n\t"                                                            \
+                      "pushw %%cx\n\t"                                                                          \
+                      "movw %%dx, %%cx\n\t"                                                                     \
+                      "andw $7, %%cx\n\t"                                                                       \
+                      "pushw %%cx\n\t"                                                                          \
+                      "decw %%dx\n\t"                                                                           \
+                      "movw %%di, %%si\n\t"                                                                     \
+                      "pushl $1\n\t"                                                                            \
+                      "calll wy700SpanPairMode\n\t"                                                             \
+                      "popw %%bx\n\t"                                                                           \
+                      "popw %%di\n\t"                                                                           \
+                      "popw %%ax\n\t"                                                                           \
+                      "popw %%si\n\t"                                                                           \
+                      "testw %%bp, %%bp\n\t"                                                                    \
+                      "jg 3b\n\t"                                                                               \
+                      "popl %%ebp\n\t"                                                                          \
+                      "jmp 6f\n"                                                                                 \
+                      "1:\n\t" WY700_WALK_MODE_PLOT WY700_WALK_RIGHT("adcw $0,") WY700_WALK_ERROR(WY700_WALK_DOWN) \
+                      "loop 1b\n"                                                                                \
+                      "6:")
+// y-major: the column runs' routine (below), BH 0 for a line going right,
+// 1 going left.
+#define WY700_WALK_MODE_Y_MAJOR(side, sideStep)                                                                 \
+  WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK                                                                     \
+                      "movb $" side ", %%bh\n\t"                                                                \
+                      "calll wy700WalkColumnRuns\n\t"                                                           \
+                      "jmp 6f\n"                                                                                 \
+                      "1:\n\t" WY700_WALK_MODE_PLOT WY700_WALK_DOWN WY700_WALK_ERROR(sideStep)                  \
+                      "loop 1b\n"                                                                                \
+                      "6:")
 
 // Only the plotting inks walk: the rectangle writers clear and invert
-// through the row spans. The x-major runs go through the raster mode's
-// span-pair routine; the other inks walk those lines pixel by pixel.
+// through the row spans.
 template <FbOp op>
 inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   static_assert(op != FbOp::Clear, "a Clear walk has no writer");
@@ -328,23 +325,65 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   uint16_t n = w.pixels;
   int16_t e = w.error;
   uint8_t mask = w.mask;
-  uint16_t side = 0;  // the y-major runs' BH: set for leftward runs
   const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&w));
   if constexpr (op == FbOp::Or) {
-    WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,", [[fallthrough]];)
+    WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,", WY700_WALK_X_MAJOR(WY700_WALK_PLOT("orb")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("orb"), WY700_WALK_RIGHT("adcw $0,")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("orb"), WY700_WALK_LEFT("sbbw $0,")))
   } else if constexpr (op == FbOp::Xor) {
-    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,", [[fallthrough]];)
+    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,", WY700_WALK_X_MAJOR(WY700_WALK_PLOT("xorb")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("xorb"), WY700_WALK_RIGHT("adcw $0,")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("xorb"), WY700_WALK_LEFT("sbbw $0,")))
   } else {
-    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,", WY700_WALK_X_RUNS)
+    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,", WY700_WALK_MODE_X_MAJOR,
+                  WY700_WALK_MODE_Y_MAJOR("0", WY700_WALK_RIGHT("adcw $0,")),
+                  WY700_WALK_MODE_Y_MAJOR("1", WY700_WALK_LEFT("sbbw $0,")))
   }
 }
 
+// The y-major runs of the raster mode's walks, kept in the image once:
+// from the record at SI, the mask from it in BL, BH 0 (right) or 1 (left);
+// each column's run by the column loop, then a pixel right or left. It
+// keeps SI and BP.
+__attribute__((used, noinline, noclone)) inline void wy700WalkColumnRunsRoutine() {
+  asm volatile("jmp 99f\n"
+               "wy700WalkColumnRuns:\n\t"
+               "movb %c[mask](%%si), %%bl\n\t" WY700_WALK_RUNS_START
+               "1:\n\t" WY700_WALK_RUN
+               "xchgw %%ax, %%cx\n"
+               "3:\n\t.byte 0x65\n10:\torb %%bl, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
+               "addw %c[row](%%si), %%di\n\t"
+               "loop 3b\n\t"
+               "testb %%bh, %%bh\n\t"
+               "jnz 4f\n\t"
+               "rorb $1, %%bl\n\t"
+               "adcw $0, %%di\n\t"
+               "jmp 5f\n"
+               "4:\n\t"
+               "rolb $1, %%bl\n\t"
+               "sbbw $0, %%di\n"
+               "5:\n\t"
+               "xchgw %%dx, %%ax\n\t"
+               "testw %%bp, %%bp\n\t"
+               "jg 1b\n\t"
+               "popl %%ebp\n\t"
+               "retl\n"
+               "99:"
+               :
+               : WY700_WALK_RUNS_OFFSETS
+               : "memory");
+}
+
 #undef WY700_FB_WALK
-#undef WY700_WALK_Y_RUNS
-#undef WY700_WALK_X_RUNS
-#undef WY700_WALK_RUNS_OPERANDS
+#undef WY700_WALK_MODE_Y_MAJOR
+#undef WY700_WALK_MODE_X_MAJOR
+#undef WY700_WALK_RUNS_ASM
+#undef WY700_WALK_RUNS_OFFSETS
 #undef WY700_WALK_RUN
 #undef WY700_WALK_RUNS_START
+#undef WY700_WALK_RUNS_CHECK
+#undef WY700_WALK_Y_MAJOR
+#undef WY700_WALK_X_MAJOR
 #undef WY700_WALK_DASHED
 #undef WY700_WALK_ERROR_AT
 #undef WY700_DASHED_X
