@@ -242,7 +242,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // (saved around them), and cut the last run to what is left. Those
 // operands in fixed registers: the error term in AX, the mask in DL.
 #define WY700_WALK_RUNS_CHECK                                                                                   \
-  "movw %c[straight](%%si), %%bx\n\tshlw $2, %%bx\n\taddw %%ax, %%bx\n\tjg 1f\n"
+  "imulw $4, %c[straight](%%si), %%bx\n\taddw %%ax, %%bx\n\tjg 1f\n"
 #define WY700_WALK_RUNS_START                                                                                   \
   "pushl %%ebp\n\t"                                                                                             \
   "movw %c[pixels](%%si), %%bp\n\t"                                                                            \
@@ -310,7 +310,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 #define WY700_WALK_MODE_Y_MAJOR(side, sideStep)                                                                 \
   WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK                                                                     \
                       "movb $" side ", %%bh\n\t"                                                                \
-                      "calll wy700WalkColumnRuns\n\t"                                                           \
+                      "callw wy700WalkColumnRuns\n\t"                                                           \
                       "jmp 6f\n"                                                                                 \
                       "1:\n\t" WY700_WALK_MODE_PLOT WY700_WALK_DOWN WY700_WALK_ERROR(sideStep)                  \
                       "loop 1b\n"                                                                                \
@@ -341,10 +341,10 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   }
 }
 
-// The y-major runs of the raster mode's walks, kept in the image once:
-// from the record at SI, the mask from it in BL, BH 0 (right) or 1 (left);
-// each column's run by the column loop, then a pixel right or left. It
-// keeps SI and BP.
+// The y-major runs of the raster mode's walks, kept in the image once and
+// reached by a near call: from the record at SI, the mask from it in BL,
+// BH 0 (right) or 1 (left); each column's run by the column loop, then a
+// pixel right or left. It keeps SI and BP.
 __attribute__((used, noinline, noclone)) inline void wy700WalkColumnRunsRoutine() {
   asm volatile("jmp 99f\n"
                "wy700WalkColumnRuns:\n\t"
@@ -367,7 +367,7 @@ __attribute__((used, noinline, noclone)) inline void wy700WalkColumnRunsRoutine(
                "testw %%bp, %%bp\n\t"
                "jg 1b\n\t"
                "popl %%ebp\n\t"
-               "retl\n"
+               "retw\n"
                "99:"
                :
                : WY700_WALK_RUNS_OFFSETS
