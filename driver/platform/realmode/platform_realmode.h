@@ -268,53 +268,19 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
                : "S"(at), WY700_WALK_RUNS_OFFSETS                                                               \
                : "bx", "cc", "memory");                                                                         \
   return;
-// x-major: each row's run through the span-pair routine (which keeps only
-// BP), as columns c .. c + length - 1 of the row whose first byte is the
-// run's, c the first pixel's bit (0..7). The record, the next term, the
-// next run's byte and bit wait on the stack.
+// Both through the run routine below, by a near call: x-major lines from
+// its entry for rows, y-major ones from its entry for columns with BH 0
+// for a line going right, 1 going left.
+#define WY700_WALK_MODE_SLOPED(entry, loop)                                                                     \
+  WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK entry                                                               \
+                      "jmp 6f\n"                                                                                 \
+                      "1:\n\t" WY700_WALK_MODE_PLOT loop                                                         \
+                      "loop 1b\n"                                                                                \
+                      "6:")
 #define WY700_WALK_MODE_X_MAJOR                                                                                 \
-  WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK WY700_WALK_RUNS_START                                               \
-                      "movzbw %c[mask](%%si), %%bx\n\t"                                                         \
-                      "bsrw %%bx, %%bx\n\t"                                                                     \
-                      "xorb $7, %%bl\n"                                                                         \
-                      "3:\n\t" WY700_WALK_RUN                                                                   \
-                      "pushw %%si\n\t"                                                                          \
-                      "pushw %%dx\n\t"                                                                          \
-                      "movw %%bx, %%dx\n\t"                                                                     \
-                      "addw %%ax, %%dx\n\t"                                                                     \
-                      "movw %%dx, %%cx\n\t"                                                                     \
-                      "shrw $3, %%cx\n\t"                                                                       \
-                      "addw %%di, %%cx\n\t"                                                                     \
-                      "addw %c[row](%%si), %%cx\n\t"                                                            \
-                      "pushw %%cx\n\t"                                                                          \
-                      "movw %%dx, %%cx\n\t"                                                                     \
-                      "andw $7, %%cx\n\t"                                                                       \
-                      "pushw %%cx\n\t"                                                                          \
-                      "decw %%dx\n\t"                                                                           \
-                      "movw %%di, %%si\n\t"                                                                     \
-                      "pushl $1\n\t"                                                                            \
-                      "calll wy700SpanPairMode\n\t"                                                             \
-                      "popw %%bx\n\t"                                                                           \
-                      "popw %%di\n\t"                                                                           \
-                      "popw %%ax\n\t"                                                                           \
-                      "popw %%si\n\t"                                                                           \
-                      "testw %%bp, %%bp\n\t"                                                                    \
-                      "jg 3b\n\t"                                                                               \
-                      "popl %%ebp\n\t"                                                                          \
-                      "jmp 6f\n"                                                                                 \
-                      "1:\n\t" WY700_WALK_MODE_PLOT WY700_WALK_RIGHT("adcw $0,") WY700_WALK_ERROR(WY700_WALK_DOWN) \
-                      "loop 1b\n"                                                                                \
-                      "6:")
-// y-major: the column runs' routine (below), BH 0 for a line going right,
-// 1 going left.
+  WY700_WALK_MODE_SLOPED("callw wy700WalkRowRuns\n\t", WY700_WALK_RIGHT("adcw $0,") WY700_WALK_ERROR(WY700_WALK_DOWN))
 #define WY700_WALK_MODE_Y_MAJOR(side, sideStep)                                                                 \
-  WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK                                                                     \
-                      "movb $" side ", %%bh\n\t"                                                                \
-                      "callw wy700WalkColumnRuns\n\t"                                                           \
-                      "jmp 6f\n"                                                                                 \
-                      "1:\n\t" WY700_WALK_MODE_PLOT WY700_WALK_DOWN WY700_WALK_ERROR(sideStep)                  \
-                      "loop 1b\n"                                                                                \
-                      "6:")
+  WY700_WALK_MODE_SLOPED("movb $" side ", %%bh\n\tcallw wy700WalkColumnRuns\n\t", WY700_WALK_DOWN WY700_WALK_ERROR(sideStep))
 
 // Only the plotting inks walk: the rectangle writers clear and invert
 // through the row spans.
@@ -341,15 +307,27 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   }
 }
 
-// The y-major runs of the raster mode's walks, kept in the image once and
-// reached by a near call: from the record at SI, the mask from it in BL,
-// BH 0 (right) or 1 (left); each column's run by the column loop, then a
-// pixel right or left. It keeps SI and BP.
-__attribute__((used, noinline, noclone)) inline void wy700WalkColumnRunsRoutine() {
+// The run walks of the raster mode, kept in the image once and reached by
+// a near call, the record at SI; they keep SI and BP. BH says how each
+// run is drawn: 2 a row's run through the span-pair routine (which keeps
+// only BP), as columns c .. c + length - 1 of the row whose first byte is
+// the run's, c the first pixel's bit (0..7) in BL, while the record, the
+// next term, the next run's byte and its bit (with BH) wait on the stack;
+// 0 or 1 a column's run by the column loop, the mask in BL, then a pixel
+// right (0) or left (1).
+__attribute__((used, noinline, noclone)) inline void wy700WalkRunsRoutine() {
   asm volatile("jmp 99f\n"
+               "wy700WalkRowRuns:\n\t"
+               "movzbw %c[mask](%%si), %%bx\n\t"
+               "bsrw %%bx, %%bx\n\t"
+               "xorw $0x207, %%bx\n\t"
+               "jmp 8f\n"
                "wy700WalkColumnRuns:\n\t"
-               "movb %c[mask](%%si), %%bl\n\t" WY700_WALK_RUNS_START
+               "movb %c[mask](%%si), %%bl\n"
+               "8:\n\t" WY700_WALK_RUNS_START
                "1:\n\t" WY700_WALK_RUN
+               "cmpb $2, %%bh\n\t"
+               "je 7f\n\t"
                "xchgw %%ax, %%cx\n"
                "3:\n\t.byte 0x65\n10:\torb %%bl, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
                "addw %c[row](%%si), %%di\n\t"
@@ -364,6 +342,31 @@ __attribute__((used, noinline, noclone)) inline void wy700WalkColumnRunsRoutine(
                "sbbw $0, %%di\n"
                "5:\n\t"
                "xchgw %%dx, %%ax\n\t"
+               "jmp 9f\n"
+               "7:\n\t"
+               "pushw %%si\n\t"
+               "pushw %%dx\n\t"
+               "movzbw %%bl, %%dx\n\t"
+               "addw %%ax, %%dx\n\t"
+               "movw %%dx, %%cx\n\t"
+               "shrw $3, %%cx\n\t"
+               "addw %%di, %%cx\n\t"
+               "addw %c[row](%%si), %%cx\n\t"
+               "pushw %%cx\n\t"
+               "movw %%dx, %%cx\n\t"
+               "andw $7, %%cx\n\t"
+               "movb $2, %%ch\n\t"
+               "pushw %%cx\n\t"
+               "movzbw %%bl, %%bx\n\t"
+               "decw %%dx\n\t"
+               "movw %%di, %%si\n\t"
+               "pushl $1\n\t"
+               "calll wy700SpanPairMode\n\t"
+               "popw %%bx\n\t"
+               "popw %%di\n\t"
+               "popw %%ax\n\t"
+               "popw %%si\n"
+               "9:\n\t"
                "testw %%bp, %%bp\n\t"
                "jg 1b\n\t"
                "popl %%ebp\n\t"
@@ -376,6 +379,7 @@ __attribute__((used, noinline, noclone)) inline void wy700WalkColumnRunsRoutine(
 
 #undef WY700_FB_WALK
 #undef WY700_WALK_MODE_Y_MAJOR
+#undef WY700_WALK_MODE_SLOPED
 #undef WY700_WALK_MODE_X_MAJOR
 #undef WY700_WALK_RUNS_ASM
 #undef WY700_WALK_RUNS_OFFSETS
