@@ -126,26 +126,28 @@ TEST_P(LinesTest, EveryKindOfSolidLineMatchesTheWalkAndUndoesInXor) {
   }
 }
 
-// Lines whose major axis is 8 or more times the minor one are drawn a run
+// Lines whose major axis is 24 or more times the minor one are drawn a run
 // at a time in the image (a row's or a column's pixels together): every
 // pixel is still the walk's, in all four directions, from every bit of a
-// byte, with exact halves, the last run cut short and lines across the
-// whole screen in one to three rows or columns. In XOR mode the same line
-// drawn again clears the screen; in OR mode it adds to what is there.
+// byte, with exact halves, the last run cut short, lines across the whole
+// screen in two to four rows or columns and lines just below the ratio.
+// In XOR mode the same line drawn again clears the screen; in OR mode it
+// adds to what is there.
 TEST_P(LinesTest, LongRunLinesMatchTheWalkInXorAndOr) {
   std::mt19937 rng(19);
   std::vector<std::array<int, 4>> lines = {
-      {0, 0, 1279, 1},    {1279, 0, 0, 1},     {0, 399, 1279, 397},  {1279, 399, 0, 396},  {0, 0, 1279, 3},
-      {5, 0, 6, 399},     {6, 0, 5, 399},      {1279, 0, 1277, 399}, {0, 399, 2, 0},       {0, 0, 16, 2},
-      {7, 10, 23, 12},    {100, 0, 101, 8},    {101, 0, 100, 16},    {640, 200, 672, 196}, {9, 9, 10, 17},
-      {200, 100, 201, 7}, {300, 50, 1279, 51},
+      {0, 0, 1279, 1},    {1279, 0, 0, 1},     {0, 399, 1279, 397},  {1279, 399, 0, 396},   {0, 0, 1279, 3},
+      {5, 0, 6, 399},     {6, 0, 5, 399},      {1279, 0, 1277, 399}, {0, 399, 2, 0},        {0, 0, 48, 2},
+      {7, 10, 31, 11},    {100, 0, 101, 24},   {101, 0, 100, 23},    {640, 200, 712, 197},  {9, 9, 10, 33},
+      {200, 100, 201, 7}, {300, 50, 1279, 51}, {0, 0, 1279, 53},     {17, 399, 1279, 346},
   };
+  const int ratios[] = {22, 23, 24, 24, 25, 26, 31, 48, 100};
   for (int i = 0; i < 120; ++i) {
-    std::uniform_int_distribution<int> minorOf(1, i % 3 == 0 ? 3 : 40), slack(0, 30), side(0, 1);
-    const int minor = minorOf(rng);
+    std::uniform_int_distribution<int> minorOf(1, i % 3 == 0 ? 3 : 40), pick(0, 8), slack(0, 30), side(0, 1);
     const bool shallow = i % 2 == 0;
     const int limit = shallow ? 1279 : 399;
-    const int major = std::min(limit, minor * 8 + minor * slack(rng) / 4 + slack(rng));
+    const int minor = std::min(minorOf(rng), shallow ? 40 : 12);
+    const int major = std::min(limit, minor * ratios[pick(rng)] + slack(rng) % (minor + 1));
     const int minorLimit = shallow ? 399 : 1279;
     std::uniform_int_distribution<int> majorAt(0, limit - major), minorAt(0, minorLimit - minor);
     int a1 = majorAt(rng), b1 = minorAt(rng), a2 = a1 + major, b2 = b1 + minor;

@@ -235,22 +235,20 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // a time, the pixels the walk puts in one row or column together, where
 // the pixel walk pays 5 or 6 instructions a pixel: a row's run costs about
 // 75 instructions (through the span-pair routine), a column's 3 a pixel
-// and about 20 more, and a line about 30 besides. So the walk checks that
-// the major axis is at least 16 times the minor one (8 straight + error
-// <= 0), three instructions on every line, and the run routine that it
-// is at least 12 minor + 20 (6 straight + error <= -20), below which runs
-// would cost more than pixels on short lines (measured at ratios 8 to 32:
-// rows lose below about 12 minor + 17, columns below 9 minor + 20); the
-// routine then returns with the carry set and the pixel walk draws the
-// line. The minor axis is never 0 here: a solid line's sloped walks are
-// neither horizontal nor vertical. From the error term at a run's first
-// pixel, -e = q * straight + r: the run has q + 1 pixels and the next
-// run's term is -(r + diagonal - straight). The runs keep -e in AX, the
-// pixels still to plot in BP (saved around them), and cut the last run to
-// what is left. The walks' operands in fixed registers: the error term
-// in AX, the mask in DL.
+// and about 20 more, and a line about 30 besides. They do so when the
+// major axis is at least 24 times the minor one (12 straight + error <=
+// 0), three instructions on every line: measured at ratios 16 to 32, from
+// 24 no line is slower than its pixel walk (at 16 a line two rows or
+// columns high is up to 50 instructions slower). The minor axis is never
+// 0 here: a solid line's sloped walks are neither horizontal nor
+// vertical. From the error term at a run's first pixel,
+// -e = q * straight + r: the run has q + 1 pixels and the next run's term
+// is -(r + diagonal - straight). The runs keep -e in AX, the pixels still
+// to plot in BP (saved around them), and cut the last run to what is
+// left. The walks' operands in fixed registers: the error term in AX, the
+// mask in DL.
 #define WY700_WALK_RUNS_CHECK                                                                                   \
-  "imulw $8, %c[straight](%%si), %%bx\n\taddw %%ax, %%bx\n\tjg 1f\n"
+  "imulw $12, %c[straight](%%si), %%bx\n\taddw %%ax, %%bx\n\tjg 1f\n"
 #define WY700_WALK_RUN                                                                                          \
   "xorw %%dx, %%dx\n\t"                                                                                         \
   "divw %c[straight](%%si)\n\t"                                                                                 \
@@ -276,7 +274,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // for a line going right, 1 going left.
 #define WY700_WALK_MODE_SLOPED(entry, loop)                                                                     \
   WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK entry                                                               \
-                      "jnc 6f\n"                                                                                 \
+                      "jmp 6f\n"                                                                                 \
                       "1:\n\t" WY700_WALK_MODE_PLOT loop                                                         \
                       "loop 1b\n"                                                                                \
                       "6:")
@@ -311,15 +309,13 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 }
 
 // The run walks of the raster mode, kept in the image once and reached by
-// a near call with the walk's registers and the record at SI; they keep SI
-// and BP, and a line they leave to the pixel walk comes back with the
-// carry set and AX, CX, DL and DI as they were. BH says how each run is
-// drawn: 2 a row's run through the span-pair routine (which keeps only
-// BP), as columns c .. c + length - 1 of the row whose first byte is the
-// run's, c the first pixel's bit (0..7) in BL, while the record, the next
-// term, the next run's byte and its bit (with BH) wait on the stack; 0 or
-// 1 a column's run by the column loop, the mask in BL, then a pixel right
-// (0) or left (1).
+// a near call with the record at SI; they keep SI and BP. BH says how each
+// run is drawn: 2 a row's run through the span-pair routine (which keeps
+// only BP), as columns c .. c + length - 1 of the row whose first byte is
+// the run's, c the first pixel's bit (0..7) in BL, while the record, the
+// next term, the next run's byte and its bit (with BH) wait on the stack;
+// 0 or 1 a column's run by the column loop, the mask in BL, then a pixel
+// right (0) or left (1).
 __attribute__((used, noinline, noclone)) inline void wy700WalkRunsRoutine() {
   asm volatile("jmp 99f\n"
                "wy700WalkRowRuns:\n\t"
@@ -331,10 +327,6 @@ __attribute__((used, noinline, noclone)) inline void wy700WalkRunsRoutine() {
                "movb %c[mask](%%si), %%bl\n"
                "8:\n\t"
                "pushl %%ebp\n\t"
-               "imulw $6, %c[straight](%%si), %%bp\n\t"
-               "addw %%ax, %%bp\n\t"
-               "cmpw $-20, %%bp\n\t"
-               "jg 98f\n\t"
                "movw %c[pixels](%%si), %%bp\n\t"
                "movw %c[error](%%si), %%ax\n\t"
                "negw %%ax\n"
@@ -383,10 +375,6 @@ __attribute__((used, noinline, noclone)) inline void wy700WalkRunsRoutine() {
                "testw %%bp, %%bp\n\t"
                "jg 1b\n\t"
                "popl %%ebp\n\t"
-               "retw\n"
-               "98:\n\t"
-               "popl %%ebp\n\t"
-               "stc\n\t"
                "retw\n"
                "99:"
                :
