@@ -260,9 +260,8 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   "addw %%bp, %%ax\n"                                                                                            \
   "2:\n\t"
 #define WY700_WALK_RUNS_OFFSETS                                                                                 \
-  [pixels] "i"(__builtin_offsetof(FbWalk, pixels)), [row] "i"(__builtin_offsetof(FbWalk, rowStep)),              \
-      [straight] "i"(__builtin_offsetof(FbWalk, straight)), [diagonal] "i"(__builtin_offsetof(FbWalk, diagonal)), \
-      [error] "i"(__builtin_offsetof(FbWalk, error)), [mask] "i"(__builtin_offsetof(FbWalk, mask))
+  [row] "i"(__builtin_offsetof(FbWalk, rowStep)), [straight] "i"(__builtin_offsetof(FbWalk, straight)),          \
+      [diagonal] "i"(__builtin_offsetof(FbWalk, diagonal))
 #define WY700_WALK_RUNS_ASM(code)                                                                               \
   asm volatile(code                                                                                             \
                : "+D"(di), [m] "+d"(mask), "+c"(n), [e] "+a"(e)                                                 \
@@ -309,26 +308,27 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
 }
 
 // The run walks of the raster mode, kept in the image once and reached by
-// a near call with the record at SI; they keep SI and BP. BH says how each
-// run is drawn: 2 a row's run through the span-pair routine (which keeps
-// only BP), as columns c .. c + length - 1 of the row whose first byte is
-// the run's, c the first pixel's bit (0..7) in BL, while the record, the
-// next term, the next run's byte and its bit (with BH) wait on the stack;
-// 0 or 1 a column's run by the column loop, the mask in BL, then a pixel
-// right (0) or left (1).
+// a near call from the walk, its registers as they are (the record at SI,
+// the error term in AX, the pixels in CX, the mask in DL, the first
+// pixel's byte in DI); they keep SI and BP. BH says how each run is
+// drawn: 2 a row's run through the span-pair routine (which keeps only
+// BP), as columns c .. c + length - 1 of the row whose first byte is the
+// run's, c the first pixel's bit (0..7) in BL, while the record, the next
+// term, the next run's byte and its bit (with BH) wait on the stack; 0 or
+// 1 a column's run by the column loop, the mask in BL, then a pixel right
+// (0) or left (1).
 __attribute__((used, noinline, noclone)) inline void wy700WalkRunsRoutine() {
   asm volatile("jmp 99f\n"
                "wy700WalkRowRuns:\n\t"
-               "movzbw %c[mask](%%si), %%bx\n\t"
+               "movzbw %%dl, %%bx\n\t"
                "bsrw %%bx, %%bx\n\t"
                "xorw $0x207, %%bx\n\t"
                "jmp 8f\n"
                "wy700WalkColumnRuns:\n\t"
-               "movb %c[mask](%%si), %%bl\n"
+               "movb %%dl, %%bl\n"
                "8:\n\t"
                "pushl %%ebp\n\t"
-               "movw %c[pixels](%%si), %%bp\n\t"
-               "movw %c[error](%%si), %%ax\n\t"
+               "movw %%cx, %%bp\n\t"
                "negw %%ax\n"
                "1:\n\t" WY700_WALK_RUN
                "cmpb $2, %%bh\n\t"
@@ -362,7 +362,7 @@ __attribute__((used, noinline, noclone)) inline void wy700WalkRunsRoutine() {
                "andw $7, %%cx\n\t"
                "movb $2, %%ch\n\t"
                "pushw %%cx\n\t"
-               "movzbw %%bl, %%bx\n\t"
+               "xorb %%bh, %%bh\n\t"
                "decw %%dx\n\t"
                "movw %%di, %%si\n\t"
                "pushl $1\n\t"
