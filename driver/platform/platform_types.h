@@ -44,8 +44,9 @@ enum class FbOp : uint8_t {
 // shift the mask and pass to the next or previous byte at a byte edge.
 // The image's raster-mode walks draw an XMajor or YMajor line whose major
 // axis is at least 24 times its minor one a run at a time, a row's or a
-// column's pixels together (platform_realmode.h): the same pixels. Its
-// minor axis is then never 0 (straight > 0).
+// column's pixels together (platform_realmode.h): the same pixels. Those
+// two walks are given straight > 0 (a line's sloped walks are neither
+// horizontal nor vertical), as the runs divide by it.
 enum class FbWalkKind : uint8_t {
   Column,
   DiagonalRight,
