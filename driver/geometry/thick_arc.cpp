@@ -252,9 +252,8 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   fillRows(to + 1, usedLast);
   // The lowest row that shows is the lowest row drawn.
   for (int32_t i = usedLast; i >= used; --i) {
-    const uint16_t at = rowOffset(i);
-    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, at));
-    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(at + 2)));
+    const uint32_t words = platform::spanRead(table.segment, rowOffset(i));
+    const int16_t min = static_cast<int16_t>(words), max = static_cast<int16_t>(words >> 16);
     if (greater(min, lo) <= lesser(max, hi)) return {true, max, static_cast<int16_t>(i - table.rowOfY)};
   }
   return {false, 0, 0};
