@@ -138,14 +138,10 @@ void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom
 // Row `row` widened to lo..hi, and the twin's row likewise (without a
 // twin the same row again). One pass a row: unrolled it costs bytes.
 __attribute__((noinline)) void widenTwins(const SpanTable& t, int32_t row, int16_t lo, int16_t hi, SpanTwin twin) {
-  uint16_t off = static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
-#pragma GCC unroll 1
-  for (int k = 0; k < 2; ++k) {
-    platform::spanWiden(t.segment, off, lo, hi);
-    off = static_cast<uint16_t>(off + (twin.dy << 2));
-    lo = static_cast<int16_t>(lo + twin.dx);
-    hi = static_cast<int16_t>(hi + twin.dx);
-  }
+  const uint16_t off = static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
+  platform::spanWiden(t.segment, off, lo, hi);
+  platform::spanWiden(t.segment, static_cast<uint16_t>(off + (twin.dy << 2)), static_cast<int16_t>(lo + twin.dx),
+                      static_cast<int16_t>(hi + twin.dx));
 }
 
 // Zoom 1, the edge wholly between the held columns: the platform walks
