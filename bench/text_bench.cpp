@@ -37,6 +37,11 @@ const Text kTexts[] = {
     // Steps of an odd number of units at size 32767 cross half the plane:
     // every character's strokes are long lines through the window.
     {"StrokeText/worst_255_W_size_32767", std::string(255, 'W'), 600, 200, 32767},
+    // At 32765 the strokes of the W are lines across the whole window two
+    // rows high, 7,700 instructions each walked pixel by pixel; and the
+    // costliest known now: the 8's diagonals and columns at 21845.
+    {"StrokeText/worst_255_W_size_32765", std::string(255, 'W'), 600, 200, 32765},
+    {"StrokeText/worst_255_8_size_21845", std::string(255, '8'), 600, 200, 21845},
 };
 
 struct Setup {

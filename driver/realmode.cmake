@@ -26,12 +26,16 @@ file(GLOB WY700_REALMODE_SOURCES CONFIGURE_DEPENDS
 # -fno-tree-loop-im -fno-move-loop-invariants save about 370 more, and
 # most calls execute slightly fewer instructions with them (the i386 has
 # no conditional moves to convert branches to, and hoisted invariants
-# mostly end up spilled to the stack).
+# mostly end up spilled to the stack); -fno-tree-ch -fno-caller-saves
+# save about 25 more (loops are not copied to test at the bottom; a value
+# live across a call is not kept in a register the call may change),
+# within 1.5% on every speed figure.
 set(WY700_REALMODE_CODE_FLAGS
   -m16 -march=i386 -ffreestanding -fno-pic -fno-pie -Oz
   -fomit-frame-pointer -mregparm=3 -mrtd -fno-expensive-optimizations
   -freg-struct-return -fno-tree-tail-merge -fno-partial-inlining -fno-tree-dse
   -fno-if-conversion -flive-range-shrinkage -fno-tree-loop-im -fno-move-loop-invariants
+  -fno-tree-ch -fno-caller-saves
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fcf-protection=none -mno-sse -mno-mmx -mno-80387 -mpreferred-stack-boundary=2
   -ffunction-sections -fdata-sections -flto)

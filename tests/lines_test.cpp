@@ -126,6 +126,61 @@ TEST_P(LinesTest, EveryKindOfSolidLineMatchesTheWalkAndUndoesInXor) {
   }
 }
 
+// Lines whose major axis is 24 or more times the minor one are drawn a run
+// at a time in the image (a row's or a column's pixels together): every
+// pixel is still the walk's, in all four directions, from every bit of a
+// byte, with exact halves, the last run cut short, lines across the whole
+// screen in two to four rows or columns and lines just below the ratio.
+// In XOR mode the same line drawn again clears the screen; in OR mode it
+// adds to what is there.
+TEST_P(LinesTest, LongRunLinesMatchTheWalkInXorAndOr) {
+  std::mt19937 rng(19);
+  std::vector<std::array<int, 4>> lines = {
+      {0, 0, 1279, 1},    {1279, 0, 0, 1},     {0, 399, 1279, 397},  {1279, 399, 0, 396},   {0, 0, 1279, 3},
+      {5, 0, 6, 399},     {6, 0, 5, 399},      {1279, 0, 1277, 399}, {0, 399, 2, 0},        {0, 0, 48, 2},
+      {7, 10, 31, 11},    {100, 0, 101, 24},   {101, 0, 100, 23},    {640, 200, 712, 197},  {9, 9, 10, 33},
+      {200, 100, 201, 7}, {300, 50, 1279, 51}, {0, 0, 1279, 53},     {17, 399, 1279, 346},
+  };
+  const int ratios[] = {22, 23, 24, 24, 25, 26, 31, 48, 100};
+  for (int i = 0; i < 120; ++i) {
+    std::uniform_int_distribution<int> minorOf(1, i % 3 == 0 ? 3 : 40), pick(0, 8), slack(0, 30), side(0, 1);
+    const bool shallow = i % 2 == 0;
+    const int limit = shallow ? 1279 : 399;
+    const int minor = std::min(minorOf(rng), shallow ? 40 : 12);
+    const int major = std::min(limit, minor * ratios[pick(rng)] + slack(rng) % (minor + 1));
+    const int minorLimit = shallow ? 399 : 1279;
+    std::uniform_int_distribution<int> majorAt(0, limit - major), minorAt(0, minorLimit - minor);
+    int a1 = majorAt(rng), b1 = minorAt(rng), a2 = a1 + major, b2 = b1 + minor;
+    if (side(rng)) std::swap(b1, b2);
+    if (side(rng)) std::swap(a1, a2), std::swap(b1, b2);
+    if (shallow)
+      lines.push_back({a1, b1, a2, b2});
+    else
+      lines.push_back({b1, a1, b2, a2});
+  }
+  h().call("SetXorMode", {});
+  for (const auto& l : lines) {
+    SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
+    Screen want;
+    want.set(lineWalk(l[0], l[1], l[2], l[3]));
+    line(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(screenIs(want));
+    line(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(screenIs(Screen{}));
+  }
+  h().call("SetOrMode", {});
+  for (std::size_t i = 0; i < lines.size(); i += 7) {
+    const auto& l = lines[i];
+    SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
+    paintFrameBuffer(0x41);
+    Screen want;
+    want.bytes.assign(want.bytes.size(), 0x41);
+    want.set(lineWalk(l[0], l[1], l[2], l[3]));
+    line(l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(screenIs(want));
+  }
+}
+
 TEST_P(LinesTest, OrModeAddsToWhatIsThere) {
   paintFrameBuffer(0x55);
   line(0, 0, 15, 0);

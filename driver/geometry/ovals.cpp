@@ -365,12 +365,13 @@ void RecordFilledCircle(const SpanTable& table, int32_t x, int32_t y, uint16_t r
   recordCircleRows(table, x, y, r);
 }
 
-void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled) {
-  if (rx != 0 && ry != 0 && !clipWindowInverted() && !BoxMissesWindow(x, y, rx, ry)) {
+void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, uint8_t fill) {
+  const bool onScreen = fill == OVAL_ON_SCREEN;
+  if (onScreen || (rx != 0 && ry != 0 && !clipWindowInverted() && !BoxMissesWindow(x, y, rx, ry))) {
     const uint16_t r = rx < ry ? rx : ry;
     const int32_t dx = rx > ry ? rx - ry : 0;
     const int32_t dy = ry > rx ? ry - rx : 0;
-    if (filled) {
+    if (fill != OVAL_OUTLINE) {
       filledOval(x, y, r, dx, dy);  // it leaves the position
       return;
     }

@@ -10,8 +10,12 @@ namespace wy700 {
 // The oval centred on (x, y): circle when rx = ry, wide obround when
 // rx > ry, tall otherwise; radii are unsigned. Nothing is drawn when a
 // radius is 0 or the bounding box misses the window. The current position
-// is left where the shape's last line left it.
-void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, bool filled);
+// is left where the shape's last line left it, but by OVAL_ON_SCREEN: a
+// filled circle of radius 1 or more that its caller, at zoom 1, knows to
+// lie wholly in the window and on the screen, whose rows go straight to
+// the device, and which leaves the position to the caller.
+enum OvalFill : uint8_t { OVAL_OUTLINE, OVAL_FILLED, OVAL_ON_SCREEN };
+void Oval(int32_t x, int32_t y, uint16_t rx, uint16_t ry, uint8_t fill);
 
 // The rows of the filled circle of radius r centred on (x, y) recorded into
 // `table` (the ends of every row that lies in the clip window).

@@ -135,11 +135,20 @@ void recordByRows(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom
   }
 }
 
+// Row `row` widened to lo..hi, and the twin's row likewise (without a
+// twin the same row again). One pass a row: unrolled it costs bytes.
+__attribute__((noinline)) void widenTwins(const SpanTable& t, int32_t row, int16_t lo, int16_t hi, SpanTwin twin) {
+  const uint16_t off = static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2));
+  platform::spanWiden(t.segment, off, lo, hi);
+  platform::spanWiden(t.segment, static_cast<uint16_t>(off + (twin.dy << 2)), static_cast<int16_t>(lo + twin.dx),
+                      static_cast<int16_t>(hi + twin.dx));
+}
+
 // Zoom 1, the edge wholly between the held columns: the platform walks
 // the rows in a loop. A shallow edge's first and last row, whose runs end
 // at its ends and have no step of the walk, are widened on their own from
-// the cuts the walk starts and ends on.
-void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) {
+// the cuts the walk starts and ends on. A twin gets the same runs.
+void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom, SpanTwin twin) {
   if (!e.shallow) {
     const Steep at = steepAt(e, static_cast<uint32_t>(top - e.ay));
     const platform::SpanPixelWalk w = {static_cast<uint16_t>(t.offset + ((top + t.rowOfY) << 2)),
@@ -162,7 +171,7 @@ void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) 
   const int32_t row0 = e.ay + t.rowOfY;  // table row of walk row 0
   const Cut c = shallowCut(e, static_cast<uint32_t>(from));
   int16_t cut = static_cast<int16_t>(e.ax + c.k);  // K(from)
-  if (j0 == 0) WidenSpanRow(t, row0, static_cast<int16_t>(e.ax), static_cast<int16_t>(cut - 1));
+  if (j0 == 0) widenTwins(t, row0, static_cast<int16_t>(e.ax), static_cast<int16_t>(cut - 1), twin);
   if (from <= to) {
     const platform::SpanRunWalk w = {static_cast<uint16_t>(t.offset + ((row0 + e.s * from) << 2)),
                                      static_cast<int16_t>(4 * e.s),
@@ -172,27 +181,30 @@ void walkDirect(const SpanTable& t, const Edge& e, int32_t top, int32_t bottom) 
                                      c.rest,
                                      static_cast<int32_t>(2 * (e.m % e.n)),
                                      2 * n};
-    cut = platform::spanWalkRuns(t.segment, w);  // K(to + 1)
+    // Without a twin the runs go twice into the same rows.
+    cut = platform::spanWalkRunPair(t.segment, w, static_cast<uint16_t>(twin.dy << 2), static_cast<int16_t>(twin.dx));  // K(to + 1)
   }
-  if (j1 == n) WidenSpanRow(t, row0 + e.s * n, cut, static_cast<int16_t>(e.bx));
+  if (j1 == n) widenTwins(t, row0 + e.s * n, cut, static_cast<int16_t>(e.bx), twin);
 }
 
 }  // namespace
 
-void RecordSpanEdge(const SpanTable& t, SpanPoint a, SpanPoint b) {
-  if (t.rows <= 0) return;
+bool RecordSpanEdge(const SpanTable& t, SpanPoint a, SpanPoint b, SpanTwin twin) {
+  if (t.rows <= 0) return false;
   const Edge e = edgeOf(a, b);
-  if (e.m > 0xFFFF || e.n > 0xFFFF) return;  // no edge of a shape is this long
+  if (e.m > 0xFFFF || e.n > 0xFFFF) return false;  // no edge of a shape is this long
   // The logical rows the table keeps.
   const int32_t tableTop = t.direct ? -t.rowOfY : state.clipYMin;
   const int32_t tableBottom = t.direct ? t.rows - 1 - t.rowOfY : state.clipYMax;
   const int32_t top = max32(topRow(e), tableTop), bottom = min32(bottomRow(e), tableBottom);
-  if (top > bottom) return;
+  if (top > bottom) return false;
   const int32_t xMin = min32(e.ax, e.bx), xMax = max32(e.ax, e.bx);
-  if (t.direct && HoldNearWindow(xMin) == xMin && HoldNearWindow(xMax) == xMax)
-    walkDirect(t, e, top, bottom);
-  else
-    recordByRows(t, e, top, bottom);
+  if (t.direct && HoldNearWindow(xMin) == xMin && HoldNearWindow(xMax) == xMax) {
+    walkDirect(t, e, top, bottom, twin);
+    return e.shallow;
+  }
+  recordByRows(t, e, top, bottom);
+  return false;
 }
 
 }  // namespace wy700

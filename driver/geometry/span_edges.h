@@ -14,9 +14,18 @@ struct SpanPoint {
   int32_t x, y;
 };
 
+// A second edge, the first moved by dx columns and dy rows (none when off:
+// dx and dy are 0).
+struct SpanTwin {
+  int16_t dx, dy;
+};
+
 // Records the edge from a to b (both ends included) into the table's rows;
 // x is held near the window (HoldNearWindow). An edge longer than 65,535
-// on either axis is not recorded.
-void RecordSpanEdge(const SpanTable& table, SpanPoint a, SpanPoint b);
+// on either axis is not recorded. A twin must lie, as the edge, wholly on
+// the table's rows and between the held columns; it is recorded with the
+// edge when the edge is walked directly and shallow, which the result
+// tells.
+bool RecordSpanEdge(const SpanTable& table, SpanPoint a, SpanPoint b, SpanTwin twin = {0, 0});
 
 }  // namespace wy700

@@ -38,7 +38,7 @@ int16_t logicalRow(int16_t row) {
 }  // namespace
 
 SpanTable ResetSpanTable(int32_t yFrom, int32_t yTo) {
-  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1};
+  SpanTable t = {state.workBuffer.segment, state.workBuffer.offset, 0, 0, 0, state.zoom == 1, false};
   // The shape's rows in the window: none when the window is inverted or
   // the shape lies above or below it.
   const int32_t top = max32(yFrom, state.clipYMin), bottom = min32(yTo, state.clipYMax);
@@ -64,12 +64,12 @@ namespace {
 
 // At any zoom but 1 each row's ends are mapped on their own, in the ink of
 // the raster mode, picked once for the whole fill. Returns 1 + the last
-// row drawn, 0 when none was. The table and the window are copied into
-// locals first: natively every frame-buffer write could alias them and
-// would have them read again.
+// row drawn, 0 when none was. The window is copied into locals first:
+// natively every frame-buffer write could alias it and would have it read
+// again. (The table is read in place: its copy costs the image more bytes
+// than its reads cost the rows.)
 template <class Ink>
-uint16_t fillRows(const SpanTable& table) {
-  const SpanTable t = table;
+uint16_t fillRows(const SpanTable& t) {
   const int16_t clipXMin = state.clipXMin, clipXMax = state.clipXMax;
   uint16_t drawn = 0, off = t.offset;
   for (int16_t i = 0; i < t.rows; ++i, off = static_cast<uint16_t>(off + 4)) {
@@ -107,7 +107,8 @@ uint16_t fillDirect(const SpanTable& t) {
                                    RowTable.offset[t.firstRow],
                                    static_cast<int16_t>(lo),
                                    static_cast<int16_t>(hi),
-                                   static_cast<int16_t>(state.originX - state.clipXMin)};
+                                   static_cast<int16_t>(state.originX - state.clipXMin),
+                                   t.onScreen};
   uint16_t drawn = 0;
   withRasterInk([&](auto ink) { drawn = platform::fbSpanRows<decltype(ink)::op>(t.segment, rows); });
   return drawn;

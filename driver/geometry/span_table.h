@@ -27,6 +27,10 @@ struct SpanTable {
   int16_t rows;      // 0: empty, nothing is recorded or drawn
   int32_t rowOfY;    // at zoom 1, table row of logical y = y + rowOfY
   bool direct;       // zoom 1: rows and columns need no lookup
+  // Set by a shape that knows every x it records lies in the window's
+  // columns that the screen shows: at zoom 1 with the origin at the
+  // window's left column its rows are drawn with no cut.
+  bool onScreen;
 };
 
 // An empty table over the device rows of logical rows yFrom..yTo (the
@@ -62,7 +66,7 @@ inline int32_t SpanRowOf(const SpanTable& t, int32_t y) {
 }
 
 // Widens table row `row` (0 <= row < rows) to hold xFrom..xTo.
-inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
+__attribute__((noinline)) inline void WidenSpanRow(const SpanTable& t, int32_t row, int16_t xFrom, int16_t xTo) {
   platform::spanWiden(t.segment, static_cast<uint16_t>(t.offset + (static_cast<uint16_t>(row) << 2)), xFrom, xTo);
 }
 

@@ -23,6 +23,7 @@
 #include "geometry/shape_bounds.h"
 #include "geometry/span_table.h"
 #include "geometry/wide_lines.h"
+#include "raster/ink.h"
 #include "core/slot_args.h"
 #include "core/driver_state.h"
 
@@ -241,10 +242,10 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   if (last.count() > 0) {
     from = centre + last.from;
     to = centre + last.to;
-    const platform::FbOp op = state.rasterMode == RasterMode::Xor ? platform::FbOp::Xor : platform::FbOp::Or;
-    platform::spanCircleFill(op, table.segment, circleWalk(last),
-                             {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi, static_cast<int16_t>(bias)},
-                             left);
+    const platform::SpanCircle walk = circleWalk(last);
+    const platform::SpanFill rows = {static_cast<uint16_t>((table.firstRow + from) * ROW_BYTES), lo, hi,
+                                     static_cast<int16_t>(bias)};
+    withRasterInk([&](auto ink) { platform::spanCircleFill(decltype(ink)::op, table.segment, walk, rows, left); });
   }
   // The rows above and below the larger circle's hold only what the edges
   // and the smaller circle recorded.
@@ -252,9 +253,8 @@ __attribute__((noinline)) SpanFillEnd ArcWalk::fillAtZoomOne() {
   fillRows(to + 1, usedLast);
   // The lowest row that shows is the lowest row drawn.
   for (int32_t i = usedLast; i >= used; --i) {
-    const uint16_t at = rowOffset(i);
-    const int16_t min = static_cast<int16_t>(platform::farRead16(table.segment, at));
-    const int16_t max = static_cast<int16_t>(platform::farRead16(table.segment, static_cast<uint16_t>(at + 2)));
+    const uint32_t words = platform::spanRead(table.segment, rowOffset(i));
+    const int16_t min = static_cast<int16_t>(words), max = static_cast<int16_t>(words >> 16);
     if (greater(min, lo) <= lesser(max, hi)) return {true, max, static_cast<int16_t>(i - table.rowOfY)};
   }
   return {false, 0, 0};

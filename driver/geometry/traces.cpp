@@ -79,13 +79,19 @@ struct Body {
 
 // The four sides, each from a corner of the start or of the end: drawn as
 // the outline's lines, or recorded into the table.
+// In a table on the screen the long sides (1 and 2) lie wholly on the
+// table's rows and between its held columns: side 2 is side 1 moved by
+// twice the offset, and when they are shallow, the same runs on other
+// rows, one walk records both.
 void sides(const Body& b, const SpanTable* table) {
+  bool paired = false;
   for (int i = 0; i < 4; ++i) {
     const SpanPoint a = b.p[i < 2 ? 0 : 3], c = b.p[(i & 1) ? 2 : 1];
-    if (table)
-      RecordSpanEdge(*table, a, c);
-    else
+    const bool twin = table && table->onScreen && i == 1;
+    if (!table)
       DrawLine32(a.x, a.y, c.x, c.y);
+    else if (!paired || i != 2)
+      paired = RecordSpanEdge(*table, a, c, {static_cast<int16_t>(twin ? b.p[1].x - b.p[0].x : 0), static_cast<int16_t>(twin ? b.p[1].y - b.p[0].y : 0)}) && twin;
   }
 }
 
@@ -258,7 +264,7 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
       same = rounds.hi - t + 1;
       for (int j = 0; j < 4; ++j) same = min32(same, roundsBeyond(e[j], move[j & 1]));
       if (same < 1) same = 1;
-      if (same == 1 || state.rasterMode != RasterMode::Xor || (same & 1) != 0) DrawLine32(e[0], e[1], e[2], e[3]);
+      if ((same & 1) != 0 || state.rasterMode != RasterMode::Xor) DrawLine32(e[0], e[1], e[2], e[3]);
     }
   }
   DrawLine32(x1, y1, x2, y2);
@@ -286,6 +292,7 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
   } else if (style == TRACE_OUTLINE) {
     sides(b, nullptr);
   } else {
+    bool onScreen = false;
     if (one && axis) {
       // The body is the box without the round ends' margin.
       FillRect(saturate16(box.xMin + margin), saturate16(box.yMin + margin), saturate16(box.xMax - margin),
@@ -294,7 +301,15 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
       fillDiagonal(x1, y1, x2, y2, o.ox, o.oy);
     } else {
       // At any zoom but 1 the round ends go into the body's table.
-      const SpanTable table = ResetSpanTable(box.yMin, box.yMax);
+      SpanTable table = ResetSpanTable(box.yMin, box.yMax);
+      // At zoom 1 the table holds every row of the box when none was cut
+      // away; with its columns in the window's columns that the screen
+      // shows, the whole trace, round ends included, lies in the window
+      // and on the screen. The long sides then pair, and no row is cut.
+      const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX;  // device column 0
+      onScreen = one && table.rows == box.yMax - box.yMin + 1 && box.xMin >= state.clipXMin && box.xMin >= left &&
+                 box.xMax <= state.clipXMax && box.xMax <= left + MAX_X;
+      table.onScreen = onScreen;
       sides(b, &table);
       if (roundEnds && !one) {
         RecordFilledCircle(table, x2, y2, h);
@@ -303,8 +318,9 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
       FillSpanRows(table);
     }
     if (roundEnds && one) {
-      Oval(x2, y2, h, h, true);
-      Oval(x1, y1, h, h, true);
+      const uint8_t fill = onScreen ? OVAL_ON_SCREEN : OVAL_FILLED;
+      Oval(x2, y2, h, h, fill);
+      Oval(x1, y1, h, h, fill);
     }
   }
   state.curX = static_cast<int16_t>(x2);

@@ -131,6 +131,8 @@
 //                                  one pixel each
 //   int16_t  spanWalkRuns(seg, const SpanRunWalk&);      a shallow edge's
 //                                  rows, one run each; the cut past them
+//   int16_t  spanWalkRunPair(seg, walk, twinRows, twinCut);  the same runs
+//                                  on a second edge moved by rows and columns
 //   template <FbOp op> uint16_t fbSpanRows(seg, const SpanRows&);  draws
 //                                  table rows; 1 + the last row drawn
 //   template <FbOp op> void fbSlopedRows(SlopedRows&);  draws the rows of

@@ -42,6 +42,11 @@ enum class FbOp : uint8_t {
 // The error term: at every step error += straight; when the result is
 // positive the minor axis steps and error -= diagonal. The one-pixel moves
 // shift the mask and pass to the next or previous byte at a byte edge.
+// The image's raster-mode walks draw an XMajor or YMajor line whose major
+// axis is at least 24 times its minor one a run at a time, a row's or a
+// column's pixels together (platform_realmode.h): the same pixels. Those
+// two walks are given straight > 0 (a line's sloped walks are neither
+// horizontal nor vertical), as the runs divide by it.
 enum class FbWalkKind : uint8_t {
   Column,
   DiagonalRight,

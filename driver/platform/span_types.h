@@ -44,13 +44,16 @@ struct SpanRunWalk {
 // that starts at fbOffset + 160·i: min raised to lo, max lowered to hi; a
 // row whose min then exceeds its max is skipped, the others are drawn from
 // device column min + bias to max + bias (16-bit sums). lo..hi are the
-// logical columns that both the window and the screen show.
+// logical columns that both the window and the screen show. `uncut` says
+// that every row's min and max lie in lo..hi or the row is empty: with a
+// bias of 0 the rows are drawn as they stand, with no cut and no move.
 struct SpanRows {
   uint16_t offset;
   uint16_t rows;  // at least 1
   uint16_t fbOffset;
   int16_t lo, hi;
   int16_t bias;
+  bool uncut;
 };
 
 // Rows whose ends move one column a row (a stretch of the sides of a

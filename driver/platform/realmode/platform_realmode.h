@@ -204,7 +204,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
   }                                                                                                             \
   return;
 #define WY700_DASHED_X(right, label) WY700_WALK_RIGHT(right) WY700_WALK_ERROR_AT(WY700_WALK_DOWN, label)
-#define WY700_FB_WALK(plot, right, left)                                                                        \
+#define WY700_FB_WALK(plot, right, left, xMajor, yMajorRight, yMajorLeft)                                       \
   switch (kind) {                                                                                               \
     case FbWalkKind::Column:                                                                                    \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                                     \
@@ -213,11 +213,11 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
     case FbWalkKind::DiagonalLeft:                                                                              \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                                               \
     case FbWalkKind::XMajor:                                                                                    \
-      WY700_WALK_LOOP(plot WY700_WALK_RIGHT(right) WY700_WALK_ERROR(WY700_WALK_DOWN))                           \
+      xMajor                                                                                                    \
     case FbWalkKind::YMajorRight:                                                                               \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_RIGHT(right)))                           \
+      yMajorRight                                                                                               \
     case FbWalkKind::YMajorLeft:                                                                                \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))                             \
+      yMajorLeft                                                                                                \
     case FbWalkKind::DashedXMajor:                                                                              \
       WY700_WALK_DASHED(plot, WY700_DASHED_X(right, "7"), WY700_DASHED_X(right, "8"), WY700_DASHED_X(right, "9"), \
                         WY700_DASHED_X(right, "10"), WY700_DASHED_X(right, "11"))                               \
@@ -226,6 +226,61 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
     case FbWalkKind::DashedYMajorLeft:                                                                          \
       WY700_WALK_PATTERNED(WY700_WALK_PATTERN_PLOT(plot) WY700_WALK_DOWN WY700_WALK_ERROR(WY700_WALK_LEFT(left)))   \
   }
+
+// The sloped walks of the other inks, pixel by pixel.
+#define WY700_WALK_X_MAJOR(plot) WY700_WALK_LOOP(plot WY700_WALK_RIGHT("adcw $0,") WY700_WALK_ERROR(WY700_WALK_DOWN))
+#define WY700_WALK_Y_MAJOR(plot, sideStep) WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_ERROR(sideStep))
+
+// The raster mode's sloped walks draw a line whose runs are long a run at
+// a time, the pixels the walk puts in one row or column together, where
+// the pixel walk pays 5 or 6 instructions a pixel: a row's run costs about
+// 75 instructions (through the span-pair routine), a column's 3 a pixel
+// and about 20 more, and a line about 30 besides. They do so when the
+// major axis is at least 24 times the minor one (12 straight + error <=
+// 0), three instructions on every line: measured at ratios 16 to 32, from
+// 24 no line is slower than its pixel walk (at 16 a line two rows or
+// columns high is up to 50 instructions slower). The minor axis is never
+// 0 here: a solid line's sloped walks are neither horizontal nor
+// vertical. From the error term at a run's first pixel,
+// -e = q * straight + r: the run has q + 1 pixels and the next run's term
+// is -(r + diagonal - straight). The runs keep -e in AX, the pixels still
+// to plot in BP (saved around them), and cut the last run to what is
+// left. The walks' operands in fixed registers: the error term in AX, the
+// mask in DL.
+#define WY700_WALK_RUNS_CHECK                                                                                   \
+  "imulw $12, %c[straight](%%si), %%bx\n\taddw %%ax, %%bx\n\tjg 1f\n"
+#define WY700_WALK_RUN                                                                                          \
+  "xorw %%dx, %%dx\n\t"                                                                                         \
+  "divw %c[straight](%%si)\n\t"                                                                                 \
+  "addw %c[diagonal](%%si), %%dx\n\t"                                                                           \
+  "subw %c[straight](%%si), %%dx\n\t"                                                                           \
+  "incw %%ax\n\t"                                                                                               \
+  "subw %%ax, %%bp\n\t"                                                                                         \
+  "jg 2f\n\t"                                                                                                   \
+  "addw %%bp, %%ax\n"                                                                                            \
+  "2:\n\t"
+#define WY700_WALK_RUNS_OFFSETS                                                                                 \
+  [row] "i"(__builtin_offsetof(FbWalk, rowStep)), [straight] "i"(__builtin_offsetof(FbWalk, straight)),          \
+      [diagonal] "i"(__builtin_offsetof(FbWalk, diagonal))
+#define WY700_WALK_RUNS_ASM(code)                                                                               \
+  asm volatile(code                                                                                             \
+               : "+D"(di), [m] "+d"(mask), "+c"(n), [e] "+a"(e)                                                 \
+               : "S"(at), WY700_WALK_RUNS_OFFSETS                                                               \
+               : "bx", "cc", "memory");                                                                         \
+  return;
+// Both through the run routine below, by a near call: x-major lines from
+// its entry for rows, y-major ones from its entry for columns with BH 0
+// for a line going right, 1 going left.
+#define WY700_WALK_MODE_SLOPED(entry, loop)                                                                     \
+  WY700_WALK_RUNS_ASM(WY700_WALK_RUNS_CHECK entry                                                               \
+                      "jmp 6f\n"                                                                                 \
+                      "1:\n\t" WY700_WALK_MODE_PLOT loop                                                         \
+                      "loop 1b\n"                                                                                \
+                      "6:")
+#define WY700_WALK_MODE_X_MAJOR                                                                                 \
+  WY700_WALK_MODE_SLOPED("callw wy700WalkRowRuns\n\t", WY700_WALK_RIGHT("adcw $0,") WY700_WALK_ERROR(WY700_WALK_DOWN))
+#define WY700_WALK_MODE_Y_MAJOR(side, sideStep)                                                                 \
+  WY700_WALK_MODE_SLOPED("movb $" side ", %%bh\n\tcallw wy700WalkColumnRuns\n\t", WY700_WALK_DOWN WY700_WALK_ERROR(sideStep))
 
 // Only the plotting inks walk: the rectangle writers clear and invert
 // through the row spans.
@@ -238,15 +293,105 @@ inline void fbWalk(FbWalkKind kind, const FbWalk& w) {
   uint8_t mask = w.mask;
   const uint16_t at = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&w));
   if constexpr (op == FbOp::Or) {
-    WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("orb"), "adcw $0,", "sbbw $0,", WY700_WALK_X_MAJOR(WY700_WALK_PLOT("orb")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("orb"), WY700_WALK_RIGHT("adcw $0,")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("orb"), WY700_WALK_LEFT("sbbw $0,")))
   } else if constexpr (op == FbOp::Xor) {
-    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_PLOT("xorb"), "adcw $0,", "sbbw $0,", WY700_WALK_X_MAJOR(WY700_WALK_PLOT("xorb")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("xorb"), WY700_WALK_RIGHT("adcw $0,")),
+                  WY700_WALK_Y_MAJOR(WY700_WALK_PLOT("xorb"), WY700_WALK_LEFT("sbbw $0,")))
   } else {
-    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,")
+    WY700_FB_WALK(WY700_WALK_MODE_PLOT, "adcw $0,", "sbbw $0,", WY700_WALK_MODE_X_MAJOR,
+                  WY700_WALK_MODE_Y_MAJOR("0", WY700_WALK_RIGHT("adcw $0,")),
+                  WY700_WALK_MODE_Y_MAJOR("1", WY700_WALK_LEFT("sbbw $0,")))
   }
 }
 
+// The run walks of the raster mode, kept in the image once and reached by
+// a near call from the walk, its registers as they are (the record at SI,
+// the error term in AX, the pixels in CX, the mask in DL, the first
+// pixel's byte in DI); they keep SI and BP. BH says how each run is
+// drawn: 2 a row's run through the span-pair routine (which keeps only
+// BP), as columns c .. c + length - 1 of the row whose first byte is the
+// run's, c the first pixel's bit (0..7) in BL, while the record, the next
+// term, the next run's byte and its bit (with BH) wait on the stack; 0 or
+// 1 a column's run by the column loop, the mask in BL, then a pixel right
+// (0) or left (1).
+__attribute__((used, noinline, noclone)) inline void wy700WalkRunsRoutine() {
+  asm volatile("jmp 99f\n"
+               "wy700WalkRowRuns:\n\t"
+               "movzbw %%dl, %%bx\n\t"
+               "bsrw %%bx, %%bx\n\t"
+               "xorw $0x207, %%bx\n\t"
+               "jmp 8f\n"
+               "wy700WalkColumnRuns:\n\t"
+               "movb %%dl, %%bl\n"
+               "8:\n\t"
+               "pushl %%ebp\n\t"
+               "movw %%cx, %%bp\n\t"
+               "negw %%ax\n"
+               "1:\n\t" WY700_WALK_RUN
+               "cmpb $2, %%bh\n\t"
+               "je 7f\n\t"
+               "xchgw %%ax, %%cx\n"
+               "3:\n\t.byte 0x65\n10:\torb %%bl, (%%di)\n\t" WY700_MODE_SITE("10b", "0x08", "0x30")
+               "addw %c[row](%%si), %%di\n\t"
+               "loop 3b\n\t"
+               "testb %%bh, %%bh\n\t"
+               "jnz 4f\n\t"
+               "rorb $1, %%bl\n\t"
+               "adcw $0, %%di\n\t"
+               "jmp 5f\n"
+               "4:\n\t"
+               "rolb $1, %%bl\n\t"
+               "sbbw $0, %%di\n"
+               "5:\n\t"
+               "xchgw %%dx, %%ax\n\t"
+               "jmp 9f\n"
+               "7:\n\t"
+               "pushw %%si\n\t"
+               "pushw %%dx\n\t"
+               "movzbw %%bl, %%dx\n\t"
+               "addw %%ax, %%dx\n\t"
+               "movw %%dx, %%cx\n\t"
+               "shrw $3, %%cx\n\t"
+               "addw %%di, %%cx\n\t"
+               "addw %c[row](%%si), %%cx\n\t"
+               "pushw %%cx\n\t"
+               "movw %%dx, %%cx\n\t"
+               "andw $7, %%cx\n\t"
+               "movb $2, %%ch\n\t"
+               "pushw %%cx\n\t"
+               "xorb %%bh, %%bh\n\t"
+               "decw %%dx\n\t"
+               "movw %%di, %%si\n\t"
+               "pushl $1\n\t"
+               "calll wy700SpanPairMode\n\t"
+               "popw %%bx\n\t"
+               "popw %%di\n\t"
+               "popw %%ax\n\t"
+               "popw %%si\n"
+               "9:\n\t"
+               "testw %%bp, %%bp\n\t"
+               "jg 1b\n\t"
+               "popl %%ebp\n\t"
+               "retw\n"
+               "99:"
+               :
+               : WY700_WALK_RUNS_OFFSETS
+               : "memory");
+}
+
 #undef WY700_FB_WALK
+#undef WY700_WALK_MODE_Y_MAJOR
+#undef WY700_WALK_MODE_SLOPED
+#undef WY700_WALK_MODE_X_MAJOR
+#undef WY700_WALK_RUNS_ASM
+#undef WY700_WALK_RUNS_OFFSETS
+#undef WY700_WALK_RUN
+#undef WY700_WALK_RUNS_CHECK
+#undef WY700_WALK_Y_MAJOR
+#undef WY700_WALK_X_MAJOR
 #undef WY700_WALK_DASHED
 #undef WY700_WALK_ERROR_AT
 #undef WY700_DASHED_X

@@ -106,6 +106,77 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
   return cut;
 }
 
+// Two edges, the second the first moved by twinRows table bytes and
+// twinCut columns: the same runs recorded on both, one walk of the cuts.
+// CX holds the twin's columns, so the rows are counted in memory. Without
+// a twin (both 0) the first edge's walk alone (from 10), counted in CX.
+inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twinRows, int16_t twinCut) {
+  uint16_t si = w.offset, hi, n = w.rows;
+  int16_t cut = w.cut, cx = twinCut;
+  int32_t rest = w.rest;
+  asm volatile(
+      "movw %w[seg], %%fs\n\t"
+      "movw %%bx, %w[hi]\n\t"
+      "orw %%cx, %w[hi]\n\t"
+      "jz 10f\n"
+      "1:\n\t"
+      "cmpw %%fs:(%%si), %w[cut]\n\t"
+      "jge 2f\n\t"
+      "movw %w[cut], %%fs:(%%si)\n"
+      "2:\n\t"
+      "leaw (%%ecx,%%edi), %w[hi]\n\t"
+      "cmpw %%fs:(%%bx,%%si), %w[hi]\n\t"
+      "jge 3f\n\t"
+      "movw %w[hi], %%fs:(%%bx,%%si)\n"
+      "3:\n\t"
+      "addw %w[q], %w[cut]\n\t"
+      "subl %[r], %[rest]\n\t"
+      "jge 4f\n\t"
+      "incw %w[cut]\n\t"
+      "addl %[d], %[rest]\n"
+      "4:\n\t"
+      "leaw -1(%w[cut]), %w[hi]\n\t"
+      "cmpw %%fs:2(%%si), %w[hi]\n\t"
+      "jle 5f\n\t"
+      "movw %w[hi], %%fs:2(%%si)\n"
+      "5:\n\t"
+      "leaw -1(%%ecx,%%edi), %w[hi]\n\t"
+      "cmpw %%fs:2(%%bx,%%si), %w[hi]\n\t"
+      "jle 6f\n\t"
+      "movw %w[hi], %%fs:2(%%bx,%%si)\n"
+      "6:\n\t"
+      "addw %w[step], %%si\n\t"
+      "decw %[n]\n\t"
+      "jnz 1b\n\t"
+      "jmp 15f\n"
+      "10:\n\t"
+      "movw %[n], %%cx\n"
+      "11:\n\t"
+      "cmpw %%fs:(%%si), %w[cut]\n\t"
+      "jge 12f\n\t"
+      "movw %w[cut], %%fs:(%%si)\n"
+      "12:\n\t"
+      "addw %w[q], %w[cut]\n\t"
+      "subl %[r], %[rest]\n\t"
+      "jge 13f\n\t"
+      "incw %w[cut]\n\t"
+      "addl %[d], %[rest]\n"
+      "13:\n\t"
+      "leaw -1(%w[cut]), %w[hi]\n\t"
+      "cmpw %%fs:2(%%si), %w[hi]\n\t"
+      "jle 14f\n\t"
+      "movw %w[hi], %%fs:2(%%si)\n"
+      "14:\n\t"
+      "addw %w[step], %%si\n\t"
+      "loopw 11b\n"
+      "15:"
+      : "+S"(si), [n] "+m"(n), [cut] "+D"(cut), [rest] "+d"(rest), [hi] "=&a"(hi), "+c"(cx)
+      : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor),
+        "b"(twinRows)
+      : "cc", "memory");
+  return cut;
+}
+
 // A run's plot: device columns AX..DX (AX <= DX) of the frame-buffer row
 // whose offset plus one is the low word of [row]. DI becomes the address of
 // the run's second byte: a run in one byte gets both masks (plotOne, CL at
@@ -152,25 +223,49 @@ inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
 #define WY700_NEXT_ROW "addl $0xFFFF00A0, %[row]\n\t" "jc 1b\n\t"
 
 // The loop of fbSpanRows: each table row's ends cut, moved by the bias and
-// plotted; `tail` is code that the whole-byte code reaches by a jump.
+// plotted; `tail` is code that the whole-byte code reaches by a jump. The
+// rows of an uncut table with no bias take a head of their own (10) that
+// only skips the empty rows. The loop's step back is a site (6) that each
+// call sets to the head it picks, so neither head pays for the choice
+// (DS is the image's segment; the site lies far beyond the bytes the
+// prefetch queue holds when it is set).
 #define WY700_SPAN_ROWS(plotOne, plotFirst, plotLast, whole, tail)                                   \
   asm volatile(                                                                \
       "movw %w[seg], %%fs\n\t"                                                 \
       "movw $0xA000, %%ax\n\t"                                                 \
-      "movw %%ax, %%es\n"                                                      \
+      "movw %%ax, %%es\n\t"                                                    \
+      "movb $1f - 7f, %%al\n\t"                                                \
+      "cmpb $0, %[uncut]\n\t"                                                  \
+      "je 0f\n\t"                                                              \
+      "cmpw $0, %[bias]\n\t"                                                   \
+      "jne 0f\n\t"                                                             \
+      "movb $10f - 7f, %%al\n"                                                 \
+      "0:\n\t"                                                                 \
+      "movb %%al, 6f\n"                                                        \
       "1:\n\t"                                                                 \
       "movw %%fs:(%%si), %%ax\n\t"                                             \
       "movw %%fs:2(%%si), %%dx\n\t" WY700_SPAN_CUT                            \
-      "movw %%si, %[lastRow]\n\t"                                              \
       "addw %[bias], %%ax\n\t"                                                 \
-      "addw %[bias], %%dx\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
-      "addw $4, %%si\n\t" WY700_NEXT_ROW                                      \
-      "jmp 9f\n" tail                                                          \
+      "addw %[bias], %%dx\n"                                                   \
+      "11:\n\t"                                                                \
+      "movw %%si, %[lastRow]\n\t" WY700_SPAN_RUN(plotOne, plotFirst, plotLast, whole) \
+      "addw $4, %%si\n\t"                                                      \
+      "addl $0xFFFF00A0, %[row]\n\t"                                           \
+      ".byte 0x72\n"                                                           \
+      "6:\t.byte 1b - 7f\n"                                                   \
+      "7:\n\t"                                                                 \
+      "jmp 9f\n"                                                               \
+      "10:\n\t"                                                                \
+      "movw %%fs:(%%si), %%ax\n\t"                                             \
+      "movw %%fs:2(%%si), %%dx\n\t"                                            \
+      "cmpw %%dx, %%ax\n\t"                                                    \
+      "jle 11b\n\t"                                                            \
+      "jmp 8b\n" tail                                                          \
       "9:\n\t"                                                                 \
       "movw %%ds, %%ax\n\t"                                                    \
       "movw %%ax, %%es"                                                        \
       : "+S"(si), [row] "+r"(row), [lastRow] "+m"(lastRow)                      \
-      : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias),                     \
+      : [seg] "rm"(seg), [lo] "m"(r.lo), [hi] "m"(r.hi), [bias] "m"(r.bias), [uncut] "m"(r.uncut), \
         [masks] "i"(kSpanEndMasks)                                             \
       : "ax", "bx", "cx", "dx", "di", "cc", "memory")
 
