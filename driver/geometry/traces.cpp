@@ -113,6 +113,12 @@ __attribute__((noinline)) int16_t heldNearScreen(int32_t v) {
   return v < -2000 ? -2000 : v > 4000 ? 4000 : static_cast<int16_t>(v);
 }
 
+// Of the first `rows` rows, those before a side starting at column p and
+// one starting at q, moving toward each other by one a row, meet.
+__attribute__((noinline)) int32_t rowsBefore(int32_t p, int32_t q, int32_t rows) {
+  return max32(0, min32(rows, (p - q + 1) >> 1));
+}
+
 // 45 degrees, drawn by rows. The lines of the rounds below lie side by
 // side, one a diagonal, none sharing a pixel, and start and end on
 // staircases, so on row y1 + r the body is one run from x1 + max(fall - r,
@@ -157,8 +163,7 @@ inline __attribute__((always_inline)) DiagonalRows fillDiagonalRows(int32_t x1, 
   grow += cx + r;
   shrink += cx - r;
   const int32_t rows = yb - ya + 1;
-  const int32_t ka = max32(0, min32(rows, (fall - rise + 1) >> 1));
-  const int32_t kb = max32(0, min32(rows, (shrink - grow + 1) >> 1));
+  const int32_t ka = rowsBefore(fall, rise, rows), kb = rowsBefore(shrink, grow, rows);
   platform::SlopedRows part;
   part.lo = static_cast<int16_t>(xa + xBias);
   part.hi = static_cast<int16_t>(xb + xBias);
@@ -188,12 +193,12 @@ midpoint::Range roundsHeldIn(int32_t v0, int32_t k, int32_t lo, int32_t hi) {
 }
 
 // The rounds from this one on for which a value moving by k a round stays
-// beyond the 16-bit range (0 when it lies in it).
+// beyond the 16-bit range (1, this round alone, when it lies in it).
 int32_t roundsBeyond(int32_t v, int32_t k) {
   constexpr int32_t FAR = 0x40000000;
   if (v > INT16_MAX) return k > 0 ? FAR : v - INT16_MAX;
   if (v < INT16_MIN) return k < 0 ? FAR : INT16_MIN - v;
-  return 0;
+  return 1;
 }
 
 // 45 degrees: by rows where fillDiagonalRows can, otherwise line by line:
@@ -228,18 +233,22 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
     // When no end of any line lies beyond the 16-bit range, a line draws
     // only where the window meets the screen, in a window far larger than
     // the screen a small part of it.
-    const bool unheld = rows == WITHIN;
-    const int32_t xMin = unheld ? max32(state.clipXMin, first[0]) : state.clipXMin;
-    const int32_t yMin = unheld ? max32(state.clipYMin, first[1]) : state.clipYMin;
-    const int32_t xMax = unheld ? min32(state.clipXMax, last[0]) : state.clipXMax;
-    const int32_t yMax = unheld ? min32(state.clipYMax, last[1]) : state.clipYMax;
+    int32_t xMin = state.clipXMin, yMin = state.clipYMin, xMax = state.clipXMax, yMax = state.clipYMax;
+    if (rows == WITHIN) {
+      xMin = max32(xMin, first[0]);
+      yMin = max32(yMin, first[1]);
+      xMax = min32(xMax, last[0]);
+      yMax = min32(yMax, last[1]);
+    }
     // Twice the distance from the centre line, along (-sx, -sy), of the
     // window's corners, lo..hi (the line of round t lies at 2 (o - t) or
     // one less): the least and the greatest of each axis's part.
     const int32_t fx0 = sx * (x1 - xMin), fx1 = sx * (x1 - xMax);
     const int32_t fy0 = sy * (y1 - yMin), fy1 = sy * (y1 - yMax);
-    const midpoint::Range d = midpoint::absolute(min32(fx0, fx1) + min32(fy0, fy1), max32(fx0, fx1) + max32(fy0, fy1));
-    inWindow = midpoint::intersect(inWindow, {o - ((d.hi >> 1) + 1), o - (d.lo >> 1)});
+    const int32_t lo = min32(fx0, fx1) + min32(fy0, fy1), hi = max32(fx0, fx1) + max32(fy0, fy1);
+    // the least and the greatest magnitude in lo..hi
+    const int32_t nearest = lo > 0 ? lo : hi < 0 ? -hi : 0, farthest = max32(-lo, hi);
+    inWindow = midpoint::intersect(inWindow, {o - ((farthest >> 1) + 1), o - (nearest >> 1)});
     if (xMin > xMax || yMin > yMax) inWindow.hi = -1;  // the window misses the screen
   }
   for (int line = 0; line < 4; ++line) {
@@ -259,11 +268,10 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
       for (int j = 0; j < 4; ++j)
         rounds = midpoint::intersect(rounds, roundsHeldIn(e[j], move[j & 1], first[j & 1], last[j & 1]));
     for (int32_t t = rounds.lo, same = t; t <= rounds.hi; t += same) {
-      // While all four lie beyond the range the held line stays the same.
       for (int j = 0; j < 4; ++j) e[j] += same * move[j & 1];
+      // While all four lie beyond the range the held line stays the same.
       same = rounds.hi - t + 1;
       for (int j = 0; j < 4; ++j) same = min32(same, roundsBeyond(e[j], move[j & 1]));
-      if (same < 1) same = 1;
       if ((same & 1) != 0 || state.rasterMode != RasterMode::Xor) DrawLine32(e[0], e[1], e[2], e[3]);
     }
   }
