@@ -252,7 +252,7 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
     if (xMin > xMax || yMin > yMax) inWindow.hi = -1;  // the window misses the screen
   }
   for (int line = 0; line < 4; ++line) {
-    const int32_t k = line < 2 ? -1 : 1;                // the ends move by k·(sx, sy) a round
+    const int32_t k = (line & 2) - 1;                   // -1, -1, 1, 1: the ends move by k·(sx, sy) a round
     const int32_t move[2] = {k * sx, k * sy};           // that move
     const int32_t bx = k * ox, by = k * oy;             // at round 0, relative to the trace's ends
     // The ends in round 0, then in round t. Lines 0 and 2 reach one move
