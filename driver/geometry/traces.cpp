@@ -267,12 +267,15 @@ __attribute__((noinline)) void fillDiagonal(int32_t x1, int32_t y1, int32_t x2, 
     if (holdsEnds)
       for (int j = 0; j < 4; ++j)
         rounds = midpoint::intersect(rounds, roundsHeldIn(e[j], move[j & 1], first[j & 1], last[j & 1]));
-    for (int32_t t = rounds.lo, same = t; t <= rounds.hi; t += same) {
-      for (int j = 0; j < 4; ++j) e[j] += same * move[j & 1];
+    for (int32_t t = rounds.lo, step = t; t <= rounds.hi; t += step) {
       // While all four lie beyond the range the held line stays the same.
-      same = rounds.hi - t + 1;
-      for (int j = 0; j < 4; ++j) same = min32(same, roundsBeyond(e[j], move[j & 1]));
+      int32_t same = rounds.hi - t + 1;
+      for (int j = 0; j < 4; ++j) {
+        e[j] += step * move[j & 1];
+        same = min32(same, roundsBeyond(e[j], move[j & 1]));
+      }
       if ((same & 1) != 0 || state.rasterMode != RasterMode::Xor) DrawLine32(e[0], e[1], e[2], e[3]);
+      step = same;
     }
   }
   DrawLine32(x1, y1, x2, y2);
