@@ -169,6 +169,9 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 #define WY700_WALK_RIGHT(right) "rorb $1, %b[m]\n\t" right " %%di\n\t"
 #define WY700_WALK_LEFT(left) "rolb $1, %b[m]\n\t" left " %%di\n\t"
 #define WY700_WALK_DOWN "addw %c[row](%%si), %%di\n\t"
+// A row down and a pixel right in one addition: the rotate's carry is the
+// step into the next byte.
+#define WY700_WALK_DOWN_RIGHT "rorb $1, %b[m]\n\tadcw %c[row](%%si), %%di\n\t"
 #define WY700_WALK_ERROR_AT(minor, label) \
   "addw %c[straight](%%si), %w[e]\n\tjle " label "f\n\t" minor "subw %c[diagonal](%%si), %w[e]\n" label ":\n\t"
 #define WY700_WALK_ERROR(minor) WY700_WALK_ERROR_AT(minor, "2")
@@ -209,7 +212,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
     case FbWalkKind::Column:                                                                                    \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN)                                                                     \
     case FbWalkKind::DiagonalRight:                                                                             \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_RIGHT(right))                                             \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN_RIGHT)                                                               \
     case FbWalkKind::DiagonalLeft:                                                                              \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                                               \
     case FbWalkKind::XMajor:                                                                                    \
