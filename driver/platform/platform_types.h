@@ -28,7 +28,8 @@ enum class FbOp : uint8_t {
 // The shape of a walk through the frame buffer, one pixel per step.
 //   Column        every step: offset += rowStep (a vertical line)
 //   DiagonalRight every step: offset += rowStep and one pixel right
-//   DiagonalLeft  every step: offset += rowStep and one pixel left
+//   DiagonalLeft  every step: offset += rowStep and one pixel left (the
+//                 image's walk takes rowStep as 160: a diagonal goes down)
 //   XMajor        every step one pixel right; offset += rowStep when the
 //                 error term says so
 //   YMajorRight   every step offset += rowStep; one pixel right when the

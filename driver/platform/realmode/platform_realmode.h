@@ -172,6 +172,9 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
 // A row down and a pixel right in one addition: the rotate's carry is the
 // step into the next byte.
 #define WY700_WALK_DOWN_RIGHT "rorb $1, %b[m]\n\tadcw %c[row](%%si), %%di\n\t"
+// A row down (160: a diagonal walk goes down) and a pixel left: the carry
+// of the rotate is the step back into the previous byte.
+#define WY700_WALK_DOWN_LEFT "rolb $1, %b[m]\n\tsbbw $-160, %%di\n\t"
 #define WY700_WALK_ERROR_AT(minor, label) \
   "addw %c[straight](%%si), %w[e]\n\tjle " label "f\n\t" minor "subw %c[diagonal](%%si), %w[e]\n" label ":\n\t"
 #define WY700_WALK_ERROR(minor) WY700_WALK_ERROR_AT(minor, "2")
@@ -214,7 +217,7 @@ void fbNotRows(uint16_t off, uint16_t count, uint16_t rows, uint16_t stride);
     case FbWalkKind::DiagonalRight:                                                                             \
       WY700_WALK_LOOP(plot WY700_WALK_DOWN_RIGHT)                                                               \
     case FbWalkKind::DiagonalLeft:                                                                              \
-      WY700_WALK_LOOP(plot WY700_WALK_DOWN WY700_WALK_LEFT(left))                                               \
+      WY700_WALK_LOOP(plot WY700_WALK_DOWN_LEFT)                                                                \
     case FbWalkKind::XMajor:                                                                                    \
       xMajor                                                                                                    \
     case FbWalkKind::YMajorRight:                                                                               \
