@@ -317,9 +317,9 @@ void Trace(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t width, uint8
       // away; with its columns in the window's columns that the screen
       // shows, the whole trace, round ends included, lies in the window
       // and on the screen. The long sides then pair, and no row is cut.
-      const int32_t left = static_cast<int32_t>(state.clipXMin) - state.originX;  // device column 0
-      onScreen = one && table.rows == box.yMax - box.yMin + 1 && box.xMin >= state.clipXMin && box.xMin >= left &&
-                 box.xMax <= state.clipXMax && box.xMax <= left + MAX_X;
+      onScreen = one && table.rows == box.yMax - box.yMin + 1 && box.xMin >= state.clipXMin &&
+                 box.xMax <= state.clipXMax && deviceX(static_cast<int16_t>(box.xMin)) >= 0 &&
+                 deviceX(static_cast<int16_t>(box.xMax)) <= MAX_X;
       table.onScreen = onScreen;
       sides(b, &table);
       if (roundEnds && !one) {
