@@ -129,10 +129,10 @@
 //   void     spanWiden(seg, off, lo, hi);       one row widened to hold lo..hi
 //   void     spanWalkPixels(seg, const SpanPixelWalk&);  an edge's rows,
 //                                  one pixel each
-//   int16_t  spanWalkRuns(seg, const SpanRunWalk&);      a shallow edge's
-//                                  rows, one run each; the cut past them
-//   int16_t  spanWalkRunPair(seg, walk, twinRows, twinCut);  the same runs
-//                                  on a second edge moved by rows and columns
+//   int16_t  spanWalkRunPair(seg, walk, twinRows, twinCut);  a shallow
+//                                  edge's rows, one run each, and the same
+//                                  runs on a second edge moved by rows and
+//                                  columns (0, 0: none); the cut past them
 //   template <FbOp op> uint16_t fbSpanRows(seg, const SpanRows&);  draws
 //                                  table rows; 1 + the last row drawn
 //   template <FbOp op> void fbSlopedRows(SlopedRows&);  draws the rows of

@@ -47,21 +47,6 @@ inline void spanWalkPixels(uint16_t seg, SpanPixelWalk w) {
   }
 }
 
-inline int16_t spanWalkRuns(uint16_t seg, SpanRunWalk w) {
-  for (uint16_t i = 0; i < w.rows; ++i) {
-    int16_t next = static_cast<int16_t>(w.cut + w.quotient);
-    w.rest -= w.remainder;
-    if (w.rest < 0) {
-      ++next;
-      w.rest += w.divisor;
-    }
-    native_detail::widenRow(seg, w.offset, w.cut, static_cast<int16_t>(next - 1));
-    w.cut = next;
-    w.offset = static_cast<uint16_t>(w.offset + w.rowStep);
-  }
-  return w.cut;
-}
-
 inline int16_t spanWalkRunPair(uint16_t seg, SpanRunWalk w, uint16_t twinRows, int16_t twinCut) {
   for (uint16_t i = 0; i < w.rows; ++i) {
     int16_t next = static_cast<int16_t>(w.cut + w.quotient);

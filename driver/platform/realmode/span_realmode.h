@@ -75,50 +75,17 @@ inline void spanWalkPixels(uint16_t seg, const SpanPixelWalk& w) {
       : "cc", "memory");
 }
 
-inline int16_t spanWalkRuns(uint16_t seg, const SpanRunWalk& w) {
-  uint16_t si = w.offset;
-  uint32_t n = w.rows;
-  int16_t cut = w.cut, hi;
-  int32_t rest = w.rest;
-  asm volatile(
-      "movw %w[seg], %%fs\n\t"
-      "1:\n\t"
-      "cmpw %%fs:(%%si), %w[cut]\n\t"
-      "jge 2f\n\t"
-      "movw %w[cut], %%fs:(%%si)\n"
-      "2:\n\t"
-      "addw %w[q], %w[cut]\n\t"
-      "subl %[r], %[rest]\n\t"
-      "jge 3f\n\t"
-      "incw %w[cut]\n\t"
-      "addl %[d], %[rest]\n"
-      "3:\n\t"
-      "leaw -1(%w[cut]), %w[hi]\n\t"
-      "cmpw %%fs:2(%%si), %w[hi]\n\t"
-      "jle 4f\n\t"
-      "movw %w[hi], %%fs:2(%%si)\n"
-      "4:\n\t"
-      "addw %w[step], %%si\n\t"
-      "loopl 1b"
-      : "+S"(si), "+c"(n), [cut] "+D"(cut), [rest] "+d"(rest), [hi] "=&b"(hi)
-      : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor)
-      : "cc", "memory");
-  return cut;
-}
-
 // Two edges, the second the first moved by twinRows table bytes and
 // twinCut columns: the same runs recorded on both, one walk of the cuts.
 // CX holds the twin's columns, so the rows are counted in memory. Without
-// a twin (both 0) the first edge's walk alone (from 10), counted in CX.
+// a twin (both 0) each run goes twice into the same row: the second
+// widening changes nothing, and one walk serves both cases.
 inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twinRows, int16_t twinCut) {
   uint16_t si = w.offset, hi, n = w.rows;
   int16_t cut = w.cut, cx = twinCut;
   int32_t rest = w.rest;
   asm volatile(
-      "movw %w[seg], %%fs\n\t"
-      "movw %%bx, %w[hi]\n\t"
-      "orw %%cx, %w[hi]\n\t"
-      "jz 10f\n"
+      "movw %w[seg], %%fs\n"
       "1:\n\t"
       "cmpw %%fs:(%%si), %w[cut]\n\t"
       "jge 2f\n\t"
@@ -147,29 +114,7 @@ inline int16_t spanWalkRunPair(uint16_t seg, const SpanRunWalk& w, uint16_t twin
       "6:\n\t"
       "addw %w[step], %%si\n\t"
       "decw %[n]\n\t"
-      "jnz 1b\n\t"
-      "jmp 15f\n"
-      "10:\n\t"
-      "movw %[n], %%cx\n"
-      "11:\n\t"
-      "cmpw %%fs:(%%si), %w[cut]\n\t"
-      "jge 12f\n\t"
-      "movw %w[cut], %%fs:(%%si)\n"
-      "12:\n\t"
-      "addw %w[q], %w[cut]\n\t"
-      "subl %[r], %[rest]\n\t"
-      "jge 13f\n\t"
-      "incw %w[cut]\n\t"
-      "addl %[d], %[rest]\n"
-      "13:\n\t"
-      "leaw -1(%w[cut]), %w[hi]\n\t"
-      "cmpw %%fs:2(%%si), %w[hi]\n\t"
-      "jle 14f\n\t"
-      "movw %w[hi], %%fs:2(%%si)\n"
-      "14:\n\t"
-      "addw %w[step], %%si\n\t"
-      "loopw 11b\n"
-      "15:"
+      "jnz 1b"
       : "+S"(si), [n] "+m"(n), [cut] "+D"(cut), [rest] "+d"(rest), [hi] "=&a"(hi), "+c"(cx)
       : [seg] "rm"(seg), [step] "rm"(w.rowStep), [q] "m"(w.quotient), [r] "m"(w.remainder), [d] "m"(w.divisor),
         "b"(twinRows)
