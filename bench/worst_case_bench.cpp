@@ -25,11 +25,12 @@ constexpr std::array<int, 4> kWidest = {-32768, -32768, 32767, 32767};
 
 struct WorstCase {
   const char* name;
-  std::array<int, 4> window;  // origin 0, 0
+  std::array<int, 4> window;
   uint16_t zoom;
   const char* slot;  // the slot's name
   std::vector<int> args;
   bool xorMode = false;
+  std::array<int, 2> origin = {0, 0};
 };
 
 const WorstCase kCases[] = {
@@ -64,6 +65,12 @@ const WorstCase kCases[] = {
     // (399, -14579), a 45-degree trace whose lines cross a window far larger
     // than the screen.
     {"fuzz/largest_call_DrawTraceRel", {-32768, -11858, 28895, 130}, 1, "DrawTrace", {399, -14579, 401, -14577, 32767, 15}},
+    // A 45-degree trace nearly as wide as the range in a window far larger
+    // than the screen, found by a random search: some ends of its lines lie
+    // beyond the range and are held, so its 46,000 lines are each clipped
+    // to the window, and almost none reaches the screen.
+    {"DrawTrace/65416_wide_45_degrees_held_lines_wide_window_xor", {-26674, -19628, 31768, 18350}, 1, "DrawTrace",
+     {605, -18401, 430, -18576, 65416, 2}, true, {-21177, -6380}},
 };
 
 void worstCase(benchmark::State& state, const WorstCase& c) {
@@ -72,6 +79,7 @@ void worstCase(benchmark::State& state, const WorstCase& c) {
   h->call("SetClipWindow", {static_cast<uint16_t>(c.window[0]), static_cast<uint16_t>(c.window[1]),
                             static_cast<uint16_t>(c.window[2]), static_cast<uint16_t>(c.window[3])});
   h->call("SetZoom", {c.zoom});
+  h->call("SetOrigin", {static_cast<uint16_t>(c.origin[0]), static_cast<uint16_t>(c.origin[1])});
   const std::vector<uint16_t> args = wy700::bench::words(c.args);
   const int slot = wy700::host::slotNumber(c.slot).value();
   h->countInstructions(true);
