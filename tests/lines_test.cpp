@@ -28,6 +28,24 @@ class LinesTest : public HostTest {
   void zoom(int z) { h().call(10, words({z})); }
   void clearScreen() { paintFrameBuffer(0); }
 
+  // In XOR mode, on a clear screen: each line drawn gives exactly the
+  // reference walk's pixels, and drawn again clears the screen.
+  void expectXorRoundTrips(const std::vector<std::array<int, 4>>& lines, bool dashedLines) {
+    h().call("SetXorMode", {});
+    for (const auto& l : lines) {
+      SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
+      Screen want;
+      want.set(dashedLines ? dashedWalk(l[0], l[1], l[2], l[3]) : lineWalk(l[0], l[1], l[2], l[3]));
+      for (int pass = 0; pass < 2; ++pass) {
+        if (dashedLines)
+          dashed(l[0], l[1], l[2], l[3]);
+        else
+          line(l[0], l[1], l[2], l[3]);
+        ASSERT_TRUE(screenIs(pass == 0 ? want : Screen{}));
+      }
+    }
+  }
+
   std::vector<Pixel> sorted(std::vector<Pixel> p) const {
     std::sort(p.begin(), p.end());
     p.erase(std::unique(p.begin(), p.end()), p.end());
@@ -114,16 +132,7 @@ TEST_P(LinesTest, EveryKindOfSolidLineMatchesTheWalkAndUndoesInXor) {
     else
       lines.push_back({x1, y1, x(rng), y(rng)});
   }
-  h().call("SetXorMode", {});
-  for (const auto& l : lines) {
-    SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
-    Screen want;
-    want.set(lineWalk(l[0], l[1], l[2], l[3]));
-    line(l[0], l[1], l[2], l[3]);
-    ASSERT_TRUE(screenIs(want));
-    line(l[0], l[1], l[2], l[3]);
-    ASSERT_TRUE(screenIs(Screen{}));
-  }
+  expectXorRoundTrips(lines, false);
 }
 
 // Lines whose major axis is 24 or more times the minor one are drawn a run
@@ -158,16 +167,7 @@ TEST_P(LinesTest, LongRunLinesMatchTheWalkInXorAndOr) {
     else
       lines.push_back({b1, a1, b2, a2});
   }
-  h().call("SetXorMode", {});
-  for (const auto& l : lines) {
-    SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
-    Screen want;
-    want.set(lineWalk(l[0], l[1], l[2], l[3]));
-    line(l[0], l[1], l[2], l[3]);
-    ASSERT_TRUE(screenIs(want));
-    line(l[0], l[1], l[2], l[3]);
-    ASSERT_TRUE(screenIs(Screen{}));
-  }
+  expectXorRoundTrips(lines, false);
   h().call("SetOrMode", {});
   for (std::size_t i = 0; i < lines.size(); i += 7) {
     const auto& l = lines[i];
@@ -222,16 +222,7 @@ TEST_P(LinesTest, EveryKindOfDashedLineMatchesTheWalkAndUndoesInXor) {
     std::uniform_int_distribution<int> x(0, 1279), y(0, 399);
     lines.push_back({x(rng), y(rng), x(rng), y(rng)});
   }
-  h().call("SetXorMode", {});
-  for (const auto& l : lines) {
-    SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
-    Screen want;
-    want.set(dashedWalk(l[0], l[1], l[2], l[3]));
-    dashed(l[0], l[1], l[2], l[3]);
-    ASSERT_TRUE(screenIs(want));
-    dashed(l[0], l[1], l[2], l[3]);
-    ASSERT_TRUE(screenIs(Screen{}));
-  }
+  expectXorRoundTrips(lines, true);
 }
 
 // Flat dashed lines of every length from 1 to 13 pixels, each ending at a
